@@ -1,0 +1,17 @@
+// The command line of cvt2csv: banner, usage, one conversion, its outcome line.
+#ifndef CVT2CSV_CVT2CSV_FRONT_END_H_
+#define CVT2CSV_CVT2CSV_FRONT_END_H_
+
+namespace cvt2csv {
+
+// Exit codes.
+constexpr int kConverted = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+// Runs one conversion for the command line, argv[0] being the program; returns the exit code.
+int Run(int argc, const char* const* argv);
+
+}  // namespace cvt2csv
+
+#endif  // CVT2CSV_CVT2CSV_FRONT_END_H_

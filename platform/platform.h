@@ -1,0 +1,56 @@
+// The operating-system services the converter needs: console output, reading a file
+// front to back, and writing a new file. One implementation per operating system.
+#ifndef CVT2CSV_PLATFORM_PLATFORM_H_
+#define CVT2CSV_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A failed write or close of an output, or a failed read of an open input.
+// what() is the one-line text shown to the user, such as "I/O error 28".
+class TIoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The user-facing text for a failure with this system's error code.
+std::string IoErrorText(int code);
+
+// Writes bytes to standard output unchanged; throws TIoError when that fails.
+void WriteConsole(std::string_view bytes);
+
+// An input file opened for reading only, without sharing where the system has sharing modes.
+class TInputFile {
+ public:
+  virtual ~TInputFile() = default;
+  // Reads up to `size` bytes; returns how many arrived, 0 at the end. Throws TIoError.
+  virtual size_t Read(char* dst, size_t size) = 0;
+  // Size of the file when it was opened, or -1 when the system cannot tell (a pipe).
+  virtual int64_t Size() const = 0;
+};
+
+// Opens an existing regular file; null when it cannot be opened.
+std::unique_ptr<TInputFile> OpenInputFile(const std::string& name);
+
+// An output file created or truncated for writing only; others may read it meanwhile.
+class TOutputFile {
+ public:
+  virtual ~TOutputFile() = default;  // Releases the file without reporting errors.
+  // Writes every byte or throws TIoError.
+  virtual void Write(const char* data, size_t size) = 0;
+  // Releases the file; throws TIoError when the system reports a failure.
+  virtual void Close() = 0;
+};
+
+// Creates or truncates the named file; null when that fails, and then nothing was created.
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name);
+
+}  // namespace platform
+
+#endif  // CVT2CSV_PLATFORM_PLATFORM_H_

@@ -1,0 +1,105 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void ThrowIoError(int code) { throw TIoError(IoErrorText(code)); }
+
+// Writes all bytes to a descriptor, retrying after signals and partial writes.
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIoError(errno);
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+class TPosixInputFile : public TInputFile {
+ public:
+  TPosixInputFile(int fd, int64_t size) : Fd_(fd), Size_(size) {}
+  ~TPosixInputFile() override { ::close(Fd_); }
+
+  size_t Read(char* dst, size_t size) override {
+    for (;;) {
+      ssize_t n = ::read(Fd_, dst, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) ThrowIoError(errno);
+    }
+  }
+  int64_t Size() const override { return Size_; }
+
+ private:
+  int Fd_;
+  int64_t Size_;
+};
+
+class TPosixOutputFile : public TOutputFile {
+ public:
+  explicit TPosixOutputFile(int fd) : Fd_(fd) {}
+  ~TPosixOutputFile() override {
+    if (Fd_ >= 0) ::close(Fd_);
+  }
+
+  void Write(const char* data, size_t size) override { WriteAll(Fd_, data, size); }
+
+  void Close() override {
+    int fd = Fd_;
+    Fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) ThrowIoError(errno);
+  }
+
+ private:
+  int Fd_;
+};
+
+}  // namespace
+
+std::string IoErrorText(int code) {
+  switch (code) {
+    case ENOENT:
+      return "File not found";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+      return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "File access denied";
+    default:
+      return "I/O error " + std::to_string(code);
+  }
+}
+
+void WriteConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+std::unique_ptr<TInputFile> OpenInputFile(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  int64_t size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+  return std::make_unique<TPosixInputFile>(fd, size);
+}
+
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  return std::make_unique<TPosixOutputFile>(fd);
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// Runs a program and collects what it printed, for end-to-end tests.
+#ifndef CVT2CSV_PLATFORM_TESTING_SUBPROCESS_H_
+#define CVT2CSV_PLATFORM_TESTING_SUBPROCESS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+struct TRunResult {
+  int ExitCode = -1;  // -1 when the program did not exit normally.
+  int Signal = 0;     // The signal that ended it, 0 when none did.
+  std::string Stdout;
+  std::string Stderr;
+};
+
+struct TRunOptions {
+  std::string WorkingDirectory;    // Empty: the test's own.
+  std::string StdoutFile;          // Empty: collected into TRunResult::Stdout.
+  uint64_t AddressSpaceLimit = 0;  // Bytes; 0 for none.
+};
+
+// Runs `program` with `args`, each passed unchanged.
+TRunResult Run(const std::string& program, const std::vector<std::string>& args,
+               const TRunOptions& options = {});
+
+}  // namespace platform::testing
+
+#endif  // CVT2CSV_PLATFORM_TESTING_SUBPROCESS_H_

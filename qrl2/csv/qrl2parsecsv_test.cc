@@ -1,0 +1,48 @@
+#include "qrl2/csv/qrl2parsecsv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qrl2 {
+namespace {
+
+struct TEscapeCase {
+  std::string OutputSeparator;
+  std::string Value;
+  std::string Escaped;
+};
+
+class TEscape : public ::testing::TestWithParam<TEscapeCase> {};
+
+TEST_P(TEscape, GivesOneLineThatReadsBack) {
+  TQrl2ParseCSV escaper;
+  escaper.OutputSeparator = GetParam().OutputSeparator;
+  EXPECT_EQ(escaper.EscapeValue(GetParam().Value), GetParam().Escaped);
+  EXPECT_EQ(escaper.Separator, ";");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TEscape,
+    ::testing::Values(
+        TEscapeCase{";", "", ""}, TEscapeCase{";", "a;b", "a\\;b"},
+        TEscapeCase{";", ";;", "\\;\\;"}, TEscapeCase{";", "C:\\x", "C:\\\\x"},
+        TEscapeCase{";", "one\\ntwo", "one\\\\ntwo"}, TEscapeCase{";", "one\r\ntwo", "one\\ntwo"},
+        TEscapeCase{";", "one\rtwo", "one\\ntwo"}, TEscapeCase{";", "one\ntwo", "one\\ntwo"},
+        TEscapeCase{";", "\r\n\r\n", "\\n\\n"}, TEscapeCase{";", "\n\r\r\n\n", "\\n\\n\\n\\n"},
+        TEscapeCase{";", "end\r\n", "end\\n"}, TEscapeCase{";", "1,5", "1,5"},
+        // The output separator is marked, and ";" still is.
+        TEscapeCase{",", "1,5;2", "1\\,5\\;2"}, TEscapeCase{"\t", "a\tb c", "a\\\tb c"},
+        TEscapeCase{"", "a;b,c", "a\\;b,c"},
+        TEscapeCase{";", "\"quoted\" 'x'\t", "\"quoted\" 'x'\t"},
+        TEscapeCase{";", std::string("\xE9\0\xFF", 3), std::string("\xE9\0\xFF", 3)}));
+
+TEST(TEscape, AppendsToWhatIsThere) {
+  TQrl2ParseCSV escaper;
+  std::string out = "x;";
+  escaper.AppendEscaped("a;b", out);
+  EXPECT_EQ(out, "x;a\\;b");
+}
+
+}  // namespace
+}  // namespace qrl2

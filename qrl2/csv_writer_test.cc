@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "qrl2/qrl2.h"
+
+namespace qrl2 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TSaveToCSV : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir_ = fs::temp_directory_path() /
+           ("cvt2csv_writer_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(Dir_);
+    fs::create_directories(Dir_);
+  }
+  void TearDown() override { fs::remove_all(Dir_); }
+
+  std::string PathOf(const std::string& name) const { return (Dir_ / name).string(); }
+
+  // Saves `table` and returns the file's bytes.
+  std::string Save(TQrl2& table) {
+    std::string path = PathOf("out.csv");
+    EXPECT_TRUE(table.SaveToCSV(path));
+    EXPECT_EQ(table.ErrorCode(), kNoError);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path Dir_;
+};
+
+void Fill(TQrl2& table, const std::vector<std::string>& names,
+          const std::vector<std::vector<std::string>>& records) {
+  for (const std::string& name : names) table.AddField(name);
+  for (const auto& record : records) {
+    table.AddRecord();
+    for (size_t i = 0; i < record.size(); ++i)
+      table.SetValue(static_cast<int32_t>(i + 1), record[i]);
+  }
+}
+
+void FillMovies(TQrl2& table) {
+  Fill(table, {"Title", "Year", "Notes"},
+       {{"Alpha", "1999", "one, two; three"},
+        {"Beta", "", "first line\r\nsecond line"},
+        {"Gamma\\Delta", "2004", ""}});
+}
+
+TEST_F(TSaveToCSV, WritesHeaderAndEscapedRecords) {
+  TQrl2 table;
+  FillMovies(table);
+  std::string csv = Save(table);
+  EXPECT_EQ(csv,
+            "Title;Year;Notes\r\n"
+            "Alpha;1999;one, two\\; three\r\n"
+            "Beta;;first line\\nsecond line\r\n"
+            "Gamma\\\\Delta;2004;\r\n");
+  EXPECT_EQ(csv.size(), 98u);
+}
+
+TEST_F(TSaveToCSV, MarksTheChosenSeparatorInValues) {
+  TQrl2 table;
+  FillMovies(table);
+  table.SetSeparator(",");
+  EXPECT_EQ(Save(table),
+            "Title,Year,Notes\r\n"
+            "Alpha,1999,one\\, two\\; three\r\n"
+            "Beta,,first line\\nsecond line\r\n"
+            "Gamma\\\\Delta,2004,\r\n");
+  EXPECT_EQ(table.Escaper().Separator, ";");
+}
+
+TEST_F(TSaveToCSV, ShapesOfTables) {
+  struct TCase {
+    std::vector<std::string> Names;
+    std::vector<std::vector<std::string>> Records;
+    int EmptyRecords;
+    std::string Csv;
+  };
+  const std::vector<TCase> cases = {
+      {{}, {}, 0, ""},
+      {{"A", "B"}, {}, 0, "A;B\r\n"},
+      {{}, {}, 3, "\r\n\r\n\r\n"},
+      {{"Only"}, {{"x"}, {""}}, 0, "Only\r\nx\r\n\r\n"},
+      // Names are escaped like values, so the header keeps its columns and its line.
+      {{"a;b", "c\r\nd", "e\\f"}, {}, 0, "a\\;b;c\\nd;e\\\\f\r\n"},
+  };
+  for (const TCase& c : cases) {
+    TQrl2 table;
+    Fill(table, c.Names, c.Records);
+    for (int i = 0; i < c.EmptyRecords; ++i) table.AddRecord();
+    EXPECT_EQ(Save(table), c.Csv);
+  }
+}
+
+TEST_F(TSaveToCSV, ReplacesAnExistingFile) {
+  TQrl2 table;
+  FillMovies(table);
+  {
+    std::ofstream old(PathOf("out.csv"), std::ios::binary);
+    old << std::string(500, 'x');
+  }
+  std::string first = Save(table);
+  EXPECT_EQ(first.size(), 98u);
+  EXPECT_EQ(Save(table), first);
+  EXPECT_EQ(table.FieldNames().Count(), 3);
+  EXPECT_EQ(table.Records().Count(), 3);
+}
+
+TEST_F(TSaveToCSV, RefusesAFolderThatDoesNotExist) {
+  TQrl2 table;
+  FillMovies(table);
+  std::string path = PathOf("missing/out.csv");
+  EXPECT_FALSE(table.SaveToCSV(path));
+  EXPECT_EQ(table.ErrorCode(), kCannotOpen);
+  EXPECT_EQ(table.ErrorText(), "1-Unable to open the file for writing");
+  EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace qrl2

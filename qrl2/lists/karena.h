@@ -1,0 +1,39 @@
+// A bump allocator: memory handed out lives until Reset() or the arena's end.
+// Lists carve their nodes and string cells from one, so that a million small
+// items cost a few large allocations instead of a million small ones.
+#ifndef CVT2CSV_QRL2_LISTS_KARENA_H_
+#define CVT2CSV_QRL2_LISTS_KARENA_H_
+
+#include <cstddef>
+
+namespace qrl2 {
+
+class TKArena {
+ public:
+  TKArena() = default;
+  ~TKArena() { Reset(); }
+  TKArena(const TKArena&) = delete;
+  TKArena& operator=(const TKArena&) = delete;
+
+  // Memory for `size` bytes aligned to `align` (a power of two, at most that of
+  // max_align_t). Throws std::bad_alloc when memory is exhausted.
+  void* Allocate(size_t size, size_t align);
+  // Releases every block.
+  void Reset();
+
+ private:
+  struct TBlock {
+    TBlock* Next;
+  };
+
+  void* AllocateInNewBlock(size_t size, size_t align);
+
+  TBlock* Blocks_ = nullptr;
+  char* Ptr_ = nullptr;
+  char* End_ = nullptr;
+  size_t NextBlockSize_ = 0;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_LISTS_KARENA_H_

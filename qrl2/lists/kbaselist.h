@@ -1,0 +1,34 @@
+// A list of records, indexed from 0. It holds references only: its owner
+// releases the records before clearing or destroying it.
+#ifndef CVT2CSV_QRL2_LISTS_KBASELIST_H_
+#define CVT2CSV_QRL2_LISTS_KBASELIST_H_
+
+#include <cstdint>
+
+#include "qrl2/lists/klist.h"
+#include "qrl2/lists/kstringlist.h"
+
+namespace qrl2 {
+
+class TKBaseList {
+ public:
+  TKBaseList() = default;
+  TKBaseList(const TKBaseList&) = delete;
+  TKBaseList& operator=(const TKBaseList&) = delete;
+
+  int32_t Count() const { return List_.Count(); }
+  // None when out of range.
+  TKStringList* Get(int32_t index) {
+    if (index < 0 || index >= Count()) return nullptr;
+    return static_cast<TKStringList*>(List_.GetItem(index + 1));
+  }
+  void Add(TKStringList* record) { List_.Append(record); }
+  void Clear() { List_.Clear(false); }
+
+ private:
+  TKList List_;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_LISTS_KBASELIST_H_

@@ -1,0 +1,138 @@
+#include "qrl2/lists/klist.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace qrl2 {
+namespace {
+
+// A string cell: the length as a host-order uint32_t, then the bytes. A null
+// cell is the empty string, so that empty values cost no allocation.
+std::string_view CellView(const void* cell) {
+  if (cell == nullptr) return {};
+  uint32_t length;
+  std::memcpy(&length, cell, sizeof length);
+  return {static_cast<const char*>(cell) + sizeof length, length};
+}
+
+}  // namespace
+
+TKList::TKList(TKArena* sharedArena)
+    : Cursor_(&Anchor_),
+      Last_(&Anchor_),
+      OwnArena_(sharedArena == nullptr ? std::make_unique<TKArena>() : nullptr),
+      Arena_(sharedArena == nullptr ? OwnArena_.get() : sharedArena) {}
+
+TKList::~TKList() { Clear(false); }
+
+TKList::TStart TKList::NearestStart(int32_t pos) const {
+  if (pos < 1 || pos > Count_) return TStart::None;
+  // 64-bit, so that no difference of two positions can overflow.
+  int64_t fromAnchor = int64_t{pos} - 1;
+  int64_t fromCursor = int64_t{pos} - CursorPos_;
+  if (fromCursor < 0) fromCursor = -fromCursor;
+  int64_t fromLast = int64_t{Count_} - pos;
+  if (fromCursor <= fromAnchor) return fromCursor <= fromLast ? TStart::Cursor : TStart::Last;
+  return fromAnchor <= fromLast ? TStart::Anchor : TStart::Last;
+}
+
+bool TKList::Seek(int32_t pos) {
+  switch (NearestStart(pos)) {
+    case TStart::None:
+      return false;
+    case TStart::Anchor:
+      Cursor_ = &Anchor_;
+      for (int32_t i = 0; i < pos; ++i) Cursor_ = Cursor_->Next;
+      break;
+    case TStart::Cursor:
+      for (int32_t i = CursorPos_; i < pos; ++i) Cursor_ = Cursor_->Next;
+      for (int32_t i = CursorPos_; i > pos; --i) Cursor_ = Cursor_->Prev;
+      break;
+    case TStart::Last:
+      Cursor_ = Last_;
+      for (int32_t i = Count_; i > pos; --i) Cursor_ = Cursor_->Prev;
+      break;
+  }
+  CursorPos_ = pos;
+  return true;
+}
+
+void TKList::CursorToLast() {
+  if (IsEmpty()) {
+    Cursor_ = &Anchor_;
+    CursorPos_ = 0;
+    Count_ = 0;
+  } else {
+    Cursor_ = Last_;
+    CursorPos_ = Count_;
+  }
+}
+
+void TKList::Append(void* item) {
+  if (Count_ == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
+  void* memory = Arena_->Allocate(sizeof(TKListNode), alignof(TKListNode));
+  TKListNode* node = new (memory) TKListNode{item, Last_, nullptr};
+  Last_->Next = node;
+  Last_ = node;
+  ++Count_;
+  if (CursorPos_ <= 0) CursorToLast();
+}
+
+void* TKList::GetItem(int32_t pos) { return Seek(pos) ? Cursor_->Data : nullptr; }
+
+void* TKList::SetItem(int32_t pos, void* item) {
+  if (!Seek(pos)) return nullptr;
+  void* old = Cursor_->Data;
+  Cursor_->Data = item;
+  return old;
+}
+
+void TKList::Clear(bool /*freeItems*/) {
+  // Nodes and cells need no release one by one: they live in the arena.
+  Anchor_.Next = nullptr;
+  Cursor_ = Last_ = &Anchor_;
+  CursorPos_ = Count_ = 0;
+  if (OwnArena_) OwnArena_->Reset();
+}
+
+void* TKList::NewCell(std::string_view value) {
+  if (value.empty()) return nullptr;
+  if (value.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+  uint32_t length = static_cast<uint32_t>(value.size());
+  char* cell = static_cast<char*>(Arena_->Allocate(sizeof length + value.size(), 1));
+  std::memcpy(cell, &length, sizeof length);
+  std::memcpy(cell + sizeof length, value.data(), value.size());
+  return cell;
+}
+
+void TKList::AddString(std::string_view value) { Append(NewCell(value)); }
+
+std::string_view TKList::ViewString(int32_t pos) {
+  return Seek(pos) ? CellView(Cursor_->Data) : std::string_view();
+}
+
+bool TKList::SetString(int32_t pos, std::string_view value) {
+  if (pos < 1 || pos > Count_) return false;
+  Seek(pos);
+  void* old = Cursor_->Data;
+  if (!value.empty() && value.size() <= CellView(old).size()) {
+    // The new string fits in the old cell: rewrite it in place.
+    uint32_t length = static_cast<uint32_t>(value.size());
+    std::memcpy(old, &length, sizeof length);
+    std::memmove(static_cast<char*>(old) + sizeof length, value.data(), value.size());
+    return true;
+  }
+  // A cell that is replaced stays in the arena until the list, or the arena's owner, clears.
+  Cursor_->Data = NewCell(value);
+  return true;
+}
+
+int32_t TKList::IndexOfString(std::string_view value) {
+  for (int32_t pos = 1; pos <= Count_; ++pos) {
+    if (ViewString(pos) == value) return pos;
+  }
+  return 0;
+}
+
+}  // namespace qrl2

@@ -1,0 +1,74 @@
+// A doubly linked list whose items are reached by position, counted from 1.
+// It keeps no index: each access walks from the nearest of three known nodes
+// (the anchor at position 0, the cursor left by the previous access, the last
+// node), so ascending access costs one step per item.
+#ifndef CVT2CSV_QRL2_LISTS_KLIST_H_
+#define CVT2CSV_QRL2_LISTS_KLIST_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "qrl2/lists/karena.h"
+
+namespace qrl2 {
+
+struct TKListNode {
+  void* Data = nullptr;  // An item, or a string cell in a list of strings.
+  TKListNode* Prev = nullptr;
+  TKListNode* Next = nullptr;
+};
+
+// A list is used either with the item operations (Append, GetItem, SetItem),
+// whose items belong to the caller, or with the string operations, whose
+// string cells belong to the list. Nodes and cells are carved from an arena:
+// the list's own, or one lent by the list's owner, which then reclaims them.
+// Out-of-range positions are refusals (none, empty, false), never errors.
+class TKList {
+ public:
+  enum class TStart { None, Anchor, Cursor, Last };
+
+  explicit TKList(TKArena* sharedArena = nullptr);
+  ~TKList();
+  TKList(const TKList&) = delete;
+  TKList& operator=(const TKList&) = delete;
+
+  int32_t Count() const { return Count_; }
+  bool IsEmpty() const { return Last_ == &Anchor_; }
+  int32_t CursorPos() const { return CursorPos_; }
+
+  TStart NearestStart(int32_t pos) const;
+  // Moves the cursor to `pos`; false, and no move, when it lies outside 1..Count.
+  bool Seek(int32_t pos);
+  void CursorToLast();
+  void Append(void* item);
+  void* GetItem(int32_t pos);
+  // Returns the replaced item, which the caller then owns; none when out of range.
+  void* SetItem(int32_t pos, void* item);
+  // Empties the list; string cells go with it either way, as they live in the arena.
+  void Clear(bool freeItems);
+
+  void AddString(std::string_view value);
+  std::string GetString(int32_t pos) { return std::string(ViewString(pos)); }
+  // Valid until the list changes; empty when out of range.
+  std::string_view ViewString(int32_t pos);
+  bool SetString(int32_t pos, std::string_view value);
+  // Position of the first equal string, 0 when none is equal.
+  int32_t IndexOfString(std::string_view value);
+
+ private:
+  void* NewCell(std::string_view value);
+
+  TKListNode Anchor_;
+  TKListNode* Cursor_;
+  TKListNode* Last_;
+  int32_t CursorPos_ = 0;
+  int32_t Count_ = 0;
+  std::unique_ptr<TKArena> OwnArena_;
+  TKArena* Arena_;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_LISTS_KLIST_H_

@@ -1,0 +1,189 @@
+#include "qrl2/lists/klist.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "qrl2/lists/kbaselist.h"
+#include "qrl2/lists/kstringlist.h"
+
+namespace qrl2 {
+namespace {
+
+using TStart = TKList::TStart;
+
+// A list of `count` strings "1", "2", ... with its cursor moved to `cursor`.
+void Fill(TKList& list, int count, int cursor) {
+  for (int i = 1; i <= count; ++i) list.AddString(std::to_string(i));
+  list.Seek(cursor);
+}
+
+TEST(TKList, NewListRefusesEveryPosition) {
+  TKList list;
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(list.IsEmpty());
+  for (int pos : {-1, 0, 1}) EXPECT_EQ(list.GetItem(pos), nullptr) << pos;
+  EXPECT_EQ(list.GetString(1), "");
+  EXPECT_EQ(list.IndexOfString(""), 0);
+  EXPECT_EQ(list.CursorPos(), 0);
+}
+
+TEST(TKList, OutOfRangeAccessDoesNotMoveTheCursor) {
+  TKList list;
+  int items[3];
+  for (int& item : items) list.Append(&item);
+  EXPECT_EQ(list.GetItem(2), &items[1]);
+  EXPECT_EQ(list.GetItem(3), &items[2]);
+  for (int pos : {4, 0, -1}) {
+    EXPECT_EQ(list.GetItem(pos), nullptr) << pos;
+    EXPECT_EQ(list.SetItem(pos, &items[0]), nullptr) << pos;
+    EXPECT_FALSE(list.SetString(pos, "x")) << pos;
+    EXPECT_EQ(list.CursorPos(), 3) << pos;
+  }
+  EXPECT_EQ(list.SetItem(1, &items[2]), &items[0]);
+  EXPECT_EQ(list.GetItem(1), &items[2]);
+}
+
+TEST(TKList, AppendLeavesTheCursorOnTheFirstItem) {
+  TKList list;
+  list.AddString("a");
+  EXPECT_EQ(list.CursorPos(), 1);
+  list.AddString("b");
+  list.AddString("c");
+  EXPECT_EQ(list.CursorPos(), 1);
+  list.CursorToLast();
+  EXPECT_EQ(list.CursorPos(), 3);
+}
+
+TEST(TKList, ClearReturnsToTheAnchor) {
+  TKList list;
+  list.Clear(true);
+  EXPECT_TRUE(list.IsEmpty());
+  Fill(list, 5, 4);
+  list.Clear(true);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.CursorPos(), 0);
+  EXPECT_EQ(list.GetString(1), "");
+  list.AddString("new");
+  EXPECT_EQ(list.CursorPos(), 1);
+  EXPECT_EQ(list.GetString(1), "new");
+}
+
+struct TWalkCase {
+  int Cursor;
+  int Target;
+  TStart Start;
+};
+
+class TKListWalk : public ::testing::TestWithParam<TWalkCase> {};
+
+// Ten items; the smallest distance wins, ties go to the cursor, then the anchor.
+TEST_P(TKListWalk, StartsAtTheNearestKnownNode) {
+  const TWalkCase& c = GetParam();
+  TKList list;
+  Fill(list, 10, c.Cursor);
+  EXPECT_EQ(list.NearestStart(c.Target), c.Start);
+  bool inRange = c.Start != TStart::None;
+  EXPECT_EQ(list.GetString(c.Target), inRange ? std::to_string(c.Target) : "");
+  EXPECT_EQ(list.CursorPos(), inRange ? c.Target : c.Cursor);
+}
+
+void PrintTo(const TWalkCase& c, std::ostream* os) {
+  *os << "cursor " << c.Cursor << " to " << c.Target;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TKListWalk,
+    ::testing::Values(TWalkCase{5, 1, TStart::Anchor}, TWalkCase{5, 3, TStart::Cursor},
+                      TWalkCase{5, 8, TStart::Last}, TWalkCase{5, 5, TStart::Cursor},
+                      TWalkCase{6, 8, TStart::Cursor}, TWalkCase{8, 4, TStart::Anchor},
+                      TWalkCase{8, 10, TStart::Last}, TWalkCase{1, 10, TStart::Last},
+                      TWalkCase{5, 11, TStart::None}, TWalkCase{5, 0, TStart::None}));
+
+TEST(TKList, EveryWalkReachesTheRightItem) {
+  TKList list;
+  Fill(list, 9, 1);
+  for (int from = 1; from <= 9; ++from) {
+    for (int to = 1; to <= 9; ++to) {
+      list.Seek(from);
+      ASSERT_EQ(list.GetString(to), std::to_string(to)) << from << " -> " << to;
+    }
+  }
+}
+
+TEST(TKList, SetStringReplacesInRangeOnly) {
+  TKList list;
+  Fill(list, 3, 1);
+  EXPECT_FALSE(list.SetString(4, "x"));
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_TRUE(list.SetString(1, "a much longer first string"));
+  EXPECT_TRUE(list.SetString(2, ""));
+  EXPECT_TRUE(list.SetString(3, "3"));
+  EXPECT_EQ(list.GetString(1), "a much longer first string");
+  EXPECT_TRUE(list.SetString(1, "short"));
+  EXPECT_EQ(list.GetString(1), "short");
+  EXPECT_EQ(list.GetString(2), "");
+  EXPECT_EQ(list.GetString(3), "3");
+}
+
+TEST(TKList, StringsKeepEveryByte) {
+  TKList list;
+  const std::string bytes("a\0b\xFF\r\n", 6);
+  list.AddString(bytes);
+  EXPECT_EQ(list.GetString(1), bytes);
+}
+
+TEST(TKList, IndexOfStringIsExactAndFindsTheFirst) {
+  TKList list;
+  for (const char* s : {"", "Title", "Year", "Title", "title", "Year "}) list.AddString(s);
+  EXPECT_EQ(list.IndexOfString("Title"), 2);
+  EXPECT_EQ(list.CursorPos(), 2);
+  EXPECT_EQ(list.IndexOfString("title"), 5);
+  EXPECT_EQ(list.IndexOfString(""), 1);
+  EXPECT_EQ(list.IndexOfString("TITLE"), 0);
+  EXPECT_EQ(list.CursorPos(), 6);
+}
+
+TEST(TKStringList, IndexesCountFromZero) {
+  TKStringList list;
+  EXPECT_EQ(list.IndexOf("a"), -1);
+  list.Add("a");
+  list.Add("b");
+  EXPECT_EQ(list.Get(1), "b");
+  EXPECT_EQ(list.IndexOf("b"), 1);
+  for (int index : {-1, 2, 2147483647}) {
+    EXPECT_EQ(list.Get(index), "") << index;
+    list.Put(index, "x");
+  }
+  list.Put(0, "z");
+  EXPECT_EQ(list.Get(0), "z");
+  EXPECT_EQ(list.Count(), 2);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(TKStringList, SharedArenaOutlivesTheList) {
+  TKArena arena;
+  TKStringList first(&arena), second(&arena);
+  first.Add("one");
+  second.Add("two");
+  first.Clear();
+  EXPECT_EQ(second.Get(0), "two");
+}
+
+TEST(TKBaseList, HoldsRecordsWithoutOwningThem) {
+  TKStringList a, b;
+  TKBaseList list;
+  list.Add(&a);
+  list.Add(&b);
+  EXPECT_EQ(list.Get(1), &b);
+  for (int index : {-1, 2, 2147483647}) EXPECT_EQ(list.Get(index), nullptr) << index;
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  a.Add("still here");
+  EXPECT_EQ(a.Get(0), "still here");
+}
+
+}  // namespace
+}  // namespace qrl2

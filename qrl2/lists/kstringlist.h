@@ -1,0 +1,42 @@
+// A list of strings that owns copies of them, indexed from 0.
+#ifndef CVT2CSV_QRL2_LISTS_KSTRINGLIST_H_
+#define CVT2CSV_QRL2_LISTS_KSTRINGLIST_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "qrl2/lists/klist.h"
+
+namespace qrl2 {
+
+class TKStringList {
+ public:
+  // With a shared arena the strings live there, and its owner reclaims them.
+  explicit TKStringList(TKArena* sharedArena = nullptr) : List_(sharedArena) {}
+  ~TKStringList() { List_.Clear(true); }
+  TKStringList(const TKStringList&) = delete;
+  TKStringList& operator=(const TKStringList&) = delete;
+
+  int32_t Count() const { return List_.Count(); }
+  // Empty when out of range.
+  std::string Get(int32_t index) { return List_.GetString(Position(index)); }
+  // Like Get, without a copy; valid until the list changes.
+  std::string_view View(int32_t index) { return List_.ViewString(Position(index)); }
+  // Does nothing when out of range.
+  void Put(int32_t index, std::string_view value) { List_.SetString(Position(index), value); }
+  void Add(std::string_view value) { List_.AddString(value); }
+  // Index of the first equal string, -1 when none is equal.
+  int32_t IndexOf(std::string_view value) { return List_.IndexOfString(value) - 1; }
+  void Clear() { List_.Clear(true); }
+
+ private:
+  // Position 0 stands for every index out of range.
+  int32_t Position(int32_t index) const { return index < 0 || index >= Count() ? 0 : index + 1; }
+
+  TKList List_;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_LISTS_KSTRINGLIST_H_

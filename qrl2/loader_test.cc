@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qrl2/qrl2.h"
+#include "qrl2/testing/file_builder.h"
+
+namespace qrl2 {
+namespace {
+
+using testing::BuildFile;
+using testing::TFileBuilder;
+using testing::TLayout;
+using testing::TTable;
+
+bool Load(TQrl2& table, const std::string& bytes) {
+  TMemorySource source(bytes);
+  return table.LoadFromSource(source);
+}
+
+std::vector<std::string> Values(TKStringList& list) {
+  std::vector<std::string> values;
+  for (int32_t i = 0; i < list.Count(); ++i) values.push_back(list.Get(i));
+  return values;
+}
+
+TTable Movies() {
+  return {"Movies",
+          {{"Title", 0}, {"Year", 1}, {"Notes", 2}},
+          {{"Alpha", "1999", "one\r\ntwo"}, {"Beta", "", "x;y"}}};
+}
+
+void ExpectMovies(TQrl2& table) {
+  EXPECT_EQ(table.TableName(), "Movies");
+  EXPECT_EQ(Values(table.FieldNames()), (std::vector<std::string>{"Title", "Year", "Notes"}));
+  EXPECT_EQ(Values(table.FieldTypes()), (std::vector<std::string>{"STRING", "FLOAT", "STRING"}));
+  ASSERT_EQ(table.Records().Count(), 2);
+  EXPECT_EQ(Values(*table.GetRecord(0)), (std::vector<std::string>{"Alpha", "1999", "one\r\ntwo"}));
+  EXPECT_EQ(Values(*table.GetRecord(1)), (std::vector<std::string>{"Beta", "", "x;y"}));
+  EXPECT_EQ(table.CurrentRecord(), 1);
+  EXPECT_EQ(table.ErrorCode(), kNoError);
+  EXPECT_EQ(table.ErrorText(), "");
+}
+
+class TLoadLayout : public ::testing::TestWithParam<TLayout> {};
+
+TEST_P(TLoadLayout, ReadsTheFirstTable) {
+  TQrl2 table;
+  ASSERT_TRUE(Load(table, BuildFile(Movies(), GetParam())));
+  ExpectMovies(table);
+}
+
+TEST_P(TLoadLayout, IgnoresWhatFollowsTheFirstTable) {
+  TQrl2 table;
+  std::string bytes = BuildFile(Movies(), GetParam()) + BuildFile({"Other", {{"X", 0}}, {{"y"}}});
+  ASSERT_TRUE(Load(table, bytes + "trailing garbage"));
+  ExpectMovies(table);
+}
+
+// Flag 1 is little-endian; every other flag big-endian, with string lengths
+// high byte first or, from some writers, low byte first.
+INSTANTIATE_TEST_SUITE_P(Layouts, TLoadLayout,
+                         ::testing::Values(TLayout{1, 1, 0, false}, TLayout{0, 1, 0, false},
+                                           TLayout{2, 1, 0, false}, TLayout{255, 1, 0, false},
+                                           TLayout{0, 1, 0, true}, TLayout{1, 65535, 0, false},
+                                           TLayout{0, 256, 0, false}));
+
+TEST(Load, NumberOfTablesFollowsTheFlag) {
+  // Bytes 01 00 are one table when little-endian, 256 when big-endian: both accepted.
+  for (uint8_t flag : {uint8_t{1}, uint8_t{0}, uint8_t{2}}) {
+    TQrl2 table;
+    std::string bytes = BuildFile(Movies(), TLayout{flag, 1, 0, false});
+    bytes[6] = 1;
+    bytes[7] = 0;
+    EXPECT_TRUE(Load(table, bytes)) << int{flag};
+  }
+}
+
+struct TRefusal {
+  const char* What;
+  std::string Bytes;
+  int32_t Code;
+  std::string Text;
+};
+
+std::vector<TRefusal> Refusals() {
+  const std::string good = BuildFile(Movies());
+  const TFileBuilder head = TFileBuilder().Head();
+  const int32_t kMax = 2147483647;
+  return {
+      {"empty file", "", 2, "1-File's Signature must be QRL"},
+      {"shorter than the signature", "QR", 2, "1-File's Signature must be QRL"},
+      {"wrong third letter", "QRX" + good.substr(3), 2, "1-File's Signature must be QRL"},
+      {"no tables", TFileBuilder(TLayout{1, 0, 0}).Head().Table(Movies()).Bytes(), 2,
+       "2-number of tables must be at least 1"},
+      {"first block not a table", TFileBuilder(TLayout{1, 1, 1}).Head().Table(Movies()).Bytes(), 2,
+       "3-First Block must be a TABLE"},
+      {"ends inside the head", good.substr(0, 9), 2, "5-Unexpected end of file"},
+      {"ends before the table name", good.substr(0, 18), 2, "5-Unexpected end of file"},
+      {"ends inside a value", good.substr(0, good.size() - 2), 2, "5-Unexpected end of file"},
+      {"ends before the last record", good.substr(0, good.size() - 25), 2,
+       "5-Unexpected end of file"},
+      {"negative name length", TFileBuilder(head).StringWithLength(-1, "").Long(0).Long(0).Bytes(),
+       2, "6-Invalid string length"},
+      {"negative value length",
+       TFileBuilder(head)
+           .String("T")
+           .Long(1)
+           .Long(1)
+           .Byte(0)
+           .String("A")
+           .Long(0)
+           .StringWithLength(-5, "abc")
+           .Bytes(),
+       2, "6-Invalid string length"},
+      {"2 GiB string", TFileBuilder(head).StringWithLength(kMax, "abc").Bytes(), 2,
+       "5-Unexpected end of file"},
+      {"2^31-1 fields", TFileBuilder(head).String("T").Long(kMax).Long(0).Bytes(), 2,
+       "5-Unexpected end of file"},
+      {"2^31-1 records", TFileBuilder(head).String("T").Long(0).Long(kMax).Bytes(), 2,
+       "5-Unexpected end of file"},
+      {"more records than the bytes can hold",
+       TFileBuilder(head)
+           .String("T")
+           .Long(3)
+           .Long(2)
+           .Byte(0)
+           .String("A")
+           .Byte(0)
+           .String("B")
+           .Byte(0)
+           .String("C")
+           .Long(0)
+           .String("a")
+           .Bytes(),
+       2, "5-Unexpected end of file"},
+  };
+}
+
+TEST(Load, RefusesBadFilesAndKeepsTheEarlierTable) {
+  for (const TRefusal& refusal : Refusals()) {
+    TQrl2 table;
+    ASSERT_TRUE(Load(table, BuildFile(Movies())));
+    EXPECT_FALSE(Load(table, refusal.Bytes)) << refusal.What;
+    EXPECT_EQ(table.ErrorCode(), refusal.Code) << refusal.What;
+    EXPECT_EQ(table.ErrorText(), refusal.Text) << refusal.What;
+    table.ClearError();
+    ExpectMovies(table);
+  }
+}
+
+TEST(Load, MissingFileCannotBeOpened) {
+  TQrl2 table;
+  EXPECT_FALSE(table.LoadFromFile("no/such/file.cvt"));
+  EXPECT_EQ(table.ErrorCode(), kCannotOpen);
+  EXPECT_EQ(table.ErrorText(), "4-Unable to open file for reading");
+}
+
+TEST(Load, ALaterLoadReplacesTheTableAndClearsTheError) {
+  TQrl2 table;
+  ASSERT_TRUE(Load(table, BuildFile({"First", {{"Only", 0}}, {{"a"}, {"b"}, {"c"}}})));
+  EXPECT_FALSE(Load(table, "QRX"));
+  ASSERT_TRUE(Load(table, BuildFile(Movies())));
+  ExpectMovies(table);
+}
+
+TEST(Load, TypeCodesOtherThanOneAreStrings) {
+  TQrl2 table;
+  ASSERT_TRUE(Load(table, BuildFile({"T", {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 255}}, {}})));
+  EXPECT_EQ(Values(table.FieldTypes()),
+            (std::vector<std::string>{"STRING", "FLOAT", "STRING", "STRING"}));
+  EXPECT_TRUE(table.IsEmpty());
+  EXPECT_EQ(table.CurrentRecord(), -1);
+}
+
+TEST(Load, NoFieldsGivesRecordsWithoutValues) {
+  for (int32_t fields : {0, -1}) {
+    TQrl2 table;
+    std::string bytes =
+        TFileBuilder().Head().String("T").Long(fields).Long(3).Long(7).Long(7).Long(7).Bytes();
+    ASSERT_TRUE(Load(table, bytes)) << fields;
+    ASSERT_EQ(table.Records().Count(), 3);
+    EXPECT_EQ(table.GetRecord(2)->Count(), 0);
+    EXPECT_EQ(table.CurrentRecord(), 2);
+  }
+}
+
+TEST(Load, NoRecordsForACountOfZeroOrLess) {
+  for (int32_t records : {0, -1}) {
+    TQrl2 table;
+    std::string bytes =
+        TFileBuilder().Head().String("T").Long(1).Long(records).Byte(1).String("A").Bytes();
+    ASSERT_TRUE(Load(table, bytes)) << records;
+    EXPECT_EQ(table.FieldNames().Count(), 1);
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_EQ(table.CurrentRecord(), -1);
+  }
+}
+
+TEST(Load, TextEndsAtItsFirstZeroByteButAllBytesAreConsumed) {
+  TQrl2 table;
+  std::string bytes = TFileBuilder()
+                          .Head()
+                          .String("T")
+                          .Long(2)
+                          .Long(1)
+                          .Byte(0)
+                          .String("A")
+                          .Byte(0)
+                          .String("B")
+                          .Long(0)
+                          .StringWithLength(5, std::string("AB\0CD", 5))
+                          .String("")
+                          .Bytes();
+  ASSERT_TRUE(Load(table, bytes));
+  EXPECT_EQ(Values(*table.GetRecord(0)), (std::vector<std::string>{"AB", ""}));
+}
+
+TEST(Load, RefusedFieldNamesKeepLaterValuesInTheirColumns) {
+  TQrl2 table;
+  TTable file{"T",
+              {{"A", 0}, {"  ", 1}, {"A", 1}, {"B", 1}},
+              {{"a1", "blank1", "dup1", "b1"}, {"a2", "blank2", "dup2", "b2"}}};
+  ASSERT_TRUE(Load(table, BuildFile(file)));
+  EXPECT_EQ(Values(table.FieldNames()), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(Values(table.FieldTypes()), (std::vector<std::string>{"STRING", "FLOAT"}));
+  EXPECT_EQ(Values(*table.GetRecord(0)), (std::vector<std::string>{"a1", "b1"}));
+  EXPECT_EQ(Values(*table.GetRecord(1)), (std::vector<std::string>{"a2", "b2"}));
+}
+
+}  // namespace
+}  // namespace qrl2

@@ -1,0 +1,79 @@
+#include "qrl2/qrl2.h"
+
+#include <utility>
+
+namespace qrl2 {
+
+TQrl2::TQrl2()
+    : FieldNames_(std::make_unique<TKStringList>()),
+      FieldTypes_(std::make_unique<TKStringList>()),
+      Records_(std::make_unique<TKBaseList>()),
+      Escaper_(std::make_unique<TQrl2ParseCSV>()),
+      ValueArena_(std::make_unique<TKArena>()) {}
+
+TQrl2::~TQrl2() { Clear(); }
+
+void TQrl2::ClearError() {
+  ErrorCode_ = kNoError;
+  ErrorText_.clear();
+}
+
+void TQrl2::SetError(int32_t code, std::string text) {
+  ErrorCode_ = code;
+  ErrorText_ = std::move(text);
+}
+
+void TQrl2::Clear() {
+  ClearError();
+  FieldNames_->Clear();
+  FieldTypes_->Clear();
+  for (int32_t i = 0; i < Records_->Count(); ++i) delete Records_->Get(i);
+  Records_->Clear();
+  ValueArena_->Reset();
+  CurrentRecord_ = -1;
+}
+
+std::string TQrl2::TrimLeadingSpaces(std::string_view value) {
+  size_t start = value.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string() : std::string(value.substr(start));
+}
+
+bool TQrl2::AddField(std::string_view name) {
+  if (name.find_first_not_of(' ') == std::string_view::npos) return false;
+  if (FieldNames_->IndexOf(name) >= 0) return false;
+  FieldNames_->Add(name);
+  FieldTypes_->Add("STRING");
+  for (int32_t i = 0; i < Records_->Count(); ++i) Records_->Get(i)->Add("");
+  return true;
+}
+
+void TQrl2::SetFieldType(int32_t field, std::string_view typeName) {
+  if (field >= 1 && field <= FieldNames_->Count()) FieldTypes_->Put(field - 1, typeName);
+}
+
+void TQrl2::AddRecord() {
+  auto record = std::make_unique<TKStringList>(ValueArena_.get());
+  for (int32_t i = 0; i < FieldNames_->Count(); ++i) record->Add("");
+  Records_->Add(record.get());
+  record.release();  // Owned through Records_ from here on.
+  GoLast();
+}
+
+TKStringList* TQrl2::GetRecord(int32_t index) { return Records_->Get(index); }
+
+bool TQrl2::SetValue(int32_t field, std::string_view value) {
+  if (field < 1 || field > FieldNames_->Count() || CurrentRecord_ < 0) return false;
+  Records_->Get(CurrentRecord_)->Put(field - 1, value);
+  return true;
+}
+
+void TQrl2::SwapContent(TQrl2& other) {
+  std::swap(TableName_, other.TableName_);
+  std::swap(CurrentRecord_, other.CurrentRecord_);
+  std::swap(FieldNames_, other.FieldNames_);
+  std::swap(FieldTypes_, other.FieldTypes_);
+  std::swap(Records_, other.Records_);
+  std::swap(ValueArena_, other.ValueArena_);
+}
+
+}  // namespace qrl2

@@ -1,0 +1,89 @@
+// The in-memory table: a name, named fields with a type name each, and records
+// of one string value per field. It loads the first table of a database file
+// and writes itself as a delimiter-separated text file.
+#ifndef CVT2CSV_QRL2_QRL2_H_
+#define CVT2CSV_QRL2_QRL2_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "qrl2/byte_source.h"
+#include "qrl2/csv/qrl2parsecsv.h"
+#include "qrl2/lists/karena.h"
+#include "qrl2/lists/kbaselist.h"
+#include "qrl2/lists/kstringlist.h"
+
+namespace qrl2 {
+
+// Values of ErrorCode().
+constexpr int32_t kNoError = 0;
+constexpr int32_t kInvalidDatabase = 2;
+constexpr int32_t kCannotOpen = 3;
+
+// Field numbers count from 1, record indexes from 0. Refusals change nothing and
+// answer false or none; only loading and saving also record an error code and
+// text. Memory exhaustion and output failures are exceptions, not caught here.
+class TQrl2 {
+ public:
+  TQrl2();
+  ~TQrl2();
+  TQrl2(const TQrl2&) = delete;
+  TQrl2& operator=(const TQrl2&) = delete;
+
+  const std::string& TableName() const { return TableName_; }
+  int32_t CurrentRecord() const { return CurrentRecord_; }
+  TKStringList& FieldNames() { return *FieldNames_; }
+  TKStringList& FieldTypes() { return *FieldTypes_; }
+  TKBaseList& Records() { return *Records_; }
+  const std::string& Separator() const { return Separator_; }
+  void SetSeparator(std::string separator) { Separator_ = std::move(separator); }
+  int32_t ErrorCode() const { return ErrorCode_; }
+  const std::string& ErrorText() const { return ErrorText_; }
+  TQrl2ParseCSV& Escaper() { return *Escaper_; }
+
+  void SetTableName(std::string_view name) { TableName_ = name; }
+  void ClearError();
+  // Empties fields, types and records; keeps the table name and the separator.
+  void Clear();
+  static std::string TrimLeadingSpaces(std::string_view value);
+  // Refuses a name that is empty once leading spaces are removed, or already present.
+  bool AddField(std::string_view name);
+  void SetFieldType(int32_t field, std::string_view typeName);
+  // Appends a record of empty values and makes it current.
+  void AddRecord();
+  TKStringList* GetRecord(int32_t index);
+  TKStringList* LastRecord() { return GetRecord(Records_->Count() - 1); }
+  bool IsEmpty() const { return Records_->Count() <= 0; }
+  void GoLast() { CurrentRecord_ = IsEmpty() ? -1 : Records_->Count() - 1; }
+  bool SetValue(int32_t field, std::string_view value);
+
+  // Loads the first table of a database file. On false the table keeps its
+  // earlier content and ErrorCode/ErrorText say why.
+  bool LoadFromFile(const std::string& fileName);
+  bool LoadFromSource(TByteSource& source);
+  // Writes the table; false, with ErrorCode 3, when the file cannot be created.
+  bool SaveToCSV(const std::string& fileName);
+
+ private:
+  void SetError(int32_t code, std::string text);
+  // Exchanges the whole content (not the separator or error state) with `other`.
+  void SwapContent(TQrl2& other);
+
+  std::string TableName_;
+  int32_t CurrentRecord_ = -1;
+  std::unique_ptr<TKStringList> FieldNames_;
+  std::unique_ptr<TKStringList> FieldTypes_;
+  std::unique_ptr<TKBaseList> Records_;
+  std::string Separator_ = ";";
+  int32_t ErrorCode_ = kNoError;
+  std::string ErrorText_;
+  std::unique_ptr<TQrl2ParseCSV> Escaper_;
+  // Holds every record's values, so records cost no allocation of their own per value.
+  std::unique_ptr<TKArena> ValueArena_;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_QRL2_H_

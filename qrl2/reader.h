@@ -1,0 +1,58 @@
+// Takes the numbers and strings of a database file from a byte source, in the
+// file's byte order. Every count and length is checked against what is left,
+// so nothing is read, or allocated, beyond what the file holds. After the
+// first failure every read gives zero or empty and Error() tells why.
+#ifndef CVT2CSV_QRL2_READER_H_
+#define CVT2CSV_QRL2_READER_H_
+
+#include <cstdint>
+#include <string>
+
+#include "qrl2/byte_source.h"
+
+namespace qrl2 {
+
+// True when `flag` is the host's order taken as a number: 1 little-endian, 0 big-endian.
+bool SameByteOrder(uint8_t flag);
+
+class TQrl2Reader {
+ public:
+  enum class TError { None, EndOfFile, BadStringLength };
+
+  explicit TQrl2Reader(TByteSource& source) : Source_(source) {}
+
+  // Takes exactly `size` bytes into `dst`; false at the end of the input.
+  bool Take(void* dst, size_t size);
+  uint8_t ReadByte();
+  // Sets the order of the later numbers from the head's byte-order flag.
+  void SetByteOrder(uint8_t flag) { Swapped_ = !SameByteOrder(flag); }
+  uint16_t ReadWord() { return Swapped_ ? ReadWordSwapped() : ReadWordAsIs(); }
+  int32_t ReadLong() { return Swapped_ ? ReadLongSwapped() : ReadLongAsIs(); }
+  uint16_t ReadWordSwapped();
+  int32_t ReadLongSwapped();
+
+  // Reads one string into `value`: its text up to the first zero byte.
+  void ReadString(std::string& value);
+  // Reads the first string of the file and, for a big-endian file, settles the
+  // order of every string length: high byte first, unless only the other order fits.
+  void ReadFirstString(std::string& value);
+
+  // Whether `count` items of at least `itemSize` bytes each can still be in the input.
+  bool CanHold(int64_t count, int64_t itemSize);
+  TError Error() const { return Error_; }
+
+ private:
+  uint16_t ReadWordAsIs();
+  int32_t ReadLongAsIs();
+  void ReadText(int64_t length, std::string& value);
+  bool Fits(int64_t length) const;
+
+  TByteSource& Source_;
+  bool Swapped_ = false;
+  bool LengthsLowFirst_ = true;
+  TError Error_ = TError::None;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_READER_H_
