@@ -5,11 +5,15 @@
 
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/file_builder.h"
+#include "qrl2/testing/fixtures.h"
 
 namespace qrl2 {
 namespace {
 
 using testing::BuildFile;
+using testing::DamagedFiles;
+using testing::Movies;
+using testing::TDamagedFile;
 using testing::TFileBuilder;
 using testing::TLayout;
 using testing::TTable;
@@ -23,12 +27,6 @@ std::vector<std::string> Values(TKStringList& list) {
   std::vector<std::string> values;
   for (int32_t i = 0; i < list.Count(); ++i) values.push_back(list.Get(i));
   return values;
-}
-
-TTable Movies() {
-  return {"Movies",
-          {{"Title", 0}, {"Year", 1}, {"Notes", 2}},
-          {{"Alpha", "1999", "one\r\ntwo"}, {"Beta", "", "x;y"}}};
 }
 
 void ExpectMovies(TQrl2& table) {
@@ -77,74 +75,13 @@ TEST(Load, NumberOfTablesFollowsTheFlag) {
   }
 }
 
-struct TRefusal {
-  const char* What;
-  std::string Bytes;
-  int32_t Code;
-  std::string Text;
-};
-
-std::vector<TRefusal> Refusals() {
-  const std::string good = BuildFile(Movies());
-  const TFileBuilder head = TFileBuilder().Head();
-  const int32_t kMax = 2147483647;
-  return {
-      {"empty file", "", 2, "1-File's Signature must be QRL"},
-      {"shorter than the signature", "QR", 2, "1-File's Signature must be QRL"},
-      {"wrong third letter", "QRX" + good.substr(3), 2, "1-File's Signature must be QRL"},
-      {"no tables", TFileBuilder(TLayout{1, 0, 0}).Head().Table(Movies()).Bytes(), 2,
-       "2-number of tables must be at least 1"},
-      {"first block not a table", TFileBuilder(TLayout{1, 1, 1}).Head().Table(Movies()).Bytes(), 2,
-       "3-First Block must be a TABLE"},
-      {"ends inside the head", good.substr(0, 9), 2, "5-Unexpected end of file"},
-      {"ends before the table name", good.substr(0, 18), 2, "5-Unexpected end of file"},
-      {"ends inside a value", good.substr(0, good.size() - 2), 2, "5-Unexpected end of file"},
-      {"ends before the last record", good.substr(0, good.size() - 25), 2,
-       "5-Unexpected end of file"},
-      {"negative name length", TFileBuilder(head).StringWithLength(-1, "").Long(0).Long(0).Bytes(),
-       2, "6-Invalid string length"},
-      {"negative value length",
-       TFileBuilder(head)
-           .String("T")
-           .Long(1)
-           .Long(1)
-           .Byte(0)
-           .String("A")
-           .Long(0)
-           .StringWithLength(-5, "abc")
-           .Bytes(),
-       2, "6-Invalid string length"},
-      {"2 GiB string", TFileBuilder(head).StringWithLength(kMax, "abc").Bytes(), 2,
-       "5-Unexpected end of file"},
-      {"2^31-1 fields", TFileBuilder(head).String("T").Long(kMax).Long(0).Bytes(), 2,
-       "5-Unexpected end of file"},
-      {"2^31-1 records", TFileBuilder(head).String("T").Long(0).Long(kMax).Bytes(), 2,
-       "5-Unexpected end of file"},
-      {"more records than the bytes can hold",
-       TFileBuilder(head)
-           .String("T")
-           .Long(3)
-           .Long(2)
-           .Byte(0)
-           .String("A")
-           .Byte(0)
-           .String("B")
-           .Byte(0)
-           .String("C")
-           .Long(0)
-           .String("a")
-           .Bytes(),
-       2, "5-Unexpected end of file"},
-  };
-}
-
 TEST(Load, RefusesBadFilesAndKeepsTheEarlierTable) {
-  for (const TRefusal& refusal : Refusals()) {
+  for (const TDamagedFile& refusal : DamagedFiles()) {
     TQrl2 table;
     ASSERT_TRUE(Load(table, BuildFile(Movies())));
     EXPECT_FALSE(Load(table, refusal.Bytes)) << refusal.What;
-    EXPECT_EQ(table.ErrorCode(), refusal.Code) << refusal.What;
-    EXPECT_EQ(table.ErrorText(), refusal.Text) << refusal.What;
+    EXPECT_EQ(table.ErrorCode(), kInvalidDatabase) << refusal.What;
+    EXPECT_EQ(table.ErrorText(), refusal.ErrorText) << refusal.What;
     table.ClearError();
     ExpectMovies(table);
   }
