@@ -3,69 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/testing/subprocess.h"
-#include "qrl2/testing/file_builder.h"
+#include "cvt2csv/testing/e2e_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::testing::TRunResult;
-
-const std::string kBanner =
-    "CVT2CSV database converter.\r\n"
-    "Version 1.0.0, free software under the MIT License.\r\n"
-    "This program was made to easily convert Cinevault databases to CSV files,\r\n"
-    "but it can be used to convert any Quorlin file.\r\n"
-    "\r\n";
-const std::string kUsage =
-    "Please specify input and output filename.\r\n"
-    "You can also specify a separator character\r\n"
-    "(if none is specified, \";\" will be used)\r\n"
-    "\r\n"
-    "e.g.:\r\n"
-    "cvt2csv.exe catalog.cvt catalog.csv ;\r\n";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-class Cvt2Csv : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Dir_ = fs::temp_directory_path() /
-           ("cvt2csv_e2e_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(Dir_);
-    fs::create_directories(Dir_);
-    WriteFile(Dir_ / "in.cvt",
-              qrl2::testing::BuildFile({"Movies",
-                                        {{"Title", 0}, {"Year", 1}},
-                                        {{"Alpha, the first", "1999"}, {"Be;ta\r\n", ""}}}));
-  }
-  void TearDown() override { fs::remove_all(Dir_); }
-
-  TRunResult Run(const std::vector<std::string>& args) {
-    platform::testing::TRunOptions options;
-    options.WorkingDirectory = Dir_.string();
-    TRunResult result = platform::testing::Run(CVT2CSV_BINARY, args, options);
-    EXPECT_EQ(result.Signal, 0);
-    EXPECT_EQ(result.Stderr, "");
-    return result;
-  }
-
-  fs::path Dir_;
-};
+using namespace cvt2csv::testing;
 
 TEST_F(Cvt2Csv, FewerThanTwoArgumentsPrintsTheUsage) {
   const std::vector<std::vector<std::string>> cases = {

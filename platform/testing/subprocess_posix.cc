@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,6 +66,11 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
     if (options.AddressSpaceLimit != 0) {
       struct rlimit limit = {options.AddressSpaceLimit, options.AddressSpaceLimit};
       ::setrlimit(RLIMIT_AS, &limit);
+    }
+    // "nobody": file permissions apply to it, as they do not to root.
+    if (options.Unprivileged && ::getuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(127);
     }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);

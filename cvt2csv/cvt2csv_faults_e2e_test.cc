@@ -1,0 +1,161 @@
+// The program against damaged files, exhausted memory and failing output:
+// it never crashes, never claims success for a partial result, and says what
+// happened in one line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cvt2csv/testing/e2e_fixture.h"
+#include "qrl2/testing/fixtures.h"
+
+namespace {
+
+using namespace cvt2csv::testing;
+using platform::testing::TRunOptions;
+using platform::testing::TRunResult;
+using qrl2::testing::BuildFile;
+using qrl2::testing::Movies;
+using qrl2::testing::TFileBuilder;
+using qrl2::testing::TLayout;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+const std::string kRefused = kBanner + "Cannot load database.\r\n";
+const std::string kConverted = kBanner + "Conversion complete.\r\n";
+const std::string kOutOfMemory = kBanner + "Database conversion error: Out of memory\r\n";
+
+class Cvt2CsvFaults : public Cvt2Csv {};
+
+TEST_F(Cvt2CsvFaults, EveryTruncationIsRefused) {
+  for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
+    const std::string file = BuildFile(Movies(), TLayout{flag});
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+      WriteFile(Dir_ / "cut.cvt", file.substr(0, cut));
+      TRunResult result = Run({"cut.cvt", "out.csv"});
+      ASSERT_EQ(result.Stdout, kRefused) << "flag " << int{flag} << ", cut at " << cut;
+      ASSERT_EQ(result.ExitCode, 1);
+      ASSERT_FALSE(fs::exists(Dir_ / "out.csv"));
+    }
+  }
+}
+
+TEST_F(Cvt2CsvFaults, ChangedBytesAreConvertedOrRefused) {
+  for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
+    const std::string file = BuildFile(Movies(), TLayout{flag});
+    for (size_t at = 0; at < file.size(); ++at) {
+      const char original = file[at];
+      for (char changed : {'\0', '\xFF', static_cast<char>(original ^ 0x80)}) {
+        if (changed == original) continue;
+        std::string damaged = file;
+        damaged[at] = changed;
+        WriteFile(Dir_ / "damaged.cvt", damaged);
+        fs::remove(Dir_ / "out.csv");
+        TRunResult result = Run({"damaged.cvt", "out.csv"});
+        bool converted = result.Stdout == kConverted;
+        ASSERT_TRUE(converted || result.Stdout == kRefused)
+            << "flag " << int{flag} << ", byte " << at << ": " << result.Stdout;
+        ASSERT_EQ(result.ExitCode, converted ? 0 : 1);
+        ASSERT_EQ(fs::exists(Dir_ / "out.csv"), converted);
+      }
+    }
+  }
+}
+
+TEST_F(Cvt2CsvFaults, EveryFailedAllocationIsReported) {
+  WriteFile(Dir_ / "movies.cvt", BuildFile(Movies()));
+  int failures = 0;
+  for (int k = 1;; ++k) {
+    ASSERT_LT(k, 100000) << "the run never completes";
+    fs::remove(Dir_ / "out.csv");
+    TRunResult result =
+        Run({std::to_string(k), "movies.cvt", "out.csv"}, {}, CVT2CSV_FAILING_ALLOC_BINARY);
+    if (result.Stdout == kConverted) break;  // The run needs fewer than k allocations.
+    ++failures;
+    ASSERT_EQ(result.Stdout, kOutOfMemory) << "allocation " << k;
+    ASSERT_EQ(result.ExitCode, 1) << "allocation " << k;
+  }
+  EXPECT_GT(failures, 10);
+}
+
+TEST_F(Cvt2CsvFaults, LargeFileUnderAMemoryLimitRunsOutCleanly) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  qrl2::testing::TTable table = Movies();
+  table.Records.assign(200000, {"A title of some length", "1999", "A note\r\nof two lines"});
+  WriteFile(Dir_ / "large.cvt", BuildFile(table));
+  TRunOptions limited;
+  limited.AddressSpaceLimit = 32 << 20;
+  TRunResult result = Run({"large.cvt", "out.csv"}, limited);
+  EXPECT_EQ(result.Stdout, kOutOfMemory);
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
+  // The same file converts without the limit.
+  EXPECT_EQ(Run({"large.cvt", "out.csv"}).Stdout, kConverted);
+}
+
+TEST_F(Cvt2CsvFaults, ClaimsTheFileCannotBackAreRefusedInLittleMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  const int32_t kMax = 2147483647;
+  const TFileBuilder head = TFileBuilder().Head();
+  const std::vector<std::string> files = {
+      TFileBuilder(head).String("T").Long(0).Long(kMax).Long(0).Bytes(),
+      TFileBuilder(head).String("T").Long(kMax).Long(1).Byte(0).String("A").Bytes(),
+      TFileBuilder(head)
+          .String("T")
+          .Long(1)
+          .Long(1)
+          .Byte(0)
+          .String("A")
+          .Long(0)
+          .StringWithLength(kMax, "2 GiB")
+          .Bytes(),
+      TFileBuilder(head).StringWithLength(kMax, "2 GiB").Bytes(),
+  };
+  TRunOptions limited;
+  limited.AddressSpaceLimit = 256 << 20;
+  for (const std::string& file : files) {
+    ASSERT_LT(file.size(), 64u);
+    WriteFile(Dir_ / "claims.cvt", file);
+    TRunResult result = Run({"claims.cvt", "out.csv"}, limited);
+    EXPECT_EQ(result.Stdout, kRefused);
+    EXPECT_EQ(result.ExitCode, 1);
+  }
+}
+
+TEST_F(Cvt2CsvFaults, ReadOnlyFolderGetsNoFile) {
+  fs::create_directory(Dir_ / "locked");
+  fs::permissions(Dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(Dir_, fs::perms::all, fs::perm_options::add);
+  TRunOptions user;
+  user.Unprivileged = true;
+  TRunResult result = Run({"in.cvt", "locked/out.csv"}, user);
+  EXPECT_EQ(result.Stdout, kBanner + "Cannot write CSV file.\r\n");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_FALSE(fs::exists(Dir_ / "locked" / "out.csv"));
+}
+
+TEST_F(Cvt2CsvFaults, InputIsNeverChanged) {
+  WriteFile(Dir_ / "movies.cvt", BuildFile(Movies()));
+  const fs::file_time_type old = fs::last_write_time(Dir_ / "movies.cvt") - std::chrono::hours(24);
+  fs::last_write_time(Dir_ / "movies.cvt", old);
+  EXPECT_EQ(Run({"movies.cvt", "out.csv"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"movies.cvt", "/dev/full"}).ExitCode, 1);
+  EXPECT_EQ(ReadFile(Dir_ / "movies.cvt"), BuildFile(Movies()));
+  EXPECT_EQ(fs::last_write_time(Dir_ / "movies.cvt"), old);
+}
+
+}  // namespace

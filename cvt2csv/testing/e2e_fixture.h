@@ -1,0 +1,78 @@
+// What the end-to-end tests share: the program's fixed texts and a test
+// folder in which the built program runs.
+#ifndef CVT2CSV_CVT2CSV_TESTING_E2E_FIXTURE_H_
+#define CVT2CSV_CVT2CSV_TESTING_E2E_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/testing/subprocess.h"
+#include "qrl2/testing/file_builder.h"
+
+namespace cvt2csv::testing {
+
+namespace fs = std::filesystem;
+
+inline const std::string kBanner =
+    "CVT2CSV database converter.\r\n"
+    "Version 1.0.0, free software under the MIT License.\r\n"
+    "This program was made to easily convert Cinevault databases to CSV files,\r\n"
+    "but it can be used to convert any Quorlin file.\r\n"
+    "\r\n";
+inline const std::string kUsage =
+    "Please specify input and output filename.\r\n"
+    "You can also specify a separator character\r\n"
+    "(if none is specified, \";\" will be used)\r\n"
+    "\r\n"
+    "e.g.:\r\n"
+    "cvt2csv.exe catalog.cvt catalog.csv ;\r\n";
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+class Cvt2Csv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    Dir_ =
+        fs::temp_directory_path() / ("cvt2csv_e2e_" + std::string(test->test_suite_name()) + "_" +
+                                     test->name() + "_" + std::to_string(std::random_device()()));
+    fs::remove_all(Dir_);
+    fs::create_directories(Dir_);
+    WriteFile(Dir_ / "in.cvt",
+              qrl2::testing::BuildFile({"Movies",
+                                        {{"Title", 0}, {"Year", 1}},
+                                        {{"Alpha, the first", "1999"}, {"Be;ta\r\n", ""}}}));
+  }
+  void TearDown() override { fs::remove_all(Dir_); }
+
+  // Runs `program` in the test's folder; no run may end by a signal or print to stderr.
+  platform::testing::TRunResult Run(const std::vector<std::string>& args,
+                                    platform::testing::TRunOptions options = {},
+                                    const std::string& program = CVT2CSV_BINARY) {
+    options.WorkingDirectory = Dir_.string();
+    platform::testing::TRunResult result = platform::testing::Run(program, args, options);
+    EXPECT_EQ(result.Signal, 0);
+    EXPECT_EQ(result.Stderr, "");
+    return result;
+  }
+
+  fs::path Dir_;
+};
+
+}  // namespace cvt2csv::testing
+
+#endif  // CVT2CSV_CVT2CSV_TESTING_E2E_FIXTURE_H_
