@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qrl2::testing {
@@ -47,6 +48,8 @@ class TFileBuilder {
   TFileBuilder& Table(const TTable& table);
 
   const std::string& Bytes() const { return Bytes_; }
+  // Hands over what was built so far and starts empty, for files too large to hold.
+  std::string TakeBytes() { return std::exchange(Bytes_, std::string()); }
 
  private:
   void Number(uint32_t value, int size, bool bigEndian);
