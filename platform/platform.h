@@ -19,6 +19,11 @@ class TIoError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Memory for a large block that lives long, straight from the system's pages,
+// in huge pages where the system offers them. Throws std::bad_alloc.
+void* AllocateBlock(size_t size);
+void ReleaseBlock(void* block, size_t size);
+
 // The user-facing text for a failure with this system's error code.
 std::string IoErrorText(int code);
 

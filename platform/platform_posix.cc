@@ -1,7 +1,10 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <new>
 
 #include "platform/platform.h"
 
@@ -81,6 +84,17 @@ std::string IoErrorText(int code) {
       return "I/O error " + std::to_string(code);
   }
 }
+
+void* AllocateBlock(size_t size) {
+  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(block, size, MADV_HUGEPAGE);  // Fewer page faults; a refusal changes nothing else.
+#endif
+  return block;
+}
+
+void ReleaseBlock(void* block, size_t size) { ::munmap(block, size); }
 
 void WriteConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 

@@ -3,37 +3,31 @@
 #include <utility>
 
 namespace platform {
-namespace {
-constexpr size_t kBufferSize = 1 << 20;
-}
-
 std::unique_ptr<TTextFile> TTextFile::Create(const std::string& name) {
   std::unique_ptr<TOutputFile> file = CreateOutputFile(name);
   if (!file) return nullptr;
   return std::make_unique<TTextFile>(std::move(file));
 }
 
-TTextFile::TTextFile(std::unique_ptr<TOutputFile> file) : File_(std::move(file)) {
-  Buffer_.reserve(kBufferSize);
-}
+TTextFile::TTextFile(std::unique_ptr<TOutputFile> file)
+    : File_(std::move(file)), Buffer_(new char[kBufferSize]) {}
 
 TTextFile::~TTextFile() = default;
 
-void TTextFile::Write(std::string_view bytes) {
-  if (Buffer_.size() + bytes.size() > kBufferSize) {
-    Flush();
-    if (bytes.size() >= kBufferSize) {
-      File_->Write(bytes.data(), bytes.size());
-      return;
-    }
+void TTextFile::WriteThrough(std::string_view bytes) {
+  Flush();
+  if (bytes.size() >= kBufferSize) {
+    File_->Write(bytes.data(), bytes.size());
+  } else {
+    std::memcpy(Buffer_.get(), bytes.data(), bytes.size());
+    Used_ = bytes.size();
   }
-  Buffer_.append(bytes);
 }
 
 void TTextFile::Flush() {
-  if (Buffer_.empty()) return;
-  File_->Write(Buffer_.data(), Buffer_.size());
-  Buffer_.clear();
+  if (Used_ == 0) return;
+  File_->Write(Buffer_.get(), Used_);
+  Used_ = 0;
 }
 
 void TTextFile::Close() {

@@ -2,6 +2,7 @@
 #ifndef CVT2CSV_PLATFORM_TEXT_FILE_H_
 #define CVT2CSV_PLATFORM_TEXT_FILE_H_
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,16 +23,27 @@ class TTextFile {
   TTextFile& operator=(const TTextFile&) = delete;
 
   // These throw TIoError when the system refuses a write.
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) {
+    if (bytes.size() <= kBufferSize - Used_) {
+      std::memcpy(Buffer_.get() + Used_, bytes.data(), bytes.size());
+      Used_ += bytes.size();
+    } else {
+      WriteThrough(bytes);
+    }
+  }
   void EndLine() { Write("\r\n"); }
   // Writes out what is buffered, then releases the file.
   void Close();
 
  private:
+  static constexpr size_t kBufferSize = 1 << 20;
+
   void Flush();
+  void WriteThrough(std::string_view bytes);
 
   std::unique_ptr<TOutputFile> File_;
-  std::string Buffer_;
+  std::unique_ptr<char[]> Buffer_;
+  size_t Used_ = 0;
 };
 
 }  // namespace platform

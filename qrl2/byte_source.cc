@@ -4,10 +4,6 @@
 #include <cstring>
 
 namespace qrl2 {
-namespace {
-constexpr size_t kBlockSize = 1 << 20;
-}
-
 size_t TMemorySource::Read(char* dst, size_t size) {
   size_t n = std::min(size, Data_.size());
   if (n > 0) std::memcpy(dst, Data_.data(), n);
@@ -15,23 +11,10 @@ size_t TMemorySource::Read(char* dst, size_t size) {
   return n;
 }
 
-TFileSource::TFileSource(platform::TInputFile& file) : File_(file), Buffer_(kBlockSize, '\0') {}
-
 size_t TFileSource::Read(char* dst, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    if (Begin_ == End_) {
-      Begin_ = 0;
-      End_ = File_.Read(Buffer_.data(), Buffer_.size());
-      if (End_ == 0) break;
-    }
-    size_t n = std::min(size - done, End_ - Begin_);
-    std::memcpy(dst + done, Buffer_.data() + Begin_, n);
-    Begin_ += n;
-    done += n;
-  }
-  Consumed_ += static_cast<int64_t>(done);
-  return done;
+  size_t n = File_.Read(dst, size);
+  Consumed_ += static_cast<int64_t>(n);
+  return n;
 }
 
 int64_t TFileSource::Remaining() const {

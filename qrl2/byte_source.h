@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -14,7 +13,8 @@ namespace qrl2 {
 class TByteSource {
  public:
   virtual ~TByteSource() = default;
-  // Copies up to `size` bytes; fewer only at the end. May throw platform::TIoError.
+  // Copies up to `size` bytes and returns how many; 0 only at the end.
+  // May throw platform::TIoError.
   virtual size_t Read(char* dst, size_t size) = 0;
   // Bytes not yet read, or -1 when that is not known in advance.
   virtual int64_t Remaining() const = 0;
@@ -30,18 +30,14 @@ class TMemorySource : public TByteSource {
   std::string_view Data_;
 };
 
-// Reads an open file through a buffer of large blocks.
 class TFileSource : public TByteSource {
  public:
-  explicit TFileSource(platform::TInputFile& file);
+  explicit TFileSource(platform::TInputFile& file) : File_(file) {}
   size_t Read(char* dst, size_t size) override;
   int64_t Remaining() const override;
 
  private:
   platform::TInputFile& File_;
-  std::string Buffer_;
-  size_t Begin_ = 0;
-  size_t End_ = 0;
   int64_t Consumed_ = 0;
 };
 

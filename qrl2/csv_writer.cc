@@ -13,11 +13,9 @@ bool TQrl2::SaveToCSV(const std::string& fileName) {
   }
   Escaper_->OutputSeparator = Separator_;
   const int32_t fields = FieldNames_->Count();
-  std::string escaped;  // One escaped value at a time, its buffer reused.
+  std::string scratch;  // One escaped value at a time, its buffer reused.
   auto writeValue = [&](std::string_view value, bool last) {
-    escaped.clear();
-    Escaper_->AppendEscaped(value, escaped);
-    file->Write(escaped);
+    file->Write(Escaper_->Escape(value, scratch));
     if (last) {
       file->EndLine();
     } else {

@@ -42,8 +42,8 @@ bool TQrl2::LoadFromSource(TByteSource& source) {
   };
   auto readFailed = [&in]() { return in.Error() != TQrl2Reader::TError::None; };
 
-  char signature[3];
-  if (!in.Take(signature, sizeof signature) || std::memcmp(signature, "QRL", 3) != 0) {
+  const unsigned char* signature = in.Take(3);
+  if (signature == nullptr || std::memcmp(signature, "QRL", 3) != 0) {
     return refuse("1-File's Signature must be QRL");
   }
   in.ReadByte();
@@ -62,9 +62,7 @@ bool TQrl2::LoadFromSource(TByteSource& source) {
   TQrl2 loaded;
   in.ReadLong();
   in.ReadWord();
-  std::string text;
-  in.ReadFirstString(text);
-  loaded.SetTableName(text);
+  loaded.SetTableName(in.ReadFirstString());
   int32_t fieldCount = in.ReadLong();
   int32_t recordCount = in.ReadLong();
   int64_t fields = fieldCount > 0 ? fieldCount : 0;
@@ -78,9 +76,9 @@ bool TQrl2::LoadFromSource(TByteSource& source) {
   std::vector<int32_t> fieldOf;
   for (int64_t p = 1; p <= fields; ++p) {
     bool isFloat = in.ReadByte() == 1;
-    in.ReadString(text);
+    std::string_view name = in.ReadString();
     if (readFailed()) return refuse(ReadErrorText(in.Error()));
-    int32_t kept = loaded.AddField(text) ? loaded.FieldNames().Count() : 0;
+    int32_t kept = loaded.AddField(name) ? loaded.FieldNames().Count() : 0;
     loaded.SetFieldType(kept, isFloat ? "FLOAT" : "STRING");
     fieldOf.push_back(kept);
   }
@@ -90,9 +88,9 @@ bool TQrl2::LoadFromSource(TByteSource& source) {
     if (readFailed()) return refuse(ReadErrorText(in.Error()));
     loaded.AddRecord();
     for (int32_t kept : fieldOf) {
-      in.ReadString(text);
+      std::string_view value = in.ReadString();
       if (readFailed()) return refuse(ReadErrorText(in.Error()));
-      loaded.SetValue(kept, text);
+      loaded.SetValue(kept, value);
     }
   }
 

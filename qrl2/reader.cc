@@ -7,105 +7,134 @@
 
 namespace qrl2 {
 namespace {
-// Texts of unknown remaining size are read in pieces, so memory follows what arrives.
-constexpr int64_t kPieceSize = 1 << 20;
+// Also the piece in which a longer text is read, so memory follows what arrives.
+constexpr size_t kBufferSize = 1 << 20;
+const unsigned char kZeros[4] = {0, 0, 0, 0};
 }  // namespace
 
 bool SameByteOrder(uint8_t flag) { return flag == (HostIsLittleEndian() ? 1 : 0); }
 
-bool TQrl2Reader::Take(void* dst, size_t size) {
-  if (Error_ != TError::None || Source_.Read(static_cast<char*>(dst), size) != size) {
-    if (Error_ == TError::None) Error_ = TError::EndOfFile;
-    std::memset(dst, 0, size);
-    return false;
+TQrl2Reader::TQrl2Reader(TByteSource& source) : Source_(source), Buffer_(new char[kBufferSize]) {}
+
+bool TQrl2Reader::Fill(size_t size) {
+  std::memmove(Buffer_.get(), Buffer_.get() + Begin_, End_ - Begin_);
+  End_ -= Begin_;
+  Begin_ = 0;
+  while (End_ < size) {
+    size_t n = Source_.Read(Buffer_.get() + End_, kBufferSize - End_);
+    if (n == 0) return false;
+    End_ += n;
   }
   return true;
 }
 
+const unsigned char* TQrl2Reader::Take(size_t size) {
+  if (Error_ != TError::None) return nullptr;
+  if (End_ - Begin_ < size && !Fill(size)) {
+    Error_ = TError::EndOfFile;
+    return nullptr;
+  }
+  const char* bytes = Buffer_.get() + Begin_;
+  Begin_ += size;
+  return reinterpret_cast<const unsigned char*>(bytes);
+}
+
 uint8_t TQrl2Reader::ReadByte() {
-  unsigned char b;
-  Take(&b, 1);
-  return b;
+  const unsigned char* b = Take(1);
+  return b == nullptr ? 0 : b[0];
 }
 
 uint16_t TQrl2Reader::ReadWordAsIs() {
-  unsigned char b[2];
-  Take(b, sizeof b);
+  const unsigned char* b = Take(2);
+  if (b == nullptr) return 0;
   return HostIsLittleEndian() ? DecodeFixed16LE(b) : DecodeFixed16BE(b);
 }
 
 uint16_t TQrl2Reader::ReadWordSwapped() {
-  unsigned char b[2];
-  Take(b, sizeof b);
+  const unsigned char* b = Take(2);
+  if (b == nullptr) return 0;
   return HostIsLittleEndian() ? DecodeFixed16BE(b) : DecodeFixed16LE(b);
 }
 
 int32_t TQrl2Reader::ReadLongAsIs() {
-  unsigned char b[4];
-  Take(b, sizeof b);
+  const unsigned char* b = Take(4);
+  if (b == nullptr) return 0;
   return static_cast<int32_t>(HostIsLittleEndian() ? DecodeFixed32LE(b) : DecodeFixed32BE(b));
 }
 
 int32_t TQrl2Reader::ReadLongSwapped() {
-  unsigned char b[4];
-  Take(b, sizeof b);
+  const unsigned char* b = Take(4);
+  if (b == nullptr) return 0;
   return static_cast<int32_t>(HostIsLittleEndian() ? DecodeFixed32BE(b) : DecodeFixed32LE(b));
 }
 
+int64_t TQrl2Reader::Remaining() const {
+  int64_t unread = Source_.Remaining();
+  return unread < 0 ? -1 : unread + static_cast<int64_t>(End_ - Begin_);
+}
+
 bool TQrl2Reader::Fits(int64_t length) const {
-  int64_t remaining = Source_.Remaining();
+  int64_t remaining = Remaining();
   return remaining < 0 || length <= remaining;
 }
 
 bool TQrl2Reader::CanHold(int64_t count, int64_t itemSize) {
   if (Error_ != TError::None) return false;
-  int64_t remaining = Source_.Remaining();
+  int64_t remaining = Remaining();
   if (count <= 0 || remaining < 0 || count <= remaining / itemSize) return true;
   Error_ = TError::EndOfFile;
   return false;
 }
 
-void TQrl2Reader::ReadString(std::string& value) {
-  unsigned char b[4];
-  Take(b, sizeof b);
+std::string_view TQrl2Reader::ReadString() {
+  const unsigned char* b = Take(4);
+  if (b == nullptr) return {};
   uint32_t length = LengthsLowFirst_ ? DecodeFixed32LE(b) : DecodeFixed32BE(b);
-  ReadText(static_cast<int32_t>(length), value);
+  return ReadText(static_cast<int32_t>(length));
 }
 
-void TQrl2Reader::ReadFirstString(std::string& value) {
-  unsigned char b[4];
-  Take(b, sizeof b);
+std::string_view TQrl2Reader::ReadFirstString() {
+  const unsigned char* b = Take(4);
+  if (b == nullptr) b = kZeros;
   int32_t lowFirst = static_cast<int32_t>(DecodeFixed32LE(b));
   int32_t highFirst = static_cast<int32_t>(DecodeFixed32BE(b));
   // The file's numbers are high byte first when they are not low byte first.
   bool bigEndianFile = Swapped_ == HostIsLittleEndian();
   LengthsLowFirst_ =
       !bigEndianFile || (!(highFirst >= 0 && Fits(highFirst)) && lowFirst >= 0 && Fits(lowFirst));
-  ReadText(LengthsLowFirst_ ? lowFirst : highFirst, value);
+  return ReadText(LengthsLowFirst_ ? lowFirst : highFirst);
 }
 
-void TQrl2Reader::ReadText(int64_t length, std::string& value) {
-  value.clear();
-  if (Error_ != TError::None) return;
+std::string_view TQrl2Reader::ReadText(int64_t length) {
+  if (Error_ != TError::None) return {};
   if (length < 0) {
     Error_ = TError::BadStringLength;
-    return;
+    return {};
   }
   if (!Fits(length)) {
     Error_ = TError::EndOfFile;
-    return;
+    return {};
   }
-  while (length > 0) {
-    size_t piece = static_cast<size_t>(std::min(length, kPieceSize));
-    size_t start = value.size();
-    value.resize(start + piece);
-    if (!Take(&value[start], piece)) {
-      value.clear();
-      return;
+  std::string_view text;
+  if (static_cast<uint64_t>(length) <= kBufferSize) {
+    const unsigned char* bytes = Take(static_cast<size_t>(length));
+    if (bytes == nullptr) return {};
+    text = std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+  } else {
+    Long_.clear();
+    for (int64_t left = length; left > 0;) {
+      size_t piece = static_cast<size_t>(std::min<int64_t>(left, kBufferSize));
+      const unsigned char* bytes = Take(piece);
+      if (bytes == nullptr) return {};
+      Long_.append(reinterpret_cast<const char*>(bytes), piece);
+      left -= static_cast<int64_t>(piece);
     }
-    length -= static_cast<int64_t>(piece);
+    text = Long_;
   }
-  value.resize(std::min(value.size(), std::strlen(value.c_str())));
+  const void* zero = std::memchr(text.data(), 0, text.size());
+  if (zero != nullptr)
+    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data()));
+  return text;
 }
 
 }  // namespace qrl2

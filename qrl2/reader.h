@@ -1,12 +1,15 @@
 // Takes the numbers and strings of a database file from a byte source, in the
-// file's byte order. Every count and length is checked against what is left,
-// so nothing is read, or allocated, beyond what the file holds. After the
-// first failure every read gives zero or empty and Error() tells why.
+// file's byte order, through a buffer of large blocks. Every count and length
+// is checked against what is left, so nothing is read, or allocated, beyond
+// what the file holds. After the first failure every read gives zero or empty
+// and Error() tells why.
 #ifndef CVT2CSV_QRL2_READER_H_
 #define CVT2CSV_QRL2_READER_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "qrl2/byte_source.h"
 
@@ -19,10 +22,11 @@ class TQrl2Reader {
  public:
   enum class TError { None, EndOfFile, BadStringLength };
 
-  explicit TQrl2Reader(TByteSource& source) : Source_(source) {}
+  explicit TQrl2Reader(TByteSource& source);
 
-  // Takes exactly `size` bytes into `dst`; false at the end of the input.
-  bool Take(void* dst, size_t size);
+  // The next `size` bytes, at most the buffer's size, valid until the next read;
+  // null at the end of the input.
+  const unsigned char* Take(size_t size);
   uint8_t ReadByte();
   // Sets the order of the later numbers from the head's byte-order flag.
   void SetByteOrder(uint8_t flag) { Swapped_ = !SameByteOrder(flag); }
@@ -31,11 +35,11 @@ class TQrl2Reader {
   uint16_t ReadWordSwapped();
   int32_t ReadLongSwapped();
 
-  // Reads one string into `value`: its text up to the first zero byte.
-  void ReadString(std::string& value);
+  // Reads one string: its text up to the first zero byte, valid until the next read.
+  std::string_view ReadString();
   // Reads the first string of the file and, for a big-endian file, settles the
   // order of every string length: high byte first, unless only the other order fits.
-  void ReadFirstString(std::string& value);
+  std::string_view ReadFirstString();
 
   // Whether `count` items of at least `itemSize` bytes each can still be in the input.
   bool CanHold(int64_t count, int64_t itemSize);
@@ -44,10 +48,16 @@ class TQrl2Reader {
  private:
   uint16_t ReadWordAsIs();
   int32_t ReadLongAsIs();
-  void ReadText(int64_t length, std::string& value);
+  std::string_view ReadText(int64_t length);
+  int64_t Remaining() const;
   bool Fits(int64_t length) const;
+  bool Fill(size_t size);
 
   TByteSource& Source_;
+  std::unique_ptr<char[]> Buffer_;
+  size_t Begin_ = 0;
+  size_t End_ = 0;
+  std::string Long_;  // A text longer than the buffer.
   bool Swapped_ = false;
   bool LengthsLowFirst_ = true;
   TError Error_ = TError::None;

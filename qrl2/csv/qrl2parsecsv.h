@@ -15,13 +15,17 @@ class TQrl2ParseCSV {
 
   // Returns the escaped copy of `value`.
   std::string EscapeValue(std::string_view value) const;
-  // Appends the escaped copy of `value` to `out`.
-  void AppendEscaped(std::string_view value, std::string& out) const;
+  // The escaped form of `value`: `value` itself when nothing in it needs a
+  // mark, otherwise the text built in `scratch`.
+  std::string_view Escape(std::string_view value, std::string& scratch) const;
 
   // Always marked, whatever the output separator: readers of older output expect it.
   std::string Separator;
   // The separator of the file being written; a one-byte one is marked too.
   std::string OutputSeparator;
+
+ private:
+  size_t FindMarked(std::string_view value, size_t from) const;
 };
 
 }  // namespace qrl2

@@ -37,11 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
         TEscapeCase{";", "\"quoted\" 'x'\t", "\"quoted\" 'x'\t"},
         TEscapeCase{";", std::string("\xE9\0\xFF", 3), std::string("\xE9\0\xFF", 3)}));
 
-TEST(TEscape, AppendsToWhatIsThere) {
+TEST(TEscape, ReturnsTheValueItselfWhenNothingIsMarked) {
   TQrl2ParseCSV escaper;
-  std::string out = "x;";
-  escaper.AppendEscaped("a;b", out);
-  EXPECT_EQ(out, "x;a\\;b");
+  std::string scratch = "old";
+  const std::string value = "plain text";
+  EXPECT_EQ(escaper.Escape(value, scratch).data(), value.data());
+  EXPECT_EQ(escaper.Escape("a\\b", scratch), "a\\\\b");
+  EXPECT_EQ(escaper.Escape("c;", scratch), "c\\;");
 }
 
 }  // namespace

@@ -1,37 +1,37 @@
 #include "qrl2/lists/karena.h"
 
-#include <cstdint>
 #include <new>
+
+#include "platform/platform.h"
 
 namespace qrl2 {
 namespace {
 // Blocks start small, so that a short list costs little, and double up to a cap.
 constexpr size_t kFirstBlockSize = 256;
-constexpr size_t kMaxBlockSize = 1 << 20;
+constexpr size_t kMaxBlockSize = size_t{8} << 20;
+// From this size on, blocks come straight from the system's pages.
+constexpr size_t kPageBlockSize = size_t{1} << 20;
 constexpr size_t kHeaderSize = alignof(std::max_align_t);
 
-char* AlignUp(char* p, size_t align) {
-  uintptr_t value = reinterpret_cast<uintptr_t>(p);
-  return reinterpret_cast<char*>((value + align - 1) & ~uintptr_t{align - 1});
+char* NewBlock(size_t size) {
+  if (size >= kPageBlockSize) return static_cast<char*>(platform::AllocateBlock(size));
+  return static_cast<char*>(::operator new(size));
+}
+
+void DeleteBlock(void* block, size_t size) {
+  if (size >= kPageBlockSize) {
+    platform::ReleaseBlock(block, size);
+  } else {
+    ::operator delete(block);
+  }
 }
 }  // namespace
 
-void* TKArena::Allocate(size_t size, size_t align) {
-  if (Ptr_ != nullptr) {
-    char* start = AlignUp(Ptr_, align);
-    if (start <= End_ && size <= static_cast<size_t>(End_ - start)) {
-      Ptr_ = start + size;
-      return start;
-    }
-  }
-  return AllocateInNewBlock(size, align);
-}
-
 void* TKArena::AllocateInNewBlock(size_t size, size_t align) {
-  if (size > SIZE_MAX - kHeaderSize - align) throw std::bad_alloc();
-  size_t needed = kHeaderSize + size + align;
+  if (size > SIZE_MAX / 2) throw std::bad_alloc();
+  const size_t needed = kHeaderSize + size + align;
   // A large piece gets a block of its own, so the current block's free tail is kept.
-  bool ownBlock = needed > kMaxBlockSize / 4;
+  const bool ownBlock = needed > kMaxBlockSize / 4;
   size_t blockSize = needed;
   if (!ownBlock) {
     blockSize = NextBlockSize_ == 0 ? kFirstBlockSize : NextBlockSize_;
@@ -39,25 +39,25 @@ void* TKArena::AllocateInNewBlock(size_t size, size_t align) {
     if (blockSize < needed) blockSize = needed;
   }
 
-  char* raw = static_cast<char*>(::operator new(blockSize));
-  TBlock* block = reinterpret_cast<TBlock*>(raw);
-  block->Next = Blocks_;
+  char* raw = NewBlock(blockSize);
+  TBlock* block = new (raw) TBlock{Blocks_, blockSize};
   Blocks_ = block;
-  char* start = AlignUp(raw + kHeaderSize, align);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t start = (base + kHeaderSize + align - 1) & ~uintptr_t{align - 1};
   if (!ownBlock) {
     Ptr_ = start + size;
-    End_ = raw + blockSize;
+    End_ = base + blockSize;
   }
-  return start;
+  return reinterpret_cast<void*>(start);
 }
 
 void TKArena::Reset() {
   while (Blocks_ != nullptr) {
-    TBlock* next = Blocks_->Next;
-    ::operator delete(Blocks_);
-    Blocks_ = next;
+    TBlock* block = Blocks_;
+    Blocks_ = block->Next;
+    DeleteBlock(block, block->Size);
   }
-  Ptr_ = End_ = nullptr;
+  Ptr_ = End_ = 0;
   NextBlockSize_ = 0;
 }
 

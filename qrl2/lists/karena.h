@@ -5,6 +5,7 @@
 #define CVT2CSV_QRL2_LISTS_KARENA_H_
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qrl2 {
 
@@ -17,20 +18,28 @@ class TKArena {
 
   // Memory for `size` bytes aligned to `align` (a power of two, at most that of
   // max_align_t). Throws std::bad_alloc when memory is exhausted.
-  void* Allocate(size_t size, size_t align);
+  void* Allocate(size_t size, size_t align) {
+    uintptr_t start = (Ptr_ + align - 1) & ~uintptr_t{align - 1};
+    if (Ptr_ != 0 && start <= End_ && size <= End_ - start) {
+      Ptr_ = start + size;
+      return reinterpret_cast<void*>(start);
+    }
+    return AllocateInNewBlock(size, align);
+  }
   // Releases every block.
   void Reset();
 
  private:
   struct TBlock {
     TBlock* Next;
+    size_t Size;
   };
 
   void* AllocateInNewBlock(size_t size, size_t align);
 
   TBlock* Blocks_ = nullptr;
-  char* Ptr_ = nullptr;
-  char* End_ = nullptr;
+  uintptr_t Ptr_ = 0;  // The free part of the current block.
+  uintptr_t End_ = 0;
   size_t NextBlockSize_ = 0;
 };
 

@@ -58,7 +58,8 @@ class TKList {
   int32_t IndexOfString(std::string_view value);
 
  private:
-  void* NewCell(std::string_view value);
+  // Sets a string node's Data to hold `value`; a failure leaves it as it was.
+  void StoreString(void*& data, std::string_view value);
 
   TKListNode Anchor_;
   TKListNode* Cursor_;
