@@ -32,7 +32,7 @@ const char* Pick(std::mt19937& rng, const char* const (&items)[N]) {
 
 std::vector<std::string> MakeRecord(std::mt19937& rng, uint32_t n) {
   std::string title = Pick(rng, kWords);
-  for (uint32_t w = 1 + rng() % 3; w > 0; --w) title += std::string(" ") + Pick(rng, kWords);
+  for (auto w = 1 + rng() % 3; w > 0; --w) title += std::string(" ") + Pick(rng, kWords);
   if (n % 50 == 0) title += "; Part II";
   std::string location = "Shelf " + std::to_string(rng() % 40);
   if (n % 20 == 0) location = "D:\\Movies\\" + std::to_string(n) + ".avi";

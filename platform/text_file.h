@@ -25,6 +25,7 @@ class TTextFile {
   // These throw TIoError when the system refuses a write.
   void Write(std::string_view bytes) {
     if (bytes.size() <= kBufferSize - Used_) {
+      if (bytes.empty()) return;  // An empty view may have no data pointer at all.
       std::memcpy(Buffer_.get() + Used_, bytes.data(), bytes.size());
       Used_ += bytes.size();
     } else {

@@ -1,5 +1,6 @@
 #include "qrl2/qrl2.h"
 
+#include <new>
 #include <utility>
 
 namespace qrl2 {
@@ -27,7 +28,8 @@ void TQrl2::Clear() {
   ClearError();
   FieldNames_->Clear();
   FieldTypes_->Clear();
-  for (int32_t i = 0; i < Records_->Count(); ++i) delete Records_->Get(i);
+  // Records live in the value arena, which takes their memory back as a whole.
+  for (int32_t i = 0; i < Records_->Count(); ++i) Records_->Get(i)->~TKStringList();
   Records_->Clear();
   ValueArena_->Reset();
   CurrentRecord_ = -1;
@@ -52,10 +54,11 @@ void TQrl2::SetFieldType(int32_t field, std::string_view typeName) {
 }
 
 void TQrl2::AddRecord() {
-  auto record = std::make_unique<TKStringList>(ValueArena_.get());
+  void* memory = ValueArena_->Allocate(sizeof(TKStringList), alignof(TKStringList));
+  // Owns nothing but arena memory, so a failure below leaves nothing to release.
+  TKStringList* record = new (memory) TKStringList(ValueArena_.get());
   for (int32_t i = 0; i < FieldNames_->Count(); ++i) record->Add("");
-  Records_->Add(record.get());
-  record.release();  // Owned through Records_ from here on.
+  Records_->Add(record);
   GoLast();
 }
 

@@ -80,7 +80,7 @@ class TQrl2 {
   int32_t ErrorCode_ = kNoError;
   std::string ErrorText_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
-  // Holds every record's values, so records cost no allocation of their own per value.
+  // Holds the records and their values, so that they cost no allocation of their own.
   std::unique_ptr<TKArena> ValueArena_;
 };
 

@@ -57,7 +57,7 @@ TKList::TStart TKList::NearestStart(int32_t pos) const {
   return fromAnchor <= fromLast ? TStart::Anchor : TStart::Last;
 }
 
-bool TKList::Seek(int32_t pos) {
+bool TKList::SeekFar(int32_t pos) {
   switch (NearestStart(pos)) {
     case TStart::None:
       return false;

@@ -40,7 +40,17 @@ class TKList {
 
   TStart NearestStart(int32_t pos) const;
   // Moves the cursor to `pos`; false, and no move, when it lies outside 1..Count.
-  bool Seek(int32_t pos);
+  bool Seek(int32_t pos) {
+    // Ascending access: the position asked for again, or the next one. Walking
+    // from the last node instead would reach the same node.
+    if (pos == CursorPos_ && pos > 0) return true;
+    if (pos == CursorPos_ + 1 && pos > 1 && pos <= Count_) {
+      Cursor_ = Cursor_->Next;
+      CursorPos_ = pos;
+      return true;
+    }
+    return SeekFar(pos);
+  }
   void CursorToLast();
   void Append(void* item);
   void* GetItem(int32_t pos);
@@ -58,6 +68,7 @@ class TKList {
   int32_t IndexOfString(std::string_view value);
 
  private:
+  bool SeekFar(int32_t pos);
   // Sets a string node's Data to hold `value`; a failure leaves it as it was.
   void StoreString(void*& data, std::string_view value);
 
