@@ -14,7 +14,8 @@ const unsigned char kZeros[4] = {0, 0, 0, 0};
 
 bool SameByteOrder(uint8_t flag) { return flag == (HostIsLittleEndian() ? 1 : 0); }
 
-TQrl2Reader::TQrl2Reader(TByteSource& source) : Source_(source), Buffer_(new char[kBufferSize]) {}
+TQrl2Reader::TQrl2Reader(TByteSource& source)
+    : Source_(source), Buffer_(new char[kBufferSize]), Unread_(source.Remaining()) {}
 
 bool TQrl2Reader::Fill(size_t size) {
   std::memmove(Buffer_.get(), Buffer_.get() + Begin_, End_ - Begin_);
@@ -24,11 +25,12 @@ bool TQrl2Reader::Fill(size_t size) {
     size_t n = Source_.Read(Buffer_.get() + End_, kBufferSize - End_);
     if (n == 0) return false;
     End_ += n;
+    if (Unread_ >= 0) Unread_ = std::max<int64_t>(0, Unread_ - static_cast<int64_t>(n));
   }
   return true;
 }
 
-const unsigned char* TQrl2Reader::Take(size_t size) {
+const unsigned char* TQrl2Reader::TakeAfterFill(size_t size) {
   if (Error_ != TError::None) return nullptr;
   if (End_ - Begin_ < size && !Fill(size)) {
     Error_ = TError::EndOfFile;
@@ -69,8 +71,7 @@ int32_t TQrl2Reader::ReadLongSwapped() {
 }
 
 int64_t TQrl2Reader::Remaining() const {
-  int64_t unread = Source_.Remaining();
-  return unread < 0 ? -1 : unread + static_cast<int64_t>(End_ - Begin_);
+  return Unread_ < 0 ? -1 : Unread_ + static_cast<int64_t>(End_ - Begin_);
 }
 
 bool TQrl2Reader::Fits(int64_t length) const {

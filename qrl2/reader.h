@@ -26,7 +26,14 @@ class TQrl2Reader {
 
   // The next `size` bytes, at most the buffer's size, valid until the next read;
   // null at the end of the input.
-  const unsigned char* Take(size_t size);
+  const unsigned char* Take(size_t size) {
+    if (Error_ == TError::None && End_ - Begin_ >= size) {
+      const char* bytes = Buffer_.get() + Begin_;
+      Begin_ += size;
+      return reinterpret_cast<const unsigned char*>(bytes);
+    }
+    return TakeAfterFill(size);
+  }
   uint8_t ReadByte();
   // Sets the order of the later numbers from the head's byte-order flag.
   void SetByteOrder(uint8_t flag) { Swapped_ = !SameByteOrder(flag); }
@@ -52,11 +59,13 @@ class TQrl2Reader {
   int64_t Remaining() const;
   bool Fits(int64_t length) const;
   bool Fill(size_t size);
+  const unsigned char* TakeAfterFill(size_t size);
 
   TByteSource& Source_;
   std::unique_ptr<char[]> Buffer_;
   size_t Begin_ = 0;
   size_t End_ = 0;
+  int64_t Unread_;    // Bytes of the source not yet in the buffer, -1 when unknown.
   std::string Long_;  // A text longer than the buffer.
   bool Swapped_ = false;
   bool LengthsLowFirst_ = true;
