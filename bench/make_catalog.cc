@@ -14,12 +14,12 @@
 namespace {
 
 const std::vector<qrl2::testing::TField> kFields = {
-    {"Title", 0},  {"Year", 1},   {"Director", 0}, {"Length", 1}, {"Genre", 0},
+    {"Title", 0},   {"Year", 1},   {"Director", 0}, {"Length", 1}, {"Genre", 0},
     {"Country", 0}, {"Medium", 0}, {"Location", 0}, {"Rating", 1}, {"Notes", 0}};
 
-const char* const kWords[] = {"Night", "Blue",  "River", "Last",  "City",  "Dream", "Red",
-                              "Garden", "Storm", "Silent", "Winter", "Road", "Star", "House"};
-const char* const kNames[] = {"Anna Berg", "Paul Roth",  "Mia Costa", "Jan Novak",
+const char* const kWords[] = {"Night",  "Blue",  "River",  "Last",   "City", "Dream", "Red",
+                              "Garden", "Storm", "Silent", "Winter", "Road", "Star",  "House"};
+const char* const kNames[] = {"Anna Berg", "Paul Roth", "Mia Costa", "Jan Novak",
                               "Eva Lind",  "Tom Weiss", "Lea Marin", "Ugo Bassi"};
 const char* const kGenres[] = {"Drama", "Comedy", "Horror", "War", "Western", "Sci-fi"};
 const char* const kCountries[] = {"France", "Italy", "Japan", "USA", "Sweden", "Brazil"};
@@ -34,7 +34,8 @@ std::vector<std::string> MakeRecord(std::mt19937& rng, uint32_t n) {
   std::string title = Pick(rng, kWords);
   for (auto w = 1 + rng() % 3; w > 0; --w) title += std::string(" ") + Pick(rng, kWords);
   if (n % 50 == 0) title += "; Part II";
-  std::string location = "Shelf " + std::to_string(rng() % 40);
+  std::string location =
+      "Shelf " + std::to_string(rng() % 40) + ", row " + std::to_string(rng() % 9);
   if (n % 20 == 0) location = "D:\\Movies\\" + std::to_string(n) + ".avi";
   std::string notes;  // A two-line memo in three records of four.
   if (rng() % 4 != 0) {
