@@ -77,9 +77,9 @@ TEST_F(Cvt2Csv, OutputThatCannotBeCreated) {
 }
 
 TEST_F(Cvt2Csv, FullDiskIsReportedAsAFailure) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  TRunResult result = Run({"in.cvt", "/dev/full"});
-  EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: I/O error 28\r\n");
+  if (!HasFullDevice()) GTEST_SKIP() << "no full device here";
+  TRunResult result = Run({"in.cvt", kFullDevice});
+  EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: " + kDiskFull + "\r\n");
   EXPECT_EQ(result.ExitCode, 1);
 }
 

@@ -92,6 +92,7 @@ TEST_F(Cvt2CsvFaults, EveryFailedAllocationIsReported) {
 
 TEST_F(Cvt2CsvFaults, LargeFileUnderAMemoryLimitRunsOutCleanly) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  if (kWindows) GTEST_SKIP() << "address-space limits are a POSIX feature";
   qrl2::testing::TTable table = Movies();
   table.Records.assign(200000, {"A title of some length", "1999", "A note\r\nof two lines"});
   WriteFile(Dir_ / "large.cvt", BuildFile(table));
@@ -107,6 +108,7 @@ TEST_F(Cvt2CsvFaults, LargeFileUnderAMemoryLimitRunsOutCleanly) {
 
 TEST_F(Cvt2CsvFaults, ClaimsTheFileCannotBackAreRefusedInLittleMemory) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  if (kWindows) GTEST_SKIP() << "address-space limits are a POSIX feature";
   const int32_t kMax = 2147483647;
   const TFileBuilder head = TFileBuilder().Head();
   const std::vector<std::string> files = {
@@ -135,6 +137,7 @@ TEST_F(Cvt2CsvFaults, ClaimsTheFileCannotBackAreRefusedInLittleMemory) {
 }
 
 TEST_F(Cvt2CsvFaults, ReadOnlyFolderGetsNoFile) {
+  if (kWindows) GTEST_SKIP() << "Windows has no read-only folders";
   fs::create_directory(Dir_ / "locked");
   fs::permissions(Dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
                                        fs::perms::group_read | fs::perms::group_exec |
@@ -153,7 +156,9 @@ TEST_F(Cvt2CsvFaults, InputIsNeverChanged) {
   const fs::file_time_type old = fs::last_write_time(Dir_ / "movies.cvt") - std::chrono::hours(24);
   fs::last_write_time(Dir_ / "movies.cvt", old);
   EXPECT_EQ(Run({"movies.cvt", "out.csv"}).Stdout, kConverted);
-  EXPECT_EQ(Run({"movies.cvt", "/dev/full"}).ExitCode, 1);
+  if (HasFullDevice()) {
+    EXPECT_EQ(Run({"movies.cvt", kFullDevice}).ExitCode, 1);
+  }
   EXPECT_EQ(ReadFile(Dir_ / "movies.cvt"), BuildFile(Movies()));
   EXPECT_EQ(fs::last_write_time(Dir_ / "movies.cvt"), old);
 }

@@ -15,8 +15,8 @@ namespace {
 
 // Allocates nothing, so that running out of memory can still be reported.
 void PrintLine(std::string_view text) {
-  platform::WriteConsole(text);
-  platform::WriteConsole("\r\n");
+  platform::WriteToConsole(text);
+  platform::WriteToConsole("\r\n");
 }
 
 void PrintBanner() {
@@ -84,7 +84,7 @@ int Run(int argc, const char* const* argv) {
     return Convert(argc, argv);
   } catch (const std::exception& failure) {
     try {
-      platform::WriteConsole("Database conversion error: ");
+      platform::WriteToConsole("Database conversion error: ");
       PrintLine(MessageOf(failure));
     } catch (const platform::TIoError&) {
       // The console itself fails: nothing more can be reported.

@@ -28,7 +28,7 @@ void ReleaseBlock(void* block, size_t size);
 std::string IoErrorText(int code);
 
 // Writes bytes to standard output unchanged; throws TIoError when that fails.
-void WriteConsole(std::string_view bytes);
+void WriteToConsole(std::string_view bytes);
 
 // An input file opened for reading only, without sharing where the system has sharing modes.
 class TInputFile {

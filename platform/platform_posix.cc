@@ -96,7 +96,7 @@ void* AllocateBlock(size_t size) {
 
 void ReleaseBlock(void* block, size_t size) { ::munmap(block, size); }
 
-void WriteConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void WriteToConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
 std::unique_ptr<TInputFile> OpenInputFile(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -33,6 +33,22 @@ inline const std::string kUsage =
     "e.g.:\r\n"
     "cvt2csv.exe catalog.cvt catalog.csv ;\r\n";
 
+// A device that is always full, and the text for the system's error code of a full disk.
+#ifdef _WIN32
+constexpr bool kWindows = true;
+inline const std::string kFullDevice = "Z:\\dev\\full";  // Present under Wine only.
+inline const std::string kDiskFull = "I/O error 112";
+#else
+constexpr bool kWindows = false;
+inline const std::string kFullDevice = "/dev/full";
+inline const std::string kDiskFull = "I/O error 28";
+#endif
+
+// Under Wine the device answers, though the C runtime cannot look at it; its folder it can.
+inline bool HasFullDevice() {
+  return kWindows ? fs::is_directory("Z:\\dev") : fs::exists(kFullDevice);
+}
+
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -64,7 +80,8 @@ class Cvt2Csv : public ::testing::Test {
                                     platform::testing::TRunOptions options = {},
                                     const std::string& program = CVT2CSV_BINARY) {
     options.WorkingDirectory = Dir_.string();
-    platform::testing::TRunResult result = platform::testing::Run(program, args, options);
+    platform::testing::TRunResult result =
+        platform::testing::Run(platform::testing::BesideThisProgram(program), args, options);
     EXPECT_EQ(result.Signal, 0);
     EXPECT_EQ(result.Stderr, "");
     return result;

@@ -22,6 +22,9 @@ struct TRunOptions {
   bool Unprivileged = false;       // Run as an ordinary user even when the test runs as root.
 };
 
+// The path of the program called `name` in the folder of the running one.
+std::string BesideThisProgram(const std::string& name);
+
 // Runs `program` with `args`, each passed unchanged.
 TRunResult Run(const std::string& program, const std::vector<std::string>& args,
                const TRunOptions& options = {});

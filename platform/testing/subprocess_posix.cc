@@ -36,6 +36,14 @@ void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
+std::string BesideThisProgram(const std::string& name) {
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) throw std::runtime_error("cannot find the running program");
+  std::string self(path, static_cast<size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + name;
+}
+
 TRunResult Run(const std::string& program, const std::vector<std::string>& args,
                const TRunOptions& options) {
   int outPipe[2], errPipe[2];

@@ -1,0 +1,114 @@
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "platform/testing/subprocess.h"
+
+namespace platform::testing {
+namespace {
+
+// Quotes one argument so that the C runtime's command-line split gives it back unchanged.
+std::string Quote(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes are literal unless a quote follows them.
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + "\"";
+}
+
+std::string ReadAll(HANDLE pipe) {
+  std::string bytes;
+  char buffer[65536];
+  DWORD n = 0;
+  while (::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  return bytes;
+}
+
+struct TPipeRead {
+  HANDLE Pipe;
+  std::string Bytes;
+};
+
+DWORD WINAPI ReadInThread(void* job) {
+  TPipeRead* read = static_cast<TPipeRead*>(job);
+  read->Bytes = ReadAll(read->Pipe);
+  return 0;
+}
+
+void MakePipe(HANDLE& read, HANDLE& write) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  if (!::CreatePipe(&read, &write, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+  ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+}
+
+}  // namespace
+
+std::string BesideThisProgram(const std::string& name) {
+  char path[MAX_PATH];
+  DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (n == 0 || n == MAX_PATH) throw std::runtime_error("cannot find the running program");
+  std::string self(path, n);
+  return self.substr(0, self.find_last_of("\\/") + 1) + name;
+}
+
+TRunResult Run(const std::string& program, const std::vector<std::string>& args,
+               const TRunOptions& options) {
+  std::string commandLine = Quote(program);
+  for (const std::string& arg : args) commandLine += " " + Quote(arg);
+
+  HANDLE outRead, outWrite, errRead, errWrite;
+  MakePipe(outRead, outWrite);
+  MakePipe(errRead, errWrite);
+  HANDLE stdoutTarget = outWrite;
+  if (!options.StdoutFile.empty()) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    stdoutTarget = ::CreateFileA(options.StdoutFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                 &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = stdoutTarget;
+  startup.hStdError = errWrite;
+  PROCESS_INFORMATION process = {};
+  const char* directory =
+      options.WorkingDirectory.empty() ? nullptr : options.WorkingDirectory.c_str();
+  BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                  nullptr, directory, &startup, &process);
+  ::CloseHandle(outWrite);
+  ::CloseHandle(errWrite);
+  if (stdoutTarget != outWrite) ::CloseHandle(stdoutTarget);
+  if (!started) throw std::runtime_error("CreateProcess failed for " + program);
+
+  // Standard error is drained by a thread of its own, so that neither pipe can fill up.
+  TRunResult result;
+  TPipeRead errors = {errRead, {}};
+  HANDLE errReader = ::CreateThread(nullptr, 0, ReadInThread, &errors, 0, nullptr);
+  result.Stdout = ReadAll(outRead);
+  ::WaitForSingleObject(errReader, INFINITE);
+  ::CloseHandle(errReader);
+  result.Stderr = errors.Bytes;
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  result.ExitCode = static_cast<int>(code);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(outRead);
+  ::CloseHandle(errRead);
+  return result;
+}
+
+}  // namespace platform::testing
