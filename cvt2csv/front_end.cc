@@ -1,71 +1,176 @@
 #include "cvt2csv/front_end.h"
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "cvt2csv/options.h"
+#include "platform/charset.h"
 #include "platform/platform.h"
+#include "platform/text_file.h"
 #include "qrl2/qrl2.h"
 
 namespace cvt2csv {
 namespace {
 
-// Allocates nothing, so that running out of memory can still be reported.
-void PrintLine(std::string_view text) {
-  platform::WriteToConsole(text);
-  platform::WriteToConsole("\r\n");
+// Where the program's own lines go: standard output, or standard error when
+// the CSV itself goes to standard output. Every line ends with CR LF.
+class TConsole {
+ public:
+  void UseErrorStream() { Errors_ = true; }
+  // Allocates nothing, so that running out of memory can still be reported.
+  void Write(std::string_view text) const {
+    if (Errors_) {
+      platform::WriteToErrorConsole(text);
+    } else {
+      platform::WriteToConsole(text);
+    }
+  }
+  void Line(std::string_view text) const {
+    Write(text);
+    Write("\r\n");
+  }
+
+ private:
+  bool Errors_ = false;
+};
+
+void PrintBanner(const TConsole& console) {
+  console.Line("CVT2CSV database converter.");
+  console.Line("Version 1.0.0, free software under the MIT License.");
+  console.Line("This program was made to easily convert Cinevault databases to CSV files,");
+  console.Line("but it can be used to convert any Quorlin file.");
+  console.Line("");
 }
 
-void PrintBanner() {
-  PrintLine("CVT2CSV database converter.");
-  PrintLine("Version 1.0.0, free software under the MIT License.");
-  PrintLine("This program was made to easily convert Cinevault databases to CSV files,");
-  PrintLine("but it can be used to convert any Quorlin file.");
-  PrintLine("");
+void PrintUsage(const TConsole& console) {
+  console.Line("Please specify input and output filename.");
+  console.Line("You can also specify a separator character");
+  console.Line("(if none is specified, \";\" will be used)");
+  console.Line("");
+  console.Line("e.g.:");
+  console.Line("cvt2csv.exe catalog.cvt catalog.csv ;");
 }
 
-void PrintUsage() {
-  PrintLine("Please specify input and output filename.");
-  PrintLine("You can also specify a separator character");
-  PrintLine("(if none is specified, \";\" will be used)");
-  PrintLine("");
-  PrintLine("e.g.:");
-  PrintLine("cvt2csv.exe catalog.cvt catalog.csv ;");
+void PrintOptions(const TConsole& console) {
+  console.Line("");
+  console.Line("cvt2csv [options] input output [separator]");
+  console.Line("Options, before the input name:");
+  console.Line(
+      "  --csv           RFC 4180 CSV for spreadsheets; the separator is \",\" unless given");
+  console.Line(
+      "  --charset=NAME  convert names and values from code page NAME (e.g. CP1252) to UTF-8");
+  console.Line("  --no-header     leave out the line of field names");
+  console.Line("  --info          show the table name, record count and fields; write no file");
+  console.Line("  --quiet         print nothing but failures");
+  console.Line("  --help          show this text");
+  console.Line("  --version       show the version");
+  console.Line("  --              end of options");
+  console.Line("An output name of - writes the CSV to standard output.");
 }
 
-// The escaping writes these itself, so as separators they could not be told apart.
-bool IsRefusedSeparator(char c) { return c == '\\' || c == 'n' || c == '\r' || c == '\n'; }
+// Why a separator cannot be used, or empty when it can. Each dialect refuses
+// the bytes that it writes itself, since they could not be told apart.
+std::string_view SeparatorRefusal(char separator, const TOptions& options) {
+  if (options.Csv) {
+    if (separator == '"' || separator == '\r' || separator == '\n') {
+      return "The separator cannot be a double quote, CR or LF.";
+    }
+  } else if (separator == '\\' || separator == 'n' || separator == '\r' || separator == '\n') {
+    return "The separator cannot be a backslash, the letter n, CR or LF.";
+  }
+  // A byte of 128 or more would stand inside the UTF-8 form of a letter.
+  if (!options.Charset.empty() && static_cast<unsigned char>(separator) >= 0x80) {
+    return "With --charset the separator must be an ASCII character.";
+  }
+  return {};
+}
 
-int Convert(int argc, const char* const* argv) {
-  PrintBanner();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  // An empty argument ends the list: neither it nor anything after it is used.
-  size_t count = 0;
-  while (count < args.size() && !args[count].empty()) ++count;
-  if (count < 2) {
-    PrintUsage();
+// Prints the table's name, record count and fields.
+void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console) {
+  std::string converted;
+  auto text = [&](std::string_view bytes, const std::string& where) -> std::string_view {
+    if (charset == nullptr) return bytes;
+    charset->ToUtf8OrThrow(bytes, converted, [&] { return where; });
+    return converted;
+  };
+  console.Write("Table: ");
+  console.Line(text(table.TableName(), "Table name"));
+  console.Line("Records: " + std::to_string(table.Records().Count()));
+  console.Line("Fields: " + std::to_string(table.FieldNames().Count()));
+  for (int32_t i = 0; i < table.FieldNames().Count(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    console.Write(number + ": ");
+    console.Write(text(table.FieldNames().View(i), "Field name " + number));
+    console.Line(" (" + table.FieldTypes().Get(i) + ")");
+  }
+}
+
+int Convert(int argc, const char* const* argv, TConsole& console) {
+  const TOptions options = ParseOptions(argc, argv);
+  if (options.Version) {
+    console.Line("cvt2csv 1.0.0");
+    return kConverted;
+  }
+  const std::string_view* names = options.Names;
+  const size_t count = options.NameCount;
+  const bool toStandardOutput = !options.Info && count >= 2 && names[1] == "-";
+  if (toStandardOutput) console.UseErrorStream();
+  if (!options.Quiet) PrintBanner(console);
+  if (options.Help || !options.Unknown.empty()) {
+    if (!options.Help) {
+      console.Write("Unknown option: ");
+      console.Line(options.Unknown);
+    }
+    PrintUsage(console);
+    PrintOptions(console);
+    return options.Help ? kConverted : kUsage;
+  }
+  if (count < (options.Info ? 1u : 2u)) {
+    PrintUsage(console);
     return kUsage;
   }
-  std::string separator = count > 2 ? args[2].substr(0, 1) : ";";
-  if (IsRefusedSeparator(separator[0])) {
-    PrintLine("The separator cannot be a backslash, the letter n, CR or LF.");
+
+  std::unique_ptr<platform::TCharset> charset;
+  if (!options.Charset.empty()) {
+    charset = platform::TCharset::Open(std::string(options.Charset));
+    if (!charset) {
+      console.Write("Unknown character set: ");
+      console.Line(options.Charset);
+      return kUsage;
+    }
+  }
+  const std::string separator = count > 2     ? std::string(names[2].substr(0, 1))
+                                : options.Csv ? ","
+                                              : ";";
+  if (std::string_view refusal = SeparatorRefusal(separator[0], options); !refusal.empty()) {
+    console.Line(refusal);
     return kUsage;
   }
 
   qrl2::TQrl2 table;
-  if (!table.LoadFromFile(args[0])) {
-    PrintLine("Cannot load database.");
+  if (!table.LoadFromFile(std::string(names[0]))) {
+    console.Line("Cannot load database.");
     return kFailed;
+  }
+  if (options.Info) {
+    PrintInfo(table, charset.get(), console);
+    return kConverted;
   }
   table.SetSeparator(separator);
-  if (!table.SaveToCSV(args[1])) {
-    PrintLine("Cannot write CSV file.");
+  const qrl2::TCsvFormat format{options.Csv, options.Header, charset.get()};
+  if (toStandardOutput) {
+    platform::TTextFile out(platform::StandardOutput());
+    table.WriteCSV(out, format);
+    out.Close();
+  } else if (!table.SaveToCSV(std::string(names[1]), format)) {
+    console.Line("Cannot write CSV file.");
     return kFailed;
   }
-  PrintLine("Conversion complete.");
+  if (!options.Quiet) console.Line("Conversion complete.");
   return kConverted;
 }
 
@@ -80,12 +185,13 @@ const char* MessageOf(const std::exception& failure) {
 }  // namespace
 
 int Run(int argc, const char* const* argv) {
+  TConsole console;
   try {
-    return Convert(argc, argv);
+    return Convert(argc, argv, console);
   } catch (const std::exception& failure) {
     try {
-      platform::WriteToConsole("Database conversion error: ");
-      PrintLine(MessageOf(failure));
+      console.Write("Database conversion error: ");
+      console.Line(MessageOf(failure));
     } catch (const platform::TIoError&) {
       // The console itself fails: nothing more can be reported.
     }

@@ -27,8 +27,9 @@ void ReleaseBlock(void* block, size_t size);
 // The user-facing text for a failure with this system's error code.
 std::string IoErrorText(int code);
 
-// Writes bytes to standard output unchanged; throws TIoError when that fails.
+// Write bytes to standard output or standard error unchanged; throw TIoError on failure.
 void WriteToConsole(std::string_view bytes);
+void WriteToErrorConsole(std::string_view bytes);
 
 // An input file opened for reading only, without sharing where the system has sharing modes.
 class TInputFile {
@@ -55,6 +56,8 @@ class TOutputFile {
 
 // Creates or truncates the named file; null when that fails, and then nothing was created.
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name);
+// Standard output as a file; Close() leaves it open for the process.
+std::unique_ptr<TOutputFile> StandardOutput();
 
 }  // namespace platform
 

@@ -47,9 +47,10 @@ class TPosixInputFile : public TInputFile {
 
 class TPosixOutputFile : public TOutputFile {
  public:
-  explicit TPosixOutputFile(int fd) : Fd_(fd) {}
+  // `owned`: the descriptor is closed with the file; standard output is not.
+  TPosixOutputFile(int fd, bool owned) : Fd_(fd), Owned_(owned) {}
   ~TPosixOutputFile() override {
-    if (Fd_ >= 0) ::close(Fd_);
+    if (Owned_ && Fd_ >= 0) ::close(Fd_);
   }
 
   void Write(const char* data, size_t size) override { WriteAll(Fd_, data, size); }
@@ -57,11 +58,12 @@ class TPosixOutputFile : public TOutputFile {
   void Close() override {
     int fd = Fd_;
     Fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) ThrowIoError(errno);
+    if (Owned_ && ::close(fd) != 0 && errno != EINTR) ThrowIoError(errno);
   }
 
  private:
   int Fd_;
+  bool Owned_;
 };
 
 }  // namespace
@@ -98,6 +100,10 @@ void ReleaseBlock(void* block, size_t size) { ::munmap(block, size); }
 
 void WriteToConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
+void WriteToErrorConsole(std::string_view bytes) {
+  WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
 std::unique_ptr<TInputFile> OpenInputFile(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -113,7 +119,11 @@ std::unique_ptr<TInputFile> OpenInputFile(const std::string& name) {
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
-  return std::make_unique<TPosixOutputFile>(fd);
+  return std::make_unique<TPosixOutputFile>(fd, true);
+}
+
+std::unique_ptr<TOutputFile> StandardOutput() {
+  return std::make_unique<TPosixOutputFile>(STDOUT_FILENO, false);
 }
 
 }  // namespace platform

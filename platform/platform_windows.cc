@@ -47,9 +47,10 @@ class TWindowsInputFile : public TInputFile {
 
 class TWindowsOutputFile : public TOutputFile {
  public:
-  explicit TWindowsOutputFile(HANDLE handle) : Handle_(handle) {}
+  // `owned`: the handle is closed with the file; standard output is not.
+  TWindowsOutputFile(HANDLE handle, bool owned) : Handle_(handle), Owned_(owned) {}
   ~TWindowsOutputFile() override {
-    if (Handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(Handle_);
+    if (Owned_ && Handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(Handle_);
   }
 
   void Write(const char* data, size_t size) override { WriteAll(Handle_, data, size); }
@@ -57,11 +58,12 @@ class TWindowsOutputFile : public TOutputFile {
   void Close() override {
     HANDLE handle = Handle_;
     Handle_ = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(handle)) ThrowLastError();
+    if (Owned_ && !::CloseHandle(handle)) ThrowLastError();
   }
 
  private:
   HANDLE Handle_;
+  bool Owned_;
 };
 
 }  // namespace
@@ -94,6 +96,10 @@ void WriteToConsole(std::string_view bytes) {
   WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size());
 }
 
+void WriteToErrorConsole(std::string_view bytes) {
+  WriteAll(::GetStdHandle(STD_ERROR_HANDLE), bytes.data(), bytes.size());
+}
+
 std::unique_ptr<TInputFile> OpenInputFile(const std::string& name) {
   // No sharing: while the file is open here, no other open of it succeeds.
   HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -112,7 +118,11 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
   HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<TWindowsOutputFile>(handle);
+  return std::make_unique<TWindowsOutputFile>(handle, true);
+}
+
+std::unique_ptr<TOutputFile> StandardOutput() {
+  return std::make_unique<TWindowsOutputFile>(::GetStdHandle(STD_OUTPUT_HANDLE), false);
 }
 
 }  // namespace platform

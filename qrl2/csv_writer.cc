@@ -1,38 +1,62 @@
 // Writing a TQrl2 as a delimiter-separated text file.
 #include "platform/text_file.h"
+#include "qrl2/csv/rfc4180quoter.h"
 #include "qrl2/qrl2.h"
 
 namespace qrl2 {
 
-bool TQrl2::SaveToCSV(const std::string& fileName) {
+bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
   ClearError();
   std::unique_ptr<platform::TTextFile> file = platform::TTextFile::Create(fileName);
   if (!file) {
     SetError(kCannotOpen, "1-Unable to open the file for writing");
     return false;
   }
+  WriteCSV(*file, format);
+  file->Close();
+  return true;
+}
+
+void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
   Escaper_->OutputSeparator = Separator_;
+  const TRfc4180Quoter quoter(Separator_);
   const int32_t fields = FieldNames_->Count();
+  std::string converted;
   std::string scratch;  // One escaped value at a time, its buffer reused.
-  auto writeValue = [&](std::string_view value, bool last) {
-    file->Write(Escaper_->Escape(value, scratch));
-    if (last) {
-      file->EndLine();
-    } else {
-      file->Write(Separator_);
+
+  // Writes one line: `values` escaped or quoted; record 0 is the header.
+  auto writeLine = [&](TKStringList& values, int32_t record) {
+    if (fields == 0) file.EndLine();
+    for (int32_t j = 0; j < fields; ++j) {
+      std::string_view value = values.View(j);
+      if (format.Charset != nullptr) {
+        format.Charset->ToUtf8OrThrow(value, converted, [&] {
+          return record == 0 ? "Field name " + std::to_string(j + 1)
+                             : "Record " + std::to_string(record) + ", field " +
+                                   std::string(FieldNames_->View(j));
+        });
+        value = converted;
+      }
+      if (format.Rfc4180) {
+        // A lone empty value in quotes, so that readers do not take the line for a blank one.
+        value =
+            value.empty() && fields == 1 ? std::string_view("\"\"") : quoter.Quote(value, scratch);
+      } else {
+        value = Escaper_->Escape(value, scratch);
+      }
+      file.Write(value);
+      if (j == fields - 1) {
+        file.EndLine();
+      } else {
+        file.Write(Separator_);
+      }
     }
   };
 
   // Names are escaped like values, so a name holding the separator or a line
   // break cannot add a column or a line.
-  for (int32_t i = 0; i < fields; ++i) writeValue(FieldNames_->View(i), i == fields - 1);
-  for (int32_t r = 0; r < Records_->Count(); ++r) {
-    TKStringList* record = Records_->Get(r);
-    if (fields == 0) file->EndLine();
-    for (int32_t j = 0; j < fields; ++j) writeValue(record->View(j), j == fields - 1);
-  }
-  file->Close();
-  return true;
+  if (format.Header && fields > 0) writeLine(*FieldNames_, 0);
+  for (int32_t r = 0; r < Records_->Count(); ++r) writeLine(*Records_->Get(r), r + 1);
 }
 
 }  // namespace qrl2

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charset.h"
+#include "platform/text_file.h"
 #include "qrl2/byte_source.h"
 #include "qrl2/csv/qrl2parsecsv.h"
 #include "qrl2/lists/karena.h"
@@ -16,6 +18,15 @@
 #include "qrl2/lists/kstringlist.h"
 
 namespace qrl2 {
+
+// How SaveToCSV writes the table. The default is the backslash-escaped dialect,
+// with a header line, in the bytes of the database.
+struct TCsvFormat {
+  bool Rfc4180 = false;  // Fields in double quotes where needed, instead of backslash escapes.
+  bool Header = true;
+  // Converts names and values to UTF-8; a byte it cannot convert throws platform::TCharsetError.
+  platform::TCharset* Charset = nullptr;
+};
 
 // Values of ErrorCode().
 constexpr int32_t kNoError = 0;
@@ -64,7 +75,9 @@ class TQrl2 {
   bool LoadFromFile(const std::string& fileName);
   bool LoadFromSource(TByteSource& source);
   // Writes the table; false, with ErrorCode 3, when the file cannot be created.
-  bool SaveToCSV(const std::string& fileName);
+  bool SaveToCSV(const std::string& fileName, const TCsvFormat& format = {});
+  // Writes the table to an output that is already open, and leaves it open.
+  void WriteCSV(platform::TTextFile& file, const TCsvFormat& format);
 
  private:
   void SetError(int32_t code, std::string text);

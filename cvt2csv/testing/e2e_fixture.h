@@ -75,14 +75,22 @@ class Cvt2Csv : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(Dir_); }
 
-  // Runs `program` in the test's folder; no run may end by a signal or print to stderr.
-  platform::testing::TRunResult Run(const std::vector<std::string>& args,
-                                    platform::testing::TRunOptions options = {},
-                                    const std::string& program = CVT2CSV_BINARY) {
+  // Runs `program` in the test's folder; no run may end by a signal.
+  platform::testing::TRunResult RunWithErrors(const std::vector<std::string>& args,
+                                              platform::testing::TRunOptions options = {},
+                                              const std::string& program = CVT2CSV_BINARY) {
     options.WorkingDirectory = Dir_.string();
     platform::testing::TRunResult result =
         platform::testing::Run(platform::testing::BesideThisProgram(program), args, options);
     EXPECT_EQ(result.Signal, 0);
+    return result;
+  }
+
+  // The same, for runs that must print nothing to standard error.
+  platform::testing::TRunResult Run(const std::vector<std::string>& args,
+                                    platform::testing::TRunOptions options = {},
+                                    const std::string& program = CVT2CSV_BINARY) {
+    platform::testing::TRunResult result = RunWithErrors(args, options, program);
     EXPECT_EQ(result.Stderr, "");
     return result;
   }

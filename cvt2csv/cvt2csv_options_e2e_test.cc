@@ -1,0 +1,169 @@
+// The options: spreadsheet CSV, UTF-8, the table's description, quiet runs and pipes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cvt2csv/testing/e2e_fixture.h"
+
+namespace {
+
+using namespace cvt2csv::testing;
+using platform::testing::TRunResult;
+using qrl2::testing::BuildFile;
+using qrl2::testing::TTable;
+
+const std::string kConverted = kBanner + "Conversion complete.\r\n";
+
+class Cvt2CsvOptions : public Cvt2Csv {
+ protected:
+  void SetUp() override {
+    Cvt2Csv::SetUp();
+    WriteFile(Dir_ / "tricky.cvt", BuildFile({"Films",
+                                              {{"Title", 0}, {"Note, \"quoted\"", 0}, {"Year", 1}},
+                                              {{"Am\xE9lie", "say \"hi\", twice", "2001"},
+                                               {"Two\r\nlines", "lone\nfeed", ""},
+                                               {"back\\slash n", "semi;colon", "1999"}}}));
+    WriteFile(Dir_ / "single.cvt", BuildFile({"One", {{"Only", 0}}, {{"a"}, {""}, {"b"}}}));
+  }
+};
+
+TEST_F(Cvt2CsvOptions, CsvQuotesWhatNeedsIt) {
+  EXPECT_EQ(Run({"--csv", "tricky.cvt", "out.csv"}).Stdout, kConverted);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
+            "Title,\"Note, \"\"quoted\"\"\",Year\r\n"
+            "Am\xE9lie,\"say \"\"hi\"\", twice\",2001\r\n"
+            "\"Two\r\nlines\",\"lone\nfeed\",\r\n"
+            "back\\slash n,semi;colon,1999\r\n");
+  EXPECT_EQ(Run({"--csv", "tricky.cvt", "out.csv", ";"}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
+            "Title;\"Note, \"\"quoted\"\"\";Year\r\n"
+            "Am\xE9lie;\"say \"\"hi\"\", twice\";2001\r\n"
+            "\"Two\r\nlines\";\"lone\nfeed\";\r\n"
+            "back\\slash n;\"semi;colon\";1999\r\n");
+}
+
+TEST_F(Cvt2CsvOptions, CsvKeepsALoneEmptyValueVisible) {
+  EXPECT_EQ(Run({"--csv", "--no-header", "single.cvt", "out.csv"}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "a\r\n\"\"\r\nb\r\n");
+}
+
+TEST_F(Cvt2CsvOptions, EachDialectRefusesTheSeparatorsItWrites) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Line;  // Empty: the separator is taken.
+  } cases[] = {
+      {{"--csv", "in.cvt", "out.csv", "\""}, "The separator cannot be a double quote, CR or LF."},
+      {{"--csv", "in.cvt", "out.csv", "\r"}, "The separator cannot be a double quote, CR or LF."},
+      {{"--csv", "in.cvt", "out.csv", "\n"}, "The separator cannot be a double quote, CR or LF."},
+      {{"--csv", "in.cvt", "out.csv", "\\"}, ""},
+      {{"--csv", "in.cvt", "out.csv", "n"}, ""},
+      {{"in.cvt", "out.csv", "\""}, ""},
+      {{"--charset=CP1252", "in.cvt", "out.csv", "\xA7"},
+       "With --charset the separator must be an ASCII character."},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Dir_ / "out.csv");
+    TRunResult result = Run(c.Args);
+    if (c.Line.empty()) {
+      EXPECT_EQ(result.Stdout, kConverted) << c.Args.back();
+      EXPECT_EQ(result.ExitCode, 0);
+    } else {
+      EXPECT_EQ(result.Stdout, kBanner + c.Line + "\r\n") << c.Args.back();
+      EXPECT_EQ(result.ExitCode, 2);
+      EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
+    }
+  }
+}
+
+TEST_F(Cvt2CsvOptions, NoHeaderLeavesOutTheNames) {
+  EXPECT_EQ(Run({"--no-header", "in.cvt", "out.csv"}).Stdout, kConverted);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Alpha, the first;1999\r\nBe\\;ta\\n;\r\n");
+}
+
+TEST_F(Cvt2CsvOptions, CharsetConvertsNamesAndValuesToUtf8) {
+  EXPECT_EQ(Run({"--charset=CP1252", "--csv", "tricky.cvt", "out.csv"}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
+            "Title,\"Note, \"\"quoted\"\"\",Year\r\n"
+            "Am\xC3\xA9lie,\"say \"\"hi\"\", twice\",2001\r\n"
+            "\"Two\r\nlines\",\"lone\nfeed\",\r\n"
+            "back\\slash n,semi;colon,1999\r\n");
+}
+
+TEST_F(Cvt2CsvOptions, CharsetFailuresNameTheRecordAndField) {
+  TRunResult result = Run({"--charset=NO-SUCH-CODE-PAGE", "in.cvt", "out.csv"});
+  EXPECT_EQ(result.Stdout, kBanner + "Unknown character set: NO-SUCH-CODE-PAGE\r\n");
+  EXPECT_EQ(result.ExitCode, 2);
+
+  if (kWindows) GTEST_SKIP() << "Windows' own table gives byte 0x81 of CP1252 a character";
+  WriteFile(Dir_ / "bad.cvt",
+            BuildFile({"T", {{"Title", 0}, {"Notes", 0}}, {{"ok", "x"}, {"fine", "a\x81"}}}));
+  result = Run({"--charset=CP1252", "bad.cvt", "out.csv"});
+  EXPECT_EQ(result.Stdout, kBanner +
+                               "Database conversion error: Record 2, field Notes: byte 0x81 "
+                               "cannot be converted from CP1252\r\n");
+  EXPECT_EQ(result.ExitCode, 1);
+}
+
+TEST_F(Cvt2CsvOptions, InfoDescribesTheTableAndWritesNothing) {
+  TRunResult result = Run({"--info", "--charset=CP1252", "tricky.cvt", "out.csv"});
+  EXPECT_EQ(result.Stdout, kBanner +
+                               "Table: Films\r\n"
+                               "Records: 3\r\n"
+                               "Fields: 3\r\n"
+                               "1: Title (STRING)\r\n"
+                               "2: Note, \"quoted\" (STRING)\r\n"
+                               "3: Year (FLOAT)\r\n");
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
+  EXPECT_EQ(Run({"--info", "--quiet", "missing.cvt"}).Stdout, "Cannot load database.\r\n");
+}
+
+TEST_F(Cvt2CsvOptions, QuietPrintsOnlyFailures) {
+  EXPECT_EQ(Run({"--quiet", "in.cvt", "out.csv"}).Stdout, "");
+  EXPECT_TRUE(fs::exists(Dir_ / "out.csv"));
+  TRunResult result = Run({"--quiet", "missing.cvt", "out2.csv"});
+  EXPECT_EQ(result.Stdout, "Cannot load database.\r\n");
+  EXPECT_EQ(result.ExitCode, 1);
+}
+
+TEST_F(Cvt2CsvOptions, DashWritesTheCsvToStandardOutput) {
+  TRunResult result = RunWithErrors({"in.cvt", "-", ","});
+  EXPECT_EQ(result.Stdout, "Title,Year\r\nAlpha\\, the first,1999\r\nBe\\;ta\\n,\r\n");
+  EXPECT_EQ(result.Stderr, kConverted);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_FALSE(fs::exists(Dir_ / "-"));
+
+  result = RunWithErrors({"--quiet", "missing.cvt", "-"});
+  EXPECT_EQ(result.Stdout, "");
+  EXPECT_EQ(result.Stderr, "Cannot load database.\r\n");
+}
+
+TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
+  TRunResult help = Run({"--help"});
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Stdout.substr(0, kBanner.size() + kUsage.size()), kBanner + kUsage);
+  for (const char* option :
+       {"--csv", "--charset=NAME", "--no-header", "--info", "--quiet", "--help", "--version"}) {
+    EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
+  }
+  TRunResult version = Run({"--version"});
+  EXPECT_EQ(version.Stdout, "cvt2csv 1.0.0\r\n");
+  EXPECT_EQ(version.ExitCode, 0);
+
+  TRunResult unknown = Run({"--bogus", "in.cvt", "out.csv"});
+  EXPECT_EQ(unknown.ExitCode, 2);
+  EXPECT_EQ(unknown.Stdout,
+            kBanner + "Unknown option: --bogus\r\n" + help.Stdout.substr(kBanner.size()));
+  EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
+}
+
+TEST_F(Cvt2CsvOptions, NamesAfterTheInputAreNeverOptions) {
+  WriteFile(Dir_ / "--csv", BuildFile({"T", {{"A", 0}}, {{"x,y"}}}));
+  EXPECT_EQ(Run({"--", "--csv", "out.csv", "-x"}).Stdout, kConverted);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "A\r\nx,y\r\n");
+  EXPECT_EQ(Run({"in.cvt", "out.csv", "-x"}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Title-Year\r\nAlpha, the first-1999\r\nBe\\;ta\\n-\r\n");
+}
+
+}  // namespace

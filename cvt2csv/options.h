@@ -1,0 +1,34 @@
+// The command line: long options before the input name, then the names.
+#ifndef CVT2CSV_CVT2CSV_OPTIONS_H_
+#define CVT2CSV_CVT2CSV_OPTIONS_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace cvt2csv {
+
+// Views into the arguments; parsing allocates nothing, so that the banner comes
+// first even when memory is short.
+struct TOptions {
+  bool Csv = false;  // RFC 4180 output.
+  bool Header = true;
+  bool Info = false;   // Describe the table instead of converting it.
+  bool Quiet = false;  // No banner and no success line.
+  bool Help = false;
+  bool Version = false;
+  std::string_view Charset;  // Code page to convert from; empty for none.
+  std::string_view Unknown;  // The first option that is not one of these.
+  // Input, output and separator: the arguments after the options, up to the
+  // first empty one, which ends the list; later ones are ignored.
+  std::string_view Names[3];
+  size_t NameCount = 0;
+};
+
+// Options are the arguments that start with "--" before the input name; "--"
+// ends them. An argument after the input name is never an option. argv[0] is
+// the program.
+TOptions ParseOptions(int argc, const char* const* argv);
+
+}  // namespace cvt2csv
+
+#endif  // CVT2CSV_CVT2CSV_OPTIONS_H_

@@ -1,0 +1,51 @@
+#include "cvt2csv/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cvt2csv {
+namespace {
+
+using TArgs = std::vector<std::string>;
+
+TOptions Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "cvt2csv");
+  return ParseOptions(static_cast<int>(args.size()), args.data());
+}
+
+TArgs Names(const TOptions& o) { return TArgs(o.Names, o.Names + o.NameCount); }
+
+TEST(ParseOptions, OptionsComeBeforeTheNames) {
+  TOptions o = Parse({"--csv", "--charset=CP1252", "--no-header", "--quiet", "in.cvt", "out.csv",
+                      "--info", "ignored"});
+  EXPECT_TRUE(o.Csv);
+  EXPECT_FALSE(o.Header);
+  EXPECT_TRUE(o.Quiet);
+  EXPECT_FALSE(o.Info);
+  EXPECT_EQ(o.Charset, "CP1252");
+  EXPECT_EQ(Names(o), (TArgs{"in.cvt", "out.csv", "--info"}));
+  EXPECT_EQ(o.Unknown, "");
+}
+
+TEST(ParseOptions, NamesMayLookLikeOptions) {
+  EXPECT_EQ(Names(Parse({"--", "--csv", "out.csv"})), (TArgs{"--csv", "out.csv"}));
+  EXPECT_EQ(Names(Parse({"-x.cvt", "-"})), (TArgs{"-x.cvt", "-"}));
+  EXPECT_EQ(Names(Parse({"in.cvt", "out.csv", "-x"})), (TArgs{"in.cvt", "out.csv", "-x"}));
+  EXPECT_FALSE(Parse({"--", "--csv"}).Csv);
+}
+
+TEST(ParseOptions, AnEmptyArgumentEndsTheList) {
+  EXPECT_EQ(Names(Parse({"in.cvt", "", "out.csv"})), (TArgs{"in.cvt"}));
+  EXPECT_EQ(Names(Parse({"--csv", "", "in.cvt", "out.csv"})), TArgs{});
+}
+
+TEST(ParseOptions, RemembersTheFirstUnknownOption) {
+  for (const char* unknown : {"--bogus", "--charset=", "--charset", "--CSV"}) {
+    EXPECT_EQ(Parse({unknown, "--other", "in.cvt", "out.csv"}).Unknown, unknown);
+  }
+}
+
+}  // namespace
+}  // namespace cvt2csv

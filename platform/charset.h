@@ -1,0 +1,49 @@
+// Conversion of 8-bit text in a named code page to UTF-8, by the system's own tables.
+#ifndef CVT2CSV_PLATFORM_CHARSET_H_
+#define CVT2CSV_PLATFORM_CHARSET_H_
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+// A name or value holds a byte that the chosen code page has no character for.
+class TCharsetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TCharset {
+ public:
+  // Null when the system knows no code page of that name.
+  static std::unique_ptr<TCharset> Open(const std::string& name);
+
+  virtual ~TCharset() = default;
+  const std::string& Name() const { return Name_; }
+  // Replaces `out` with `text` in UTF-8. False when a byte has no character in
+  // the code page; `badOffset` is then its offset in `text`.
+  virtual bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) = 0;
+  // Like ToUtf8; a failure throws TCharsetError, whose text names `where` and the byte.
+  // `where` is called only then.
+  template <typename TWhere>
+  void ToUtf8OrThrow(std::string_view text, std::string& out, TWhere where) {
+    size_t badOffset = 0;
+    if (!ToUtf8(text, out, badOffset)) throw TCharsetError(Describe(where(), text, badOffset));
+  }
+
+ protected:
+  explicit TCharset(std::string name) : Name_(std::move(name)) {}
+
+ private:
+  std::string Describe(const std::string& where, std::string_view text, size_t offset) const;
+
+  std::string Name_;
+};
+
+}  // namespace platform
+
+#endif  // CVT2CSV_PLATFORM_CHARSET_H_

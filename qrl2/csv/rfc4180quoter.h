@@ -1,0 +1,25 @@
+// RFC 4180 quoting, as spreadsheets and most CSV readers expect it: a field that
+// holds the separator, a double quote, CR or LF is put in double quotes, with
+// each inner double quote doubled; line breaks stay as they are.
+#ifndef CVT2CSV_QRL2_CSV_RFC4180QUOTER_H_
+#define CVT2CSV_QRL2_CSV_RFC4180QUOTER_H_
+
+#include <string>
+#include <string_view>
+
+namespace qrl2 {
+
+class TRfc4180Quoter {
+ public:
+  explicit TRfc4180Quoter(std::string separator) : Separator_(std::move(separator)) {}
+
+  // `value` itself when it needs no quotes, otherwise the quoted text built in `scratch`.
+  std::string_view Quote(std::string_view value, std::string& scratch) const;
+
+ private:
+  std::string Separator_;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_CSV_RFC4180QUOTER_H_
