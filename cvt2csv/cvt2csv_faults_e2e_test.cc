@@ -18,7 +18,6 @@ using platform::testing::TRunOptions;
 using platform::testing::TRunResult;
 using qrl2::testing::BuildFile;
 using qrl2::testing::Movies;
-using qrl2::testing::TFileBuilder;
 using qrl2::testing::TLayout;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -106,33 +105,18 @@ TEST_F(Cvt2CsvFaults, LargeFileUnderAMemoryLimitRunsOutCleanly) {
   EXPECT_EQ(Run({"large.cvt", "out.csv"}).Stdout, kConverted);
 }
 
-TEST_F(Cvt2CsvFaults, ClaimsTheFileCannotBackAreRefusedInLittleMemory) {
+// Among them tiny files that claim 2^31-1 records, fields or a 2 GiB string.
+TEST_F(Cvt2CsvFaults, DamagedFilesAreRefusedInLittleMemory) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   if (kWindows) GTEST_SKIP() << "address-space limits are a POSIX feature";
-  const int32_t kMax = 2147483647;
-  const TFileBuilder head = TFileBuilder().Head();
-  const std::vector<std::string> files = {
-      TFileBuilder(head).String("T").Long(0).Long(kMax).Long(0).Bytes(),
-      TFileBuilder(head).String("T").Long(kMax).Long(1).Byte(0).String("A").Bytes(),
-      TFileBuilder(head)
-          .String("T")
-          .Long(1)
-          .Long(1)
-          .Byte(0)
-          .String("A")
-          .Long(0)
-          .StringWithLength(kMax, "2 GiB")
-          .Bytes(),
-      TFileBuilder(head).StringWithLength(kMax, "2 GiB").Bytes(),
-  };
   TRunOptions limited;
   limited.AddressSpaceLimit = 256 << 20;
-  for (const std::string& file : files) {
-    ASSERT_LT(file.size(), 64u);
-    WriteFile(Dir_ / "claims.cvt", file);
-    TRunResult result = Run({"claims.cvt", "out.csv"}, limited);
-    EXPECT_EQ(result.Stdout, kRefused);
-    EXPECT_EQ(result.ExitCode, 1);
+  for (const qrl2::testing::TDamagedFile& file : qrl2::testing::DamagedFiles()) {
+    WriteFile(Dir_ / "damaged.cvt", file.Bytes);
+    TRunResult result = Run({"damaged.cvt", "out.csv"}, limited);
+    EXPECT_EQ(result.Stdout, kRefused) << file.What;
+    EXPECT_EQ(result.ExitCode, 1) << file.What;
+    EXPECT_FALSE(fs::exists(Dir_ / "out.csv")) << file.What;
   }
 }
 

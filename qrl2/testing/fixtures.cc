@@ -13,6 +13,18 @@ std::vector<TDamagedFile> DamagedFiles() {
   const TFileBuilder head = TFileBuilder().Head();
   const std::string bigEndian = BuildFile(Movies(), TLayout{0});
   const TFileBuilder bigEndianHead = TFileBuilder(TLayout{0}).Head();
+  // One field "A" and one record whose value announces `length` bytes.
+  auto valueOfLength = [](const TFileBuilder& start, int32_t length, std::string_view text) {
+    return TFileBuilder(start)
+        .String("T")
+        .Long(1)
+        .Long(1)
+        .Byte(0)
+        .String("A")
+        .Long(0)
+        .StringWithLength(length, text)
+        .Bytes();
+  };
   const int32_t kMax = 2147483647;
   return {
       {"empty file", "", "1-File's Signature must be QRL"},
@@ -28,17 +40,8 @@ std::vector<TDamagedFile> DamagedFiles() {
       {"ends before the last record", good.substr(0, good.size() - 25), "5-Unexpected end of file"},
       {"negative name length", TFileBuilder(head).StringWithLength(-1, "").Long(0).Long(0).Bytes(),
        "6-Invalid string length"},
-      {"negative value length",
-       TFileBuilder(head)
-           .String("T")
-           .Long(1)
-           .Long(1)
-           .Byte(0)
-           .String("A")
-           .Long(0)
-           .StringWithLength(-5, "abc")
-           .Bytes(),
-       "6-Invalid string length"},
+      {"negative value length", valueOfLength(head, -5, "abc"), "6-Invalid string length"},
+      {"2 GiB value", valueOfLength(head, kMax, "2 GiB"), "5-Unexpected end of file"},
       {"2 GiB string", TFileBuilder(head).StringWithLength(kMax, "abc").Bytes(),
        "5-Unexpected end of file"},
       {"2^31-1 fields", TFileBuilder(head).String("T").Long(kMax).Long(0).Bytes(),
@@ -65,16 +68,7 @@ std::vector<TDamagedFile> DamagedFiles() {
       {"big-endian, 2^31-1 records",
        TFileBuilder(bigEndianHead).String("T").Long(0).Long(kMax).Bytes(),
        "5-Unexpected end of file"},
-      {"big-endian, negative value length",
-       TFileBuilder(bigEndianHead)
-           .String("T")
-           .Long(1)
-           .Long(1)
-           .Byte(0)
-           .String("A")
-           .Long(0)
-           .StringWithLength(-2, "")
-           .Bytes(),
+      {"big-endian, negative value length", valueOfLength(bigEndianHead, -2, ""),
        "6-Invalid string length"},
   };
 }
