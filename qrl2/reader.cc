@@ -9,20 +9,30 @@ namespace qrl2 {
 namespace {
 // Also the piece in which a longer text is read, so memory follows what arrives.
 constexpr size_t kBufferSize = 1 << 20;
+
+// No larger than the whole input, when its size is known, so that small inputs
+// stay cheap; never smaller than the largest number.
+size_t BufferSizeFor(int64_t inputSize) {
+  if (inputSize < 0 || inputSize >= static_cast<int64_t>(kBufferSize)) return kBufferSize;
+  return std::max<size_t>(static_cast<size_t>(inputSize), 64);
+}
 const unsigned char kZeros[4] = {0, 0, 0, 0};
 }  // namespace
 
 bool SameByteOrder(uint8_t flag) { return flag == (HostIsLittleEndian() ? 1 : 0); }
 
 TQrl2Reader::TQrl2Reader(TByteSource& source)
-    : Source_(source), Buffer_(new char[kBufferSize]), Unread_(source.Remaining()) {}
+    : Source_(source),
+      Unread_(source.Remaining()),
+      Capacity_(BufferSizeFor(Unread_)),
+      Buffer_(new char[Capacity_]) {}
 
 bool TQrl2Reader::Fill(size_t size) {
   std::memmove(Buffer_.get(), Buffer_.get() + Begin_, End_ - Begin_);
   End_ -= Begin_;
   Begin_ = 0;
   while (End_ < size) {
-    size_t n = Source_.Read(Buffer_.get() + End_, kBufferSize - End_);
+    size_t n = Source_.Read(Buffer_.get() + End_, Capacity_ - End_);
     if (n == 0) return false;
     End_ += n;
     if (Unread_ >= 0) Unread_ = std::max<int64_t>(0, Unread_ - static_cast<int64_t>(n));
@@ -117,14 +127,14 @@ std::string_view TQrl2Reader::ReadText(int64_t length) {
     return {};
   }
   std::string_view text;
-  if (static_cast<uint64_t>(length) <= kBufferSize) {
+  if (static_cast<uint64_t>(length) <= Capacity_) {
     const unsigned char* bytes = Take(static_cast<size_t>(length));
     if (bytes == nullptr) return {};
     text = std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
   } else {
     Long_.clear();
     for (int64_t left = length; left > 0;) {
-      size_t piece = static_cast<size_t>(std::min<int64_t>(left, kBufferSize));
+      size_t piece = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(Capacity_)));
       const unsigned char* bytes = Take(piece);
       if (bytes == nullptr) return {};
       Long_.append(reinterpret_cast<const char*>(bytes), piece);

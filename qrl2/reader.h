@@ -24,7 +24,7 @@ class TQrl2Reader {
 
   explicit TQrl2Reader(TByteSource& source);
 
-  // The next `size` bytes, at most the buffer's size, valid until the next read;
+  // The next `size` bytes, at most the buffer's capacity, valid until the next read;
   // null at the end of the input.
   const unsigned char* Take(size_t size) {
     if (Error_ == TError::None && End_ - Begin_ >= size) {
@@ -62,10 +62,11 @@ class TQrl2Reader {
   const unsigned char* TakeAfterFill(size_t size);
 
   TByteSource& Source_;
+  int64_t Unread_;  // Bytes of the source not yet in the buffer, -1 when unknown.
+  size_t Capacity_;
   std::unique_ptr<char[]> Buffer_;
   size_t Begin_ = 0;
   size_t End_ = 0;
-  int64_t Unread_;    // Bytes of the source not yet in the buffer, -1 when unknown.
   std::string Long_;  // A text longer than the buffer.
   bool Swapped_ = false;
   bool LengthsLowFirst_ = true;
