@@ -23,7 +23,7 @@ bool Load(TQrl2& table, const std::string& bytes) {
   return table.LoadFromSource(source);
 }
 
-std::vector<std::string> Values(TKStringList& list) {
+std::vector<std::string> Values(const TKStringList& list) {
   std::vector<std::string> values;
   for (int32_t i = 0; i < list.Count(); ++i) values.push_back(list.Get(i));
   return values;

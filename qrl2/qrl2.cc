@@ -27,6 +27,7 @@ void TQrl2::SetError(int32_t code, std::string text) {
 void TQrl2::Clear() {
   ClearError();
   FieldNames_->Clear();
+  FieldNameSet_.clear();
   FieldTypes_->Clear();
   // Records live in the value arena, which takes their memory back as a whole.
   for (int32_t i = 0; i < Records_->Count(); ++i) Records_->Get(i)->~TKStringList();
@@ -42,8 +43,10 @@ std::string TQrl2::TrimLeadingSpaces(std::string_view value) {
 
 bool TQrl2::AddField(std::string_view name) {
   if (name.find_first_not_of(' ') == std::string_view::npos) return false;
-  if (FieldNames_->IndexOf(name) >= 0) return false;
+  std::string key(name);
+  if (FieldNameSet_.count(key) != 0) return false;
   FieldNames_->Add(name);
+  FieldNameSet_.insert(std::move(key));
   FieldTypes_->Add("STRING");
   for (int32_t i = 0; i < Records_->Count(); ++i) Records_->Get(i)->Add("");
   return true;
@@ -74,6 +77,7 @@ void TQrl2::SwapContent(TQrl2& other) {
   std::swap(TableName_, other.TableName_);
   std::swap(CurrentRecord_, other.CurrentRecord_);
   std::swap(FieldNames_, other.FieldNames_);
+  std::swap(FieldNameSet_, other.FieldNameSet_);
   std::swap(FieldTypes_, other.FieldTypes_);
   std::swap(Records_, other.Records_);
   std::swap(ValueArena_, other.ValueArena_);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/charset.h"
 #include "platform/text_file.h"
@@ -45,9 +46,9 @@ class TQrl2 {
 
   const std::string& TableName() const { return TableName_; }
   int32_t CurrentRecord() const { return CurrentRecord_; }
-  TKStringList& FieldNames() { return *FieldNames_; }
-  TKStringList& FieldTypes() { return *FieldTypes_; }
-  TKBaseList& Records() { return *Records_; }
+  const TKStringList& FieldNames() const { return *FieldNames_; }
+  const TKStringList& FieldTypes() const { return *FieldTypes_; }
+  const TKBaseList& Records() const { return *Records_; }
   const std::string& Separator() const { return Separator_; }
   void SetSeparator(std::string separator) { Separator_ = std::move(separator); }
   int32_t ErrorCode() const { return ErrorCode_; }
@@ -87,6 +88,9 @@ class TQrl2 {
   std::string TableName_;
   int32_t CurrentRecord_ = -1;
   std::unique_ptr<TKStringList> FieldNames_;
+  // The same names, so that AddField finds a name already present at once
+  // however many fields there are.
+  std::unordered_set<std::string> FieldNameSet_;
   std::unique_ptr<TKStringList> FieldTypes_;
   std::unique_ptr<TKBaseList> Records_;
   std::string Separator_ = ";";

@@ -18,7 +18,7 @@ class TKBaseList {
 
   int32_t Count() const { return List_.Count(); }
   // None when out of range.
-  TKStringList* Get(int32_t index) {
+  TKStringList* Get(int32_t index) const {
     if (index < 0 || index >= Count()) return nullptr;
     return static_cast<TKStringList*>(List_.GetItem(index + 1));
   }

@@ -57,13 +57,13 @@ TKList::TStart TKList::NearestStart(int32_t pos) const {
   return fromAnchor <= fromLast ? TStart::Anchor : TStart::Last;
 }
 
-bool TKList::SeekFar(int32_t pos) {
+bool TKList::SeekFar(int32_t pos) const {
   switch (NearestStart(pos)) {
     case TStart::None:
       return false;
     case TStart::Anchor:
-      Cursor_ = &Anchor_;
-      for (int32_t i = 0; i < pos; ++i) Cursor_ = Cursor_->Next;
+      Cursor_ = Anchor_.Next;
+      for (int32_t i = 1; i < pos; ++i) Cursor_ = Cursor_->Next;
       break;
     case TStart::Cursor:
       for (int32_t i = CursorPos_; i < pos; ++i) Cursor_ = Cursor_->Next;
@@ -99,7 +99,7 @@ void TKList::Append(void* item) {
   if (CursorPos_ <= 0) CursorToLast();
 }
 
-void* TKList::GetItem(int32_t pos) { return Seek(pos) ? Cursor_->Data : nullptr; }
+void* TKList::GetItem(int32_t pos) const { return Seek(pos) ? Cursor_->Data : nullptr; }
 
 void* TKList::SetItem(int32_t pos, void* item) {
   if (!Seek(pos)) return nullptr;
@@ -147,7 +147,7 @@ void TKList::AddString(std::string_view value) {
   Append(data);
 }
 
-std::string_view TKList::ViewString(int32_t pos) {
+std::string_view TKList::ViewString(int32_t pos) const {
   return Seek(pos) ? StringOf(Cursor_->Data) : std::string_view();
 }
 
@@ -158,7 +158,7 @@ bool TKList::SetString(int32_t pos, std::string_view value) {
   return true;
 }
 
-int32_t TKList::IndexOfString(std::string_view value) {
+int32_t TKList::IndexOfString(std::string_view value) const {
   for (int32_t pos = 1; pos <= Count_; ++pos) {
     if (ViewString(pos) == value) return pos;
   }

@@ -40,7 +40,8 @@ class TKList {
 
   TStart NearestStart(int32_t pos) const;
   // Moves the cursor to `pos`; false, and no move, when it lies outside 1..Count.
-  bool Seek(int32_t pos) {
+  // The cursor is the list's memory of the last access, so reads move it too.
+  bool Seek(int32_t pos) const {
     // Ascending access: the position asked for again, or the next one. Walking
     // from the last node instead would reach the same node.
     if (pos == CursorPos_ && pos > 0) return true;
@@ -53,29 +54,29 @@ class TKList {
   }
   void CursorToLast();
   void Append(void* item);
-  void* GetItem(int32_t pos);
+  void* GetItem(int32_t pos) const;
   // Returns the replaced item, which the caller then owns; none when out of range.
   void* SetItem(int32_t pos, void* item);
   // Empties the list; string cells go with it either way, as they live in the arena.
   void Clear(bool freeItems);
 
   void AddString(std::string_view value);
-  std::string GetString(int32_t pos) { return std::string(ViewString(pos)); }
+  std::string GetString(int32_t pos) const { return std::string(ViewString(pos)); }
   // Valid until the list changes; empty when out of range.
-  std::string_view ViewString(int32_t pos);
+  std::string_view ViewString(int32_t pos) const;
   bool SetString(int32_t pos, std::string_view value);
   // Position of the first equal string, 0 when none is equal.
-  int32_t IndexOfString(std::string_view value);
+  int32_t IndexOfString(std::string_view value) const;
 
  private:
-  bool SeekFar(int32_t pos);
+  bool SeekFar(int32_t pos) const;
   // Sets a string node's Data to hold `value`; a failure leaves it as it was.
   void StoreString(void*& data, std::string_view value);
 
   TKListNode Anchor_;
-  TKListNode* Cursor_;
+  mutable TKListNode* Cursor_;
   TKListNode* Last_;
-  int32_t CursorPos_ = 0;
+  mutable int32_t CursorPos_ = 0;
   int32_t Count_ = 0;
   std::unique_ptr<TKArena> OwnArena_;
   TKArena* Arena_;

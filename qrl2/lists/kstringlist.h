@@ -20,14 +20,14 @@ class TKStringList {
 
   int32_t Count() const { return List_.Count(); }
   // Empty when out of range.
-  std::string Get(int32_t index) { return List_.GetString(Position(index)); }
+  std::string Get(int32_t index) const { return List_.GetString(Position(index)); }
   // Like Get, without a copy; valid until the list changes.
-  std::string_view View(int32_t index) { return List_.ViewString(Position(index)); }
+  std::string_view View(int32_t index) const { return List_.ViewString(Position(index)); }
   // Does nothing when out of range.
   void Put(int32_t index, std::string_view value) { List_.SetString(Position(index), value); }
   void Add(std::string_view value) { List_.AddString(value); }
   // Index of the first equal string, -1 when none is equal.
-  int32_t IndexOf(std::string_view value) { return List_.IndexOfString(value) - 1; }
+  int32_t IndexOf(std::string_view value) const { return List_.IndexOfString(value) - 1; }
   void Clear() { List_.Clear(true); }
 
  private:
