@@ -8,18 +8,27 @@ std::string TQrl2ParseCSV::EscapeValue(std::string_view value) const {
 }
 
 size_t TQrl2ParseCSV::FindMarked(std::string_view value, size_t from) const {
-  // Only a one-byte separator is marked; -1 matches no byte.
-  const int separator = Separator.size() == 1 ? static_cast<unsigned char>(Separator[0]) : -1;
-  const int output =
-      OutputSeparator.size() == 1 ? static_cast<unsigned char>(OutputSeparator[0]) : -1;
   for (size_t i = from; i < value.size(); ++i) {
-    const int b = static_cast<unsigned char>(value[i]);
-    if (b == '\r' || b == '\n' || b == '\\' || b == separator || b == output) return i;
+    if (Marked_[static_cast<unsigned char>(value[i])]) return i;
   }
   return value.size();
 }
 
+void TQrl2ParseCSV::UpdateMarked() const {
+  // Only a one-byte separator is marked; CR stands in for one that is not.
+  const char separator = Separator.size() == 1 ? Separator[0] : '\r';
+  const char output = OutputSeparator.size() == 1 ? OutputSeparator[0] : '\r';
+  if (MarkedValid_ && MarkedFor_[0] == separator && MarkedFor_[1] == output) return;
+  MarkedValid_ = true;
+  MarkedFor_[0] = separator;
+  MarkedFor_[1] = output;
+  Marked_.fill(false);
+  for (char c : {'\r', '\n', '\\', separator, output})
+    Marked_[static_cast<unsigned char>(c)] = true;
+}
+
 std::string_view TQrl2ParseCSV::Escape(std::string_view value, std::string& scratch) const {
+  UpdateMarked();
   size_t i = FindMarked(value, 0);
   if (i == value.size()) return value;
   scratch.assign(value.data(), i);

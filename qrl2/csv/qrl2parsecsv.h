@@ -4,6 +4,7 @@
 #ifndef CVT2CSV_QRL2_CSV_QRL2PARSECSV_H_
 #define CVT2CSV_QRL2_CSV_QRL2PARSECSV_H_
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ class TQrl2ParseCSV {
 
  private:
   size_t FindMarked(std::string_view value, size_t from) const;
+  // The bytes that need a mark, worked out again only when a separator changed.
+  void UpdateMarked() const;
+
+  mutable std::array<bool, 256> Marked_ = {};
+  mutable bool MarkedValid_ = false;
+  mutable char MarkedFor_[2] = {'\0', '\0'};
 };
 
 }  // namespace qrl2

@@ -37,6 +37,17 @@ INSTANTIATE_TEST_SUITE_P(
         TEscapeCase{";", "\"quoted\" 'x'\t", "\"quoted\" 'x'\t"},
         TEscapeCase{";", std::string("\xE9\0\xFF", 3), std::string("\xE9\0\xFF", 3)}));
 
+TEST(TEscape, FollowsChangesOfTheSeparators) {
+  TQrl2ParseCSV escaper;
+  escaper.OutputSeparator = ",";
+  EXPECT_EQ(escaper.EscapeValue("a,b|c"), "a\\,b|c");
+  escaper.OutputSeparator = "|";
+  EXPECT_EQ(escaper.EscapeValue("a,b|c"), "a,b\\|c");
+  escaper.Separator = std::string(1, '\0');
+  escaper.OutputSeparator = std::string(1, '\0');
+  EXPECT_EQ(escaper.EscapeValue(std::string("x\0;\r", 4)), std::string("x\\\0;\\n", 6));
+}
+
 TEST(TEscape, ReturnsTheValueItselfWhenNothingIsMarked) {
   TQrl2ParseCSV escaper;
   std::string scratch = "old";
