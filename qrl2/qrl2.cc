@@ -42,7 +42,7 @@ std::string TQrl2::TrimLeadingSpaces(std::string_view value) {
 }
 
 bool TQrl2::AddField(std::string_view name) {
-  if (name.find_first_not_of(' ') == std::string_view::npos) return false;
+  if (TrimLeadingSpaces(name).empty()) return false;
   std::string key(name);
   if (FieldNameSet_.count(key) != 0) return false;
   FieldNames_->Add(name);
