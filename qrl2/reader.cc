@@ -16,7 +16,6 @@ size_t BufferSizeFor(int64_t inputSize) {
   if (inputSize < 0 || inputSize >= static_cast<int64_t>(kBufferSize)) return kBufferSize;
   return std::max<size_t>(static_cast<size_t>(inputSize), 64);
 }
-const unsigned char kZeros[4] = {0, 0, 0, 0};
 }  // namespace
 
 bool SameByteOrder(uint8_t flag) { return flag == (HostIsLittleEndian() ? 1 : 0); }
@@ -106,7 +105,7 @@ std::string_view TQrl2Reader::ReadString() {
 
 std::string_view TQrl2Reader::ReadFirstString() {
   const unsigned char* b = Take(4);
-  if (b == nullptr) b = kZeros;
+  if (b == nullptr) return {};
   int32_t lowFirst = static_cast<int32_t>(DecodeFixed32LE(b));
   int32_t highFirst = static_cast<int32_t>(DecodeFixed32BE(b));
   // The file's numbers are high byte first when they are not low byte first.
