@@ -146,7 +146,8 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
   const std::string separator = count > 2     ? std::string(names[2].substr(0, 1))
                                 : options.Csv ? ","
                                               : ";";
-  if (std::string_view refusal = SeparatorRefusal(separator[0], options); !refusal.empty()) {
+  std::string_view refusal = options.Info ? "" : SeparatorRefusal(separator[0], options);
+  if (!refusal.empty()) {
     console.Line(refusal);
     return kUsage;
   }
