@@ -7,7 +7,7 @@ TTable SampleCatalog() {
   table.Name = "Movies";
   table.Fields = {{"Title", 0}, {"Year", 1},     {"Director", 0}, {"Length", 1},
                   {"Genre", 0}, {"Location", 0}, {"Notes", 0}};
-  // Latin-1 bytes are written as escapes: \xE9 is e acute, \xF6 o umlaut, \xE0 a grave.
+  // Latin-1 bytes are written as escapes: \xE9 is e acute, \xE8 e grave, \374 u umlaut.
   table.Records = {
       {"Metropolis", "1927", "Fritz Lang", "153", "Science fiction", "Shelf A", ""},
       {"Nosferatu", "1922", "F. W. Murnau", "94", "Horror", "Shelf A", "Silent film"},
@@ -21,8 +21,7 @@ TTable SampleCatalog() {
       {"Rashomon", "1950", "Akira Kurosawa", "88", "Drama", "Shelf C", "Japanese audio"},
       {"Le Proc\xE8s", "1962", "Orson Welles", "119", "Drama", "Shelf C", ""},
       {"Wings of Desire", "1987", "Wim Wenders", "128", "Fantasy", "Shelf C",
-       "German title: Der Himmel \xFC"
-       "ber Berlin"},
+       "German title: Der Himmel \374ber Berlin"},
       {"Brazil", "1985", "Terry Gilliam", "142", "Science fiction", "D:\\Movies\\Brazil.avi",
        "Copied from DVD"},
       {"Vertigo", "1958", "Alfred Hitchcock", "128", "Thriller", "Shelf D", ""},
