@@ -26,23 +26,29 @@ def build(build_dir):
                    check=True, stdout=subprocess.DEVNULL)
 
 
-def measure(command, stdout_path=None):
-    """Wall time in seconds and peak resident memory in bytes of one run."""
-    out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+def measure(command, output, to_stdout=False):
+    """Wall time in seconds and peak resident memory in bytes of one run.
+
+    The output file is removed first, so that no run pays for truncating what
+    the one before wrote, and every tool writes a new file.
+    """
+    if os.path.exists(output):
+        os.remove(output)
+    out = open(output, "wb") if to_stdout else subprocess.DEVNULL
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - start
-    if stdout_path:
+    if to_stdout:
         out.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"failed: {' '.join(command)}")
     return elapsed, usage.ru_maxrss * 1024
 
 
-def median_of(runs, command, stdout_path=None):
-    measure(command, stdout_path)  # Warms the page cache and the program.
-    samples = [measure(command, stdout_path) for _ in range(runs)]
+def median_of(runs, command, output, to_stdout=False):
+    measure(command, output, to_stdout)  # Warms the page cache and the program.
+    samples = [measure(command, output, to_stdout) for _ in range(runs)]
     return statistics.median(s[0] for s in samples), max(s[1] for s in samples)
 
 
@@ -64,10 +70,11 @@ def run_size(build_dir, work, records, runs):
     cvt, db = prepare(build_dir, work, records)
     out = os.path.join(work, "out.csv")
     result = {"records": records, "input": os.path.getsize(cvt)}
-    result["cvt2csv"] = median_of(runs, [os.path.join(build_dir, "cvt2csv"), cvt, out])
+    result["cvt2csv"] = median_of(runs, [os.path.join(build_dir, "cvt2csv"), cvt, out], out)
     result["output"] = os.path.getsize(out)
-    result["dd"] = median_of(runs, ["dd", f"if={cvt}", f"of={out}", "bs=1M", "status=none"])
-    result["sqlite3"] = median_of(runs, ["sqlite3", "-csv", db, "SELECT * FROM movies"], out)
+    result["dd"] = median_of(runs, ["dd", f"if={cvt}", f"of={out}", "bs=1M", "status=none"], out)
+    result["sqlite3"] = median_of(runs, ["sqlite3", "-csv", db, "SELECT * FROM movies"], out,
+                                  to_stdout=True)
     return result
 
 
