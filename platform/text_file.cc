@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <system_error>
 #include <utility>
 
 namespace platform {
@@ -17,6 +18,7 @@ TTextFile::~TTextFile() = default;
 void TTextFile::WriteThrough(std::string_view bytes) {
   Flush();
   if (bytes.size() >= kBufferSize) {
+    if (Behind_) Behind_->Wait();
     File_->Write(bytes.data(), bytes.size());
   } else {
     std::memcpy(Buffer_.get(), bytes.data(), bytes.size());
@@ -24,14 +26,39 @@ void TTextFile::WriteThrough(std::string_view bytes) {
   }
 }
 
+char* TTextFile::ReserveAfterFlush(size_t size) {
+  if (size > kBufferSize) return nullptr;
+  Flush();
+  return Buffer_.get();
+}
+
 void TTextFile::Flush() {
   if (Used_ == 0) return;
-  File_->Write(Buffer_.get(), Used_);
+  if (!Behind_ && !InLine_) {
+    try {
+      Spare_.reset(new char[kBufferSize]);
+      Behind_ = std::make_unique<TWriteBehind>(*File_);
+    } catch (const std::system_error&) {
+      InLine_ = true;
+    }
+  }
+  if (Behind_) {
+    Behind_->Start(Buffer_.get(), Used_);
+    std::swap(Buffer_, Spare_);
+  } else {
+    File_->Write(Buffer_.get(), Used_);
+  }
   Used_ = 0;
 }
 
 void TTextFile::Close() {
-  Flush();
+  if (Behind_) {
+    // What is left goes out in line, after the write in flight.
+    Behind_->Wait();
+    Behind_.reset();
+  }
+  if (Used_ > 0) File_->Write(Buffer_.get(), Used_);
+  Used_ = 0;
   File_->Close();
 }
 

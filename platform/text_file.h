@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/write_behind.h"
 
 namespace platform {
 
@@ -33,6 +34,12 @@ class TTextFile {
     }
   }
   void EndLine() { Write("\r\n"); }
+  // Room for `size` bytes, to be written in place and then committed with their
+  // end; null when `size` is larger than the buffer, and Write serves instead.
+  char* Reserve(size_t size) {
+    return size <= kBufferSize - Used_ ? Buffer_.get() + Used_ : ReserveAfterFlush(size);
+  }
+  void Commit(const char* end) { Used_ = static_cast<size_t>(end - Buffer_.get()); }
   // Writes out what is buffered, then releases the file.
   void Close();
 
@@ -41,10 +48,16 @@ class TTextFile {
 
   void Flush();
   void WriteThrough(std::string_view bytes);
+  char* ReserveAfterFlush(size_t size);
 
   std::unique_ptr<TOutputFile> File_;
   std::unique_ptr<char[]> Buffer_;
   size_t Used_ = 0;
+  // From the first full buffer on, the system writes one buffer while the next
+  // fills; without a thread to spare, the writes are made in line.
+  std::unique_ptr<char[]> Spare_;
+  std::unique_ptr<TWriteBehind> Behind_;
+  bool InLine_ = false;
 };
 
 }  // namespace platform
