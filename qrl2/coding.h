@@ -2,6 +2,7 @@
 #ifndef CVT2CSV_QRL2_CODING_H_
 #define CVT2CSV_QRL2_CODING_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -21,6 +22,19 @@ inline uint32_t DecodeFixed32LE(const unsigned char* p) {
 
 inline uint32_t DecodeFixed32BE(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// The `size` bytes at `p`, at most 8, as a little-endian number; reads those
+// bytes only, in a few loads rather than one per byte.
+inline uint64_t DecodeShortLE(const unsigned char* p, size_t size) {
+  if (size >= 4) {
+    const uint64_t low = DecodeFixed32LE(p);
+    const uint64_t high = DecodeFixed32LE(p + size - 4);
+    return low | (high << (8 * (size - 4)));
+  }
+  if (size == 0) return 0;
+  return uint64_t{p[0]} | (uint64_t{p[size / 2]} << (8 * (size / 2))) |
+         (uint64_t{p[size - 1]} << (8 * (size - 1)));
 }
 
 // The host's own order, found by looking at how it stores 0xFF00.

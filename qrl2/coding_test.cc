@@ -13,6 +13,15 @@ TEST(Coding, DecodesBothByteOrders) {
   EXPECT_EQ(DecodeFixed32BE(bytes), 0x0102FEFFu);
 }
 
+TEST(Coding, DecodesShortRunsOfEveryLength) {
+  const unsigned char bytes[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99};
+  uint64_t expected = 0;
+  for (size_t size = 0; size <= 8; ++size) {
+    if (size > 0) expected |= uint64_t{bytes[size - 1]} << (8 * (size - 1));
+    EXPECT_EQ(DecodeShortLE(bytes, size), expected) << size;
+  }
+}
+
 TEST(Coding, HostOrderMatchesMemory) {
   const uint32_t value = 1;
   unsigned char first;

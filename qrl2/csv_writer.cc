@@ -1,4 +1,6 @@
 // Writing a TQrl2 as a delimiter-separated text file.
+#include <cstring>
+
 #include "platform/text_file.h"
 #include "qrl2/csv/rfc4180quoter.h"
 #include "qrl2/qrl2.h"
@@ -21,14 +23,29 @@ void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
   Escaper_->OutputSeparator = Separator_;
   const TRfc4180Quoter quoter(Separator_);
   const int32_t fields = FieldNames_->Count();
+  const std::string_view lineEnd = "\r\n";
   std::string converted;
-  std::string scratch;  // One escaped value at a time, its buffer reused.
+  std::string scratch;  // One quoted or escaped value at a time, its buffer reused.
+
+  // Escapes `value` straight into the output buffer, followed by `after`.
+  auto writeEscaped = [&](std::string_view value, std::string_view after) {
+    char* out = file.Reserve(TQrl2ParseCSV::MaxEscapedSize(value.size()) + after.size());
+    if (out == nullptr) {
+      file.Write(Escaper_->Escape(value, scratch));
+      file.Write(after);
+      return;
+    }
+    out = Escaper_->EscapeTo(value, out);
+    if (!after.empty()) std::memcpy(out, after.data(), after.size());
+    file.Commit(out + after.size());
+  };
 
   // Writes one line: `values` escaped or quoted; record 0 is the header.
   auto writeLine = [&](TKStringList& values, int32_t record) {
     if (fields == 0) file.EndLine();
     for (int32_t j = 0; j < fields; ++j) {
       std::string_view value = values.View(j);
+      const std::string_view after = j == fields - 1 ? lineEnd : std::string_view(Separator_);
       if (format.Charset != nullptr) {
         format.Charset->ToUtf8OrThrow(value, converted, [&] {
           return record == 0 ? "Field name " + std::to_string(j + 1)
@@ -39,16 +56,11 @@ void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
       }
       if (format.Rfc4180) {
         // A lone empty value in quotes, so that readers do not take the line for a blank one.
-        value =
-            value.empty() && fields == 1 ? std::string_view("\"\"") : quoter.Quote(value, scratch);
+        file.Write(value.empty() && fields == 1 ? std::string_view("\"\"")
+                                                : quoter.Quote(value, scratch));
+        file.Write(after);
       } else {
-        value = Escaper_->Escape(value, scratch);
-      }
-      file.Write(value);
-      if (j == fields - 1) {
-        file.EndLine();
-      } else {
-        file.Write(Separator_);
+        writeEscaped(value, after);
       }
     }
   };

@@ -96,7 +96,7 @@ bool TQrl2Reader::CanHold(int64_t count, int64_t itemSize) {
   return false;
 }
 
-std::string_view TQrl2Reader::ReadString() {
+std::string_view TQrl2Reader::ReadStringAfterFill() {
   const unsigned char* b = Take(4);
   if (b == nullptr) return {};
   uint32_t length = LengthsLowFirst_ ? DecodeFixed32LE(b) : DecodeFixed32BE(b);
@@ -141,10 +141,7 @@ std::string_view TQrl2Reader::ReadText(int64_t length) {
     }
     text = Long_;
   }
-  const void* zero = std::memchr(text.data(), 0, text.size());
-  if (zero != nullptr)
-    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data()));
-  return text;
+  return UpToZero(text.data(), text.size());
 }
 
 }  // namespace qrl2

@@ -7,11 +7,13 @@
 #define CVT2CSV_QRL2_READER_H_
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "qrl2/byte_source.h"
+#include "qrl2/coding.h"
 
 namespace qrl2 {
 
@@ -43,7 +45,18 @@ class TQrl2Reader {
   int32_t ReadLongSwapped();
 
   // Reads one string: its text up to the first zero byte, valid until the next read.
-  std::string_view ReadString();
+  std::string_view ReadString() {
+    // The common case: the length and the whole text are in the buffer already.
+    if (Error_ == TError::None && End_ - Begin_ >= 4) {
+      const unsigned char* b = reinterpret_cast<const unsigned char*>(Buffer_.get()) + Begin_;
+      const uint32_t length = LengthsLowFirst_ ? DecodeFixed32LE(b) : DecodeFixed32BE(b);
+      if (length <= End_ - Begin_ - 4) {
+        Begin_ += 4 + length;
+        return UpToZero(reinterpret_cast<const char*>(b + 4), length);
+      }
+    }
+    return ReadStringAfterFill();
+  }
   // Reads the first string of the file and, for a big-endian file, settles the
   // order of every string length: high byte first, unless only the other order fits.
   std::string_view ReadFirstString();
@@ -53,6 +66,18 @@ class TQrl2Reader {
   TError Error() const { return Error_; }
 
  private:
+  static std::string_view UpToZero(const char* text, size_t length) {
+    // Most values are short, and a loop beats a call for them.
+    if (length <= 16) {
+      for (size_t i = 0; i < length; ++i)
+        if (text[i] == '\0') return {text, i};
+      return {text, length};
+    }
+    const void* zero = std::memchr(text, 0, length);
+    return {text,
+            zero == nullptr ? length : static_cast<size_t>(static_cast<const char*>(zero) - text)};
+  }
+  std::string_view ReadStringAfterFill();
   uint16_t ReadWordAsIs();
   int32_t ReadLongAsIs();
   std::string_view ReadText(int64_t length);

@@ -14,11 +14,9 @@ size_t TQrl2ParseCSV::FindMarked(std::string_view value, size_t from) const {
   return value.size();
 }
 
-void TQrl2ParseCSV::UpdateMarked() const {
-  // Only a one-byte separator is marked; CR stands in for one that is not.
-  const char separator = Separator.size() == 1 ? Separator[0] : '\r';
-  const char output = OutputSeparator.size() == 1 ? OutputSeparator[0] : '\r';
-  if (MarkedValid_ && MarkedFor_[0] == separator && MarkedFor_[1] == output) return;
+void TQrl2ParseCSV::RebuildMarked() const {
+  const char separator = MarkOf(Separator);
+  const char output = MarkOf(OutputSeparator);
   MarkedValid_ = true;
   MarkedFor_[0] = separator;
   MarkedFor_[1] = output;
@@ -29,25 +27,28 @@ void TQrl2ParseCSV::UpdateMarked() const {
 
 std::string_view TQrl2ParseCSV::Escape(std::string_view value, std::string& scratch) const {
   UpdateMarked();
-  size_t i = FindMarked(value, 0);
-  if (i == value.size()) return value;
-  scratch.assign(value.data(), i);
-  while (i < value.size()) {
-    const char c = value[i];
-    if (c == '\r') {
-      scratch += "\\n";
-    } else if (c == '\n') {
-      // A CR LF pair gives one mark, its CR's; a lone LF gives its own.
-      if (i == 0 || value[i - 1] != '\r') scratch += "\\n";
-    } else {
-      scratch += '\\';
-      scratch += c;
-    }
-    const size_t next = FindMarked(value, i + 1);
-    scratch.append(value.data() + i + 1, next - i - 1);
-    i = next;
-  }
+  if (FindMarked(value, 0) == value.size()) return value;
+  scratch.resize(MaxEscapedSize(value.size()));
+  scratch.resize(static_cast<size_t>(EscapeTo(value, scratch.data()) - scratch.data()));
   return scratch;
+}
+
+char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out) const {
+  UpdateMarked();
+  const char* const begin = value.data();
+  const char* const end = begin + value.size();
+  for (const char* p = begin; p != end; ++p) {
+    const char c = *p;
+    if (!Marked_[static_cast<unsigned char>(c)]) {
+      *out++ = c;
+    } else if (c == '\n' && p != begin && p[-1] == '\r') {
+      // A CR LF pair gives one mark, its CR's.
+    } else {
+      *out++ = '\\';
+      *out++ = c == '\r' || c == '\n' ? 'n' : c;
+    }
+  }
+  return out;
 }
 
 }  // namespace qrl2

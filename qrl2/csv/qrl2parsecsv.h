@@ -19,6 +19,10 @@ class TQrl2ParseCSV {
   // The escaped form of `value`: `value` itself when nothing in it needs a
   // mark, otherwise the text built in `scratch`.
   std::string_view Escape(std::string_view value, std::string& scratch) const;
+  // Writes the escaped form of `value` at `out`, which has room for
+  // MaxEscapedSize(value.size()) bytes, and returns the end of what it wrote.
+  char* EscapeTo(std::string_view value, char* out) const;
+  static size_t MaxEscapedSize(size_t size) { return 2 * size; }
 
   // Always marked, whatever the output separator: readers of older output expect it.
   std::string Separator;
@@ -28,7 +32,16 @@ class TQrl2ParseCSV {
  private:
   size_t FindMarked(std::string_view value, size_t from) const;
   // The bytes that need a mark, worked out again only when a separator changed.
-  void UpdateMarked() const;
+  void UpdateMarked() const {
+    if (!MarkedValid_ || MarkedFor_[0] != MarkOf(Separator) ||
+        MarkedFor_[1] != MarkOf(OutputSeparator))
+      RebuildMarked();
+  }
+  // Only a one-byte separator is marked; CR stands in for one that is not.
+  static char MarkOf(const std::string& separator) {
+    return separator.size() == 1 ? separator[0] : '\r';
+  }
+  void RebuildMarked() const;
 
   mutable std::array<bool, 256> Marked_ = {};
   mutable bool MarkedValid_ = false;

@@ -4,39 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "qrl2/coding.h"
-
 namespace qrl2 {
-namespace {
-
-// How a string node's Data holds its string:
-// - null: the empty string, so that empty values cost nothing;
-// - an odd value: up to kInlineMax bytes inside the Data field itself, after
-//   (or, on a big-endian host, before) a tag byte of (length << 1) | 1;
-// - otherwise (cells are even): a cell of a one-byte length, or 255 and a
-//   4-byte length, followed by the bytes.
-constexpr size_t kInlineMax = sizeof(void*) - 1;
-constexpr size_t kLongCell = 255;
-
-size_t TagIndex() { return HostIsLittleEndian() ? 0 : sizeof(void*) - 1; }
-
-std::string_view StringOf(void* const& data) {
-  uintptr_t bits;
-  std::memcpy(&bits, &data, sizeof bits);
-  if (bits == 0) return {};
-  if ((bits & 1) != 0) {
-    const char* field = reinterpret_cast<const char*>(&data);
-    const size_t length = static_cast<unsigned char>(field[TagIndex()]) >> 1;
-    return {field + (TagIndex() == 0 ? 1 : 0), length};
-  }
-  const unsigned char* cell = static_cast<const unsigned char*>(data);
-  if (cell[0] < kLongCell) return {reinterpret_cast<const char*>(cell + 1), cell[0]};
-  uint32_t length;
-  std::memcpy(&length, cell + 1, sizeof length);
-  return {reinterpret_cast<const char*>(cell + 1 + sizeof length), length};
-}
-
-}  // namespace
 
 TKList::TKList(TKArena* sharedArena)
     : Cursor_(&Anchor_),
@@ -116,39 +84,10 @@ void TKList::Clear(bool /*freeItems*/) {
   if (OwnArena_) OwnArena_->Reset();
 }
 
-void TKList::StoreString(void*& data, std::string_view value) {
-  if (value.empty()) {
-    data = nullptr;
-  } else if (value.size() <= kInlineMax) {
-    char field[sizeof(void*)] = {};
-    field[TagIndex()] = static_cast<char>((value.size() << 1) | 1);
-    std::memcpy(field + (TagIndex() == 0 ? 1 : 0), value.data(), value.size());
-    std::memcpy(&data, field, sizeof field);
-  } else {
-    if (value.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-    const bool longCell = value.size() >= kLongCell;
-    const size_t header = longCell ? 1 + sizeof(uint32_t) : 1;
-    unsigned char* cell = static_cast<unsigned char*>(Arena_->Allocate(header + value.size(), 2));
-    if (longCell) {
-      const uint32_t length = static_cast<uint32_t>(value.size());
-      cell[0] = kLongCell;
-      std::memcpy(cell + 1, &length, sizeof length);
-    } else {
-      cell[0] = static_cast<unsigned char>(value.size());
-    }
-    std::memcpy(cell + header, value.data(), value.size());
-    data = cell;
-  }
-}
-
 void TKList::AddString(std::string_view value) {
   void* data;
   StoreString(data, value);
   Append(data);
-}
-
-std::string_view TKList::ViewString(int32_t pos) const {
-  return Seek(pos) ? StringOf(Cursor_->Data) : std::string_view();
 }
 
 bool TKList::SetString(int32_t pos, std::string_view value) {
