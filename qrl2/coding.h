@@ -37,6 +37,18 @@ inline uint64_t DecodeShortLE(const unsigned char* p, size_t size) {
          (uint64_t{p[size - 1]} << (8 * (size - 1)));
 }
 
+inline void EncodeFixed64LE(unsigned char* p, uint64_t value) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Bytes of a little-endian word. ZeroBytes is nonzero exactly when a byte of
+// `word` is zero, and its lowest set bit is the high bit of the lowest such byte.
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+inline uint64_t ZeroBytes(uint64_t word) { return (word - kEveryByte) & ~word & (kEveryByte << 7); }
+inline uint64_t BytesEqualTo(uint64_t word, unsigned char c) {
+  return ZeroBytes(word ^ (kEveryByte * c));
+}
+
 // The host's own order, found by looking at how it stores 0xFF00.
 inline bool HostIsLittleEndian() {
   const uint16_t probe = 0xFF00;

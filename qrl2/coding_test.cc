@@ -22,6 +22,20 @@ TEST(Coding, DecodesShortRunsOfEveryLength) {
   }
 }
 
+TEST(Coding, FindsTheLowestZeroOrEqualByteOfAWord) {
+  unsigned char bytes[8];
+  EncodeFixed64LE(bytes, 0x8877665544332211);
+  EXPECT_EQ(bytes[0], 0x11);
+  EXPECT_EQ(bytes[7], 0x88);
+  EXPECT_EQ(ZeroBytes(0x8877665544332211), 0u);
+  EXPECT_EQ(ZeroBytes(0x0000000000000000), kEveryByte << 7);
+  // A borrow may mark the 0x01 above a zero byte, never a byte below it.
+  EXPECT_EQ(ZeroBytes(0x0100010101010101), 0x8080000000000000u);
+  EXPECT_EQ(ZeroBytes(0xFFFFFFFFFFFF00FF), 0x8000u);
+  EXPECT_EQ(BytesEqualTo(0x3B41424344454647, ';'), 0x8000000000000000u);
+  EXPECT_EQ(BytesEqualTo(0x3A3C3A3C3A3C3A3C, ';'), 0u);
+}
+
 TEST(Coding, HostOrderMatchesMemory) {
   const uint32_t value = 1;
   unsigned char first;

@@ -154,6 +154,35 @@ TEST(Load, TextEndsAtItsFirstZeroByteButAllBytesAreConsumed) {
   EXPECT_EQ(Values(*table.GetRecord(0)), (std::vector<std::string>{"AB", ""}));
 }
 
+TEST(Load, FindsTheFirstZeroByteAtEveryPlaceOfShortAndLongTexts) {
+  // Each record holds one text: bytes 0x01, 0xFF and 0x80 around a zero at `zero`,
+  // a later zero too; no zero when `zero` is the length.
+  std::vector<std::string> texts;
+  std::vector<std::string> expected;
+  for (size_t length : std::vector<size_t>{1, 7, 8, 9, 16, 17, 64, 65, 100}) {
+    for (size_t zero = 0; zero <= length; ++zero) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i)
+        text +=
+            "\x01\xFF\x80"
+            "a"[i % 4];
+      if (zero < length) text[zero] = '\0';
+      if (zero + 2 < length) text[zero + 2] = '\0';
+      texts.push_back(text);
+      expected.push_back(text.substr(0, zero));
+    }
+  }
+  TFileBuilder file;
+  file.Head().String("T").Long(1).Long(static_cast<int32_t>(texts.size())).Byte(0).String("A");
+  for (const std::string& text : texts) file.Long(0).String(text);
+  TQrl2 table;
+  ASSERT_TRUE(Load(table, file.Bytes()));
+  ASSERT_EQ(table.Records().Count(), static_cast<int32_t>(texts.size()));
+  for (size_t r = 0; r < texts.size(); ++r) {
+    EXPECT_EQ(table.GetRecord(static_cast<int32_t>(r))->Get(0), expected[r]) << r;
+  }
+}
+
 TEST(Load, RefusedFieldNamesKeepLaterValuesInTheirColumns) {
   TQrl2 table;
   TTable file{"T",

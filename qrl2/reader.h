@@ -67,15 +67,27 @@ class TQrl2Reader {
 
  private:
   static std::string_view UpToZero(const char* text, size_t length) {
-    // Most values are short, and a loop beats a call for them.
-    if (length <= 16) {
-      for (size_t i = 0; i < length; ++i)
-        if (text[i] == '\0') return {text, i};
-      return {text, length};
+    if (length > 64) {
+      const void* zero = std::memchr(text, 0, length);
+      return {text, zero == nullptr ? length
+                                    : static_cast<size_t>(static_cast<const char*>(zero) - text)};
     }
-    const void* zero = std::memchr(text, 0, length);
-    return {text,
-            zero == nullptr ? length : static_cast<size_t>(static_cast<const char*>(zero) - text)};
+    // Short values, most of them, are looked at a word at a time.
+    for (size_t at = 0; at < length; at += 8) {
+      const size_t size = length - at < 8 ? length - at : 8;
+      const uint64_t inText = size == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * size)) - 1;
+      uint64_t zeros =
+          ZeroBytes(DecodeShortLE(reinterpret_cast<const unsigned char*>(text) + at, size)) &
+          inText;
+      if (zeros != 0) {
+        while ((zeros & 0x80) == 0) {
+          zeros >>= 8;
+          ++at;
+        }
+        return {text, at};
+      }
+    }
+    return {text, length};
   }
   std::string_view ReadStringAfterFill();
   uint16_t ReadWordAsIs();

@@ -1,5 +1,7 @@
 #include "qrl2/csv/qrl2parsecsv.h"
 
+#include <algorithm>
+
 namespace qrl2 {
 
 std::string TQrl2ParseCSV::EscapeValue(std::string_view value) const {
@@ -21,8 +23,9 @@ void TQrl2ParseCSV::RebuildMarked() const {
   MarkedFor_[0] = separator;
   MarkedFor_[1] = output;
   Marked_.fill(false);
-  for (char c : {'\r', '\n', '\\', separator, output})
-    Marked_[static_cast<unsigned char>(c)] = true;
+  MarkedList_ = {'\r', '\n', '\\', static_cast<unsigned char>(separator),
+                 static_cast<unsigned char>(output)};
+  for (unsigned char c : MarkedList_) Marked_[c] = true;
 }
 
 std::string_view TQrl2ParseCSV::Escape(std::string_view value, std::string& scratch) const {
@@ -37,7 +40,17 @@ char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out) const {
   UpdateMarked();
   const char* const begin = value.data();
   const char* const end = begin + value.size();
-  for (const char* p = begin; p != end; ++p) {
+  const char* p = begin;
+  // Words without a marked byte, most of them, are copied whole.
+  while (p != end) {
+    const size_t size = std::min<size_t>(static_cast<size_t>(end - p), 8);
+    const uint64_t word = DecodeShortLE(reinterpret_cast<const unsigned char*>(p), size);
+    if (AnyMarked(word)) break;
+    EncodeFixed64LE(reinterpret_cast<unsigned char*>(out), word);
+    out += size;
+    p += size;
+  }
+  for (; p != end; ++p) {
     const char c = *p;
     if (!Marked_[static_cast<unsigned char>(c)]) {
       *out++ = c;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "qrl2/coding.h"
+
 namespace qrl2 {
 
 class TQrl2ParseCSV {
@@ -22,7 +24,8 @@ class TQrl2ParseCSV {
   // Writes the escaped form of `value` at `out`, which has room for
   // MaxEscapedSize(value.size()) bytes, and returns the end of what it wrote.
   char* EscapeTo(std::string_view value, char* out) const;
-  static size_t MaxEscapedSize(size_t size) { return 2 * size; }
+  // Every byte may take a mark, and bytes are stored a word at a time.
+  static size_t MaxEscapedSize(size_t size) { return 2 * size + 8; }
 
   // Always marked, whatever the output separator: readers of older output expect it.
   std::string Separator;
@@ -42,8 +45,16 @@ class TQrl2ParseCSV {
     return separator.size() == 1 ? separator[0] : '\r';
   }
   void RebuildMarked() const;
+  // Whether a byte of `word` is marked; may say yes wrongly when a separator is
+  // the zero byte, which pads a short word.
+  bool AnyMarked(uint64_t word) const {
+    uint64_t found = 0;
+    for (unsigned char c : MarkedList_) found |= BytesEqualTo(word, c);
+    return found != 0;
+  }
 
   mutable std::array<bool, 256> Marked_ = {};
+  mutable std::array<unsigned char, 5> MarkedList_ = {};
   mutable bool MarkedValid_ = false;
   mutable char MarkedFor_[2] = {'\0', '\0'};
 };

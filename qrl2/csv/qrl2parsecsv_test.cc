@@ -37,6 +37,21 @@ INSTANTIATE_TEST_SUITE_P(
         TEscapeCase{";", "\"quoted\" 'x'\t", "\"quoted\" 'x'\t"},
         TEscapeCase{";", std::string("\xE9\0\xFF", 3), std::string("\xE9\0\xFF", 3)}));
 
+TEST(TEscape, MarksABreakOrSeparatorAtEveryPlaceOfAValue) {
+  TQrl2ParseCSV escaper;
+  escaper.OutputSeparator = ",";
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      const std::string before(at, 'a');
+      const std::string after(length - at - 1, 'b');
+      EXPECT_EQ(escaper.EscapeValue(before + ";" + after), before + "\\;" + after);
+      EXPECT_EQ(escaper.EscapeValue(before + "," + after), before + "\\," + after);
+      EXPECT_EQ(escaper.EscapeValue(before + "\r\n" + after), before + "\\n" + after);
+    }
+    EXPECT_EQ(escaper.EscapeValue(std::string(length, '\xBB')), std::string(length, '\xBB'));
+  }
+}
+
 TEST(TEscape, FollowsChangesOfTheSeparators) {
   TQrl2ParseCSV escaper;
   escaper.OutputSeparator = ",";
