@@ -74,19 +74,26 @@ TEST_F(Cvt2CsvFaults, ChangedBytesAreConvertedOrRefused) {
 }
 
 TEST_F(Cvt2CsvFaults, EveryFailedAllocationIsReported) {
-  WriteFile(Dir_ / "movies.cvt", BuildFile(Movies()));
-  int failures = 0;
-  for (int k = 1;; ++k) {
-    ASSERT_LT(k, 100000) << "the run never completes";
-    fs::remove(Dir_ / "out.csv");
-    TRunResult result =
-        Run({std::to_string(k), "movies.cvt", "out.csv"}, {}, CVT2CSV_FAILING_ALLOC_BINARY);
-    if (result.Stdout == kConverted) break;  // The run needs fewer than k allocations.
-    ++failures;
-    ASSERT_EQ(result.Stdout, kOutOfMemory) << "allocation " << k;
-    ASSERT_EQ(result.ExitCode, 1) << "allocation " << k;
+  // A small table, and one of enough records and bytes that its lines are made
+  // on two threads and its output is written from a third.
+  qrl2::testing::TTable large = Movies();
+  large.Records.assign(30000, {"A title that takes some room", "1999", "A note\r\nof two lines"});
+  for (const qrl2::testing::TTable& table : {Movies(), large}) {
+    WriteFile(Dir_ / "movies.cvt", BuildFile(table));
+    int failures = 0;
+    for (int k = 1;; ++k) {
+      ASSERT_LT(k, 100000) << "the run never completes";
+      fs::remove(Dir_ / "out.csv");
+      TRunResult result =
+          Run({std::to_string(k), "movies.cvt", "out.csv"}, {}, CVT2CSV_FAILING_ALLOC_BINARY);
+      ASSERT_EQ(result.Stderr, "") << "allocation " << k;  // Every allocation was released.
+      if (result.Stdout == kConverted) break;  // The run needs fewer than k allocations.
+      ++failures;
+      ASSERT_EQ(result.Stdout, kOutOfMemory) << "allocation " << k;
+      ASSERT_EQ(result.ExitCode, 1) << "allocation " << k;
+    }
+    EXPECT_GT(failures, 10);
   }
-  EXPECT_GT(failures, 10);
 }
 
 TEST_F(Cvt2CsvFaults, LargeFileUnderAMemoryLimitRunsOutCleanly) {

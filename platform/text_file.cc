@@ -37,13 +37,14 @@ void TTextFile::Flush() {
   if (!Behind_ && !InLine_) {
     try {
       Spare_.reset(new char[kBufferSize]);
-      Behind_ = std::make_unique<TWriteBehind>(*File_);
+      Behind_ = std::make_unique<TWorkerThread>();
     } catch (const std::system_error&) {
       InLine_ = true;
     }
   }
   if (Behind_) {
-    Behind_->Start(Buffer_.get(), Used_);
+    Behind_->Start(
+        [file = File_.get(), data = Buffer_.get(), size = Used_] { file->Write(data, size); });
     std::swap(Buffer_, Spare_);
   } else {
     File_->Write(Buffer_.get(), Used_);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/write_behind.h"
+#include "platform/worker_thread.h"
 
 namespace platform {
 
@@ -56,7 +56,7 @@ class TTextFile {
   // From the first full buffer on, the system writes one buffer while the next
   // fills; without a thread to spare, the writes are made in line.
   std::unique_ptr<char[]> Spare_;
-  std::unique_ptr<TWriteBehind> Behind_;
+  std::unique_ptr<TWorkerThread> Behind_;
   bool InLine_ = false;
 };
 

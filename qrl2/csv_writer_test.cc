@@ -27,9 +27,9 @@ class TSaveToCSV : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return (Dir_ / name).string(); }
 
   // Saves `table` and returns the file's bytes.
-  std::string Save(TQrl2& table) {
+  std::string Save(TQrl2& table, const TCsvFormat& format = {}) {
     std::string path = PathOf("out.csv");
-    EXPECT_TRUE(table.SaveToCSV(path));
+    EXPECT_TRUE(table.SaveToCSV(path, format));
     EXPECT_EQ(table.ErrorCode(), kNoError);
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -114,6 +114,28 @@ TEST_F(TSaveToCSV, ReplacesAnExistingFile) {
   EXPECT_EQ(Save(table), first);
   EXPECT_EQ(table.FieldNames().Count(), 3);
   EXPECT_EQ(table.Records().Count(), 3);
+}
+
+TEST_F(TSaveToCSV, KeepsTheOrderOfManyRecordsInBothDialects) {
+  // Enough records, and bytes, for the lines to be made on two threads and
+  // written through more than one buffer.
+  TQrl2 table;
+  table.AddField("N");
+  table.AddField("Text");
+  std::string plain = "N;Text\r\n";
+  std::string quoted = "N;Text\r\n";
+  for (size_t i = 0; i < 40011; ++i) {
+    const std::string n = std::to_string(i);
+    table.AddRecord();
+    table.SetValue(1, n);
+    table.SetValue(2, i % 3 == 0 ? "x;y\r\n" + n : std::string(i % 50, 'v'));
+    plain += n + ";" + (i % 3 == 0 ? "x\\;y\\n" + n : std::string(i % 50, 'v')) + "\r\n";
+    quoted += n + ";" + (i % 3 == 0 ? "\"x;y\r\n" + n + "\"" : std::string(i % 50, 'v')) + "\r\n";
+  }
+  EXPECT_TRUE(Save(table) == plain);
+  TCsvFormat rfc4180;
+  rfc4180.Rfc4180 = true;
+  EXPECT_TRUE(Save(table, rfc4180) == quoted);
 }
 
 TEST_F(TSaveToCSV, RefusesAFolderThatDoesNotExist) {

@@ -2,6 +2,7 @@
 //   failing_alloc_cvt2csv K input output [separator]
 // makes the K-th allocation of the run throw std::bad_alloc, and reports on
 // standard error any allocation of the run that was not released.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -9,10 +10,11 @@
 #include "cvt2csv/front_end.h"
 
 namespace {
+// Atomic, since the program allocates on more than one thread.
 long gFailAt = 0;
-long gAllocations = 0;
-long gLive = 0;
-bool gCounting = false;
+std::atomic<long> gAllocations{0};
+std::atomic<long> gLive{0};
+std::atomic<bool> gCounting{false};
 
 void* Allocate(std::size_t size) {
   if (gCounting && ++gAllocations == gFailAt) throw std::bad_alloc();

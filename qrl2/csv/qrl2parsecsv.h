@@ -27,6 +27,11 @@ class TQrl2ParseCSV {
   // Every byte may take a mark, and bytes are stored a word at a time.
   static size_t MaxEscapedSize(size_t size) { return 2 * size + 8; }
 
+  // Works out which bytes need a mark under the current separators. Escaping
+  // does it too, but after it, and until a separator changes, several threads
+  // may escape at once.
+  void PrepareMarks() const { UpdateMarked(); }
+
   // Always marked, whatever the output separator: readers of older output expect it.
   std::string Separator;
   // The separator of the file being written; a one-byte one is marked too.

@@ -1,0 +1,57 @@
+#include "platform/worker_thread.h"
+
+#include <utility>
+
+namespace platform {
+
+TWorkerThread::TWorkerThread() : Thread_([this] { Run(); }) {}
+
+TWorkerThread::~TWorkerThread() {
+  {
+    std::unique_lock<std::mutex> lock(Mutex_);
+    WaitIdle(lock, false);
+    Stopping_ = true;
+  }
+  Changed_.notify_all();
+  Thread_.join();
+}
+
+void TWorkerThread::WaitIdle(std::unique_lock<std::mutex>& lock, bool rethrow) {
+  Changed_.wait(lock, [this] { return !Task_; });
+  if (rethrow && Failure_) std::rethrow_exception(std::exchange(Failure_, nullptr));
+}
+
+void TWorkerThread::Start(std::function<void()> task) {
+  {
+    std::unique_lock<std::mutex> lock(Mutex_);
+    WaitIdle(lock, true);
+    Task_ = std::move(task);
+  }
+  Changed_.notify_all();
+}
+
+void TWorkerThread::Wait() {
+  std::unique_lock<std::mutex> lock(Mutex_);
+  WaitIdle(lock, true);
+}
+
+void TWorkerThread::Run() {
+  std::unique_lock<std::mutex> lock(Mutex_);
+  for (;;) {
+    Changed_.wait(lock, [this] { return Task_ || Stopping_; });
+    if (!Task_) return;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      Task_();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    Failure_ = failure;
+    Task_ = nullptr;
+    Changed_.notify_all();
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Runs one task at a time on a thread of its own, so that the task overlaps
+// what the caller does meanwhile. A task's exception is thrown to the caller
+// by the next Start or Wait.
+#ifndef CVT2CSV_PLATFORM_WORKER_THREAD_H_
+#define CVT2CSV_PLATFORM_WORKER_THREAD_H_
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+class TWorkerThread {
+ public:
+  // Throws std::system_error when the system has no thread to give.
+  TWorkerThread();
+  // Waits for the task in flight, dropping its exception, and ends the thread.
+  ~TWorkerThread();
+  TWorkerThread(const TWorkerThread&) = delete;
+  TWorkerThread& operator=(const TWorkerThread&) = delete;
+
+  // Waits for the task in flight, then starts `task`; throws the earlier task's exception.
+  void Start(std::function<void()> task);
+  // Waits for the task in flight; throws its exception.
+  void Wait();
+
+ private:
+  void Run();
+  // With the lock held: waits until no task is in flight, then throws its exception.
+  void WaitIdle(std::unique_lock<std::mutex>& lock, bool rethrow);
+
+  std::mutex Mutex_;
+  std::condition_variable Changed_;
+  std::function<void()> Task_;  // The task in flight, empty when none is.
+  bool Stopping_ = false;
+  std::exception_ptr Failure_;
+  std::thread Thread_;  // Last, so that it starts once the rest is set up.
+};
+
+}  // namespace platform
+
+#endif  // CVT2CSV_PLATFORM_WORKER_THREAD_H_
