@@ -37,6 +37,10 @@ inline uint64_t DecodeShortLE(const unsigned char* p, size_t size) {
          (uint64_t{p[size - 1]} << (8 * (size - 1)));
 }
 
+inline uint64_t DecodeFixed64LE(const unsigned char* p) {
+  return uint64_t{DecodeFixed32LE(p)} | (uint64_t{DecodeFixed32LE(p + 4)} << 32);
+}
+
 inline void EncodeFixed64LE(unsigned char* p, uint64_t value) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
 }
@@ -47,6 +51,11 @@ constexpr uint64_t kEveryByte = 0x0101010101010101;
 inline uint64_t ZeroBytes(uint64_t word) { return (word - kEveryByte) & ~word & (kEveryByte << 7); }
 inline uint64_t BytesEqualTo(uint64_t word, unsigned char c) {
   return ZeroBytes(word ^ (kEveryByte * c));
+}
+
+// The low `count` bytes of a word set, for `count` from 0 to 8.
+inline uint64_t LowBytes(size_t count) {
+  return count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
 }
 
 // The host's own order, found by looking at how it stores 0xFF00.

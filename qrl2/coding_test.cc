@@ -27,6 +27,10 @@ TEST(Coding, FindsTheLowestZeroOrEqualByteOfAWord) {
   EncodeFixed64LE(bytes, 0x8877665544332211);
   EXPECT_EQ(bytes[0], 0x11);
   EXPECT_EQ(bytes[7], 0x88);
+  EXPECT_EQ(DecodeFixed64LE(bytes), 0x8877665544332211u);
+  EXPECT_EQ(LowBytes(0), 0u);
+  EXPECT_EQ(LowBytes(3), 0xFFFFFFu);
+  EXPECT_EQ(LowBytes(8), ~uint64_t{0});
   EXPECT_EQ(ZeroBytes(0x8877665544332211), 0u);
   EXPECT_EQ(ZeroBytes(0x0000000000000000), kEveryByte << 7);
   // A borrow may mark the 0x01 above a zero byte, never a byte below it.

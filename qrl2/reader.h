@@ -51,8 +51,11 @@ class TQrl2Reader {
       const unsigned char* b = reinterpret_cast<const unsigned char*>(Buffer_.get()) + Begin_;
       const uint32_t length = LengthsLowFirst_ ? DecodeFixed32LE(b) : DecodeFixed32BE(b);
       if (length <= End_ - Begin_ - 4) {
+        const size_t readable = End_ - Begin_ - 4;
         Begin_ += 4 + length;
-        return UpToZero(reinterpret_cast<const char*>(b + 4), length);
+        const char* text = reinterpret_cast<const char*>(b + 4);
+        return length <= 16 && readable >= 16 ? ShortUpToZero(text, length)
+                                              : UpToZero(text, length);
       }
     }
     return ReadStringAfterFill();
@@ -67,27 +70,18 @@ class TQrl2Reader {
 
  private:
   static std::string_view UpToZero(const char* text, size_t length) {
-    if (length > 64) {
-      const void* zero = std::memchr(text, 0, length);
-      return {text, zero == nullptr ? length
-                                    : static_cast<size_t>(static_cast<const char*>(zero) - text)};
-    }
-    // Short values, most of them, are looked at a word at a time.
-    for (size_t at = 0; at < length; at += 8) {
-      const size_t size = length - at < 8 ? length - at : 8;
-      const uint64_t inText = size == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * size)) - 1;
-      uint64_t zeros =
-          ZeroBytes(DecodeShortLE(reinterpret_cast<const unsigned char*>(text) + at, size)) &
-          inText;
-      if (zeros != 0) {
-        while ((zeros & 0x80) == 0) {
-          zeros >>= 8;
-          ++at;
-        }
-        return {text, at};
-      }
-    }
-    return {text, length};
+    const void* zero = std::memchr(text, 0, length);
+    return {text,
+            zero == nullptr ? length : static_cast<size_t>(static_cast<const char*>(zero) - text)};
+  }
+  // The same for a text of at most 16 bytes with 16 bytes readable from its
+  // start: two words looked at without a loop, since most values are short.
+  static std::string_view ShortUpToZero(const char* text, size_t length) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const uint64_t zeros =
+        (ZeroBytes(DecodeFixed64LE(p)) & LowBytes(length)) |
+        (ZeroBytes(DecodeFixed64LE(p + 8)) & LowBytes(length > 8 ? length - 8 : 0));
+    return zeros == 0 ? std::string_view(text, length) : UpToZero(text, length);
   }
   std::string_view ReadStringAfterFill();
   uint16_t ReadWordAsIs();
