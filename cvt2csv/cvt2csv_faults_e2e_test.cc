@@ -74,10 +74,11 @@ TEST_F(Cvt2CsvFaults, ChangedBytesAreConvertedOrRefused) {
 }
 
 TEST_F(Cvt2CsvFaults, EveryFailedAllocationIsReported) {
-  // A small table, and one of enough records and bytes that its lines are made
-  // on two threads and its output is written from a third.
+  // A small table, and one large enough that every worker thread takes part:
+  // its memory blocks are made ahead, its lines made on two threads and its
+  // output written from another.
   qrl2::testing::TTable large = Movies();
-  large.Records.assign(30000, {"A title that takes some room", "1999", "A note\r\nof two lines"});
+  large.Records.assign(60000, {"A title that takes some room", "1999", "A note\r\nof two lines"});
   for (const qrl2::testing::TTable& table : {Movies(), large}) {
     WriteFile(Dir_ / "movies.cvt", BuildFile(table));
     int failures = 0;

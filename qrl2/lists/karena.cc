@@ -1,6 +1,8 @@
 #include "qrl2/lists/karena.h"
 
 #include <new>
+#include <system_error>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -16,6 +18,13 @@ constexpr size_t kHeaderSize = alignof(std::max_align_t);
 char* NewBlock(size_t size) {
   if (size >= kPageBlockSize) return static_cast<char*>(platform::AllocateBlock(size));
   return static_cast<char*>(::operator new(size));
+}
+
+// Makes the system give every page of a new block now, rather than when the
+// arena first writes it.
+void TouchPages(char* block, size_t size) {
+  constexpr size_t kPage = 4096;
+  for (size_t at = 0; at < size; at += kPage) block[at] = 0;
 }
 
 void DeleteBlock(void* block, size_t size) {
@@ -39,7 +48,7 @@ void* TKArena::AllocateInNewBlock(size_t size, size_t align) {
     if (blockSize < needed) blockSize = needed;
   }
 
-  char* raw = NewBlock(blockSize);
+  char* raw = TakeBlock(blockSize);
   TBlock* block = new (raw) TBlock{Blocks_, blockSize};
   Blocks_ = block;
   const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
@@ -51,7 +60,40 @@ void* TKArena::AllocateInNewBlock(size_t size, size_t align) {
   return reinterpret_cast<void*>(start);
 }
 
+char* TKArena::TakeBlock(size_t size) {
+  if (size != kMaxBlockSize) return NewBlock(size);
+  char* block = nullptr;
+  if (Prefetcher_) {
+    Prefetcher_->Wait();  // Throws the task's std::bad_alloc.
+    block = std::exchange(Ready_, nullptr);
+  } else {
+    try {
+      Prefetcher_ = std::make_unique<platform::TWorkerThread>();
+    } catch (const std::system_error&) {
+      // Without a thread to spare, each block is made when it is needed.
+    }
+  }
+  if (block == nullptr) block = NewBlock(size);
+  // Nothing is in flight and the task fits in the function object, so this cannot throw.
+  if (Prefetcher_) {
+    Prefetcher_->Start([this] {
+      Ready_ = NewBlock(kMaxBlockSize);
+      TouchPages(Ready_, kMaxBlockSize);
+    });
+  }
+  return block;
+}
+
 void TKArena::Reset() {
+  if (Prefetcher_) {
+    try {
+      Prefetcher_->Wait();
+    } catch (...) {
+      // The block was not made, so there is none to release.
+    }
+    Prefetcher_.reset();
+    if (Ready_ != nullptr) DeleteBlock(std::exchange(Ready_, nullptr), kMaxBlockSize);
+  }
   while (Blocks_ != nullptr) {
     TBlock* block = Blocks_;
     Blocks_ = block->Next;

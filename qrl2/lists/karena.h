@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "platform/worker_thread.h"
 
 namespace qrl2 {
 
@@ -36,11 +39,17 @@ class TKArena {
   };
 
   void* AllocateInNewBlock(size_t size, size_t align);
+  char* TakeBlock(size_t size);
 
   TBlock* Blocks_ = nullptr;
   uintptr_t Ptr_ = 0;  // The free part of the current block.
   uintptr_t End_ = 0;
   size_t NextBlockSize_ = 0;
+  // Once blocks reach their largest size, the next one is made ready on a
+  // worker thread, so that the system's zeroing of its pages overlaps the
+  // filling of the current one.
+  std::unique_ptr<platform::TWorkerThread> Prefetcher_;
+  char* Ready_ = nullptr;  // Set by the worker's task; read after waiting for it.
 };
 
 }  // namespace qrl2
