@@ -29,8 +29,8 @@ void TQrl2::Clear() {
   FieldNames_->Clear();
   FieldNameSet_.clear();
   FieldTypes_->Clear();
-  // Records live in the value arena, which takes their memory back as a whole.
-  for (int32_t i = 0; i < Records_->Count(); ++i) Records_->Get(i)->~TKStringList();
+  // Records live in the value arena and own nothing outside it, so the arena
+  // takes them back as a whole, without a walk through every record.
   Records_->Clear();
   ValueArena_->Reset();
   CurrentRecord_ = -1;
