@@ -98,7 +98,9 @@ void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
   };
 
   // One run of records, and the scratch space of the thread that makes it.
-  struct TRun {
+  // Aligned so that the two runs, each written all the time by its own
+  // thread, never share a cache line: sharing one made the writing a third slower.
+  struct alignas(128) TRun {
     std::vector<const TKStringList*> Records;
     int32_t First = 0;  // The record number of Records[0].
     TTextBuffer Text;
