@@ -25,11 +25,12 @@ class TTextBuffer {
     return Data_.get() + Size_;
   }
   void Commit(const char* end) { Size_ = static_cast<size_t>(end - Data_.get()); }
-  void Append(std::string_view bytes) {
+  void Write(std::string_view bytes) {
     if (bytes.empty()) return;
     std::memcpy(Reserve(bytes.size()), bytes.data(), bytes.size());
     Size_ += bytes.size();
   }
+  void EndLine() { Write("\r\n"); }
   std::string_view View() const { return {Data_.get(), Size_}; }
   void Clear() { Size_ = 0; }
 
@@ -48,6 +49,74 @@ class TTextBuffer {
   size_t Capacity_ = 0;
 };
 
+// Makes the lines of runs of records. Each thread has one of its own, with
+// its own copies of the settings: aligned, and apart from everything the other
+// thread writes, since sharing a cache line made the writing a third slower.
+class alignas(128) TRunMaker {
+ public:
+  TRunMaker(const TQrl2ParseCSV& escaper, const std::string& separator, const TCsvFormat& format,
+            const TKStringList& fieldNames)
+      : Escaper_(escaper),
+        Quoter_(separator),
+        Separator_(separator),
+        Format_(format),
+        FieldNames_(fieldNames),
+        Fields_(fieldNames.Count()) {
+    Escaper_.PrepareMarks();
+  }
+
+  // The run's records and the record number of the first.
+  std::vector<const TKStringList*> Records;
+  int32_t First = 0;
+  TTextBuffer Text;  // The run's lines.
+
+  void MakeRun() {
+    Text.Clear();
+    for (size_t i = 0; i < Records.size(); ++i)
+      MakeLine(*Records[i], First + static_cast<int32_t>(i));
+  }
+
+  // Adds one line of `values` to the text; record 0 is the header.
+  void MakeLine(const TKStringList& values, int32_t record) {
+    if (Fields_ == 0) Text.EndLine();
+    for (int32_t j = 0; j < Fields_; ++j) {
+      std::string_view value = values.View(j);
+      if (Format_.Charset != nullptr) {
+        Format_.Charset->ToUtf8OrThrow(value, Converted_, [&] {
+          return record == 0 ? "Field name " + std::to_string(j + 1)
+                             : "Record " + std::to_string(record) + ", field " +
+                                   std::string(FieldNames_.View(j));
+        });
+        value = Converted_;
+      }
+      if (Format_.Rfc4180) {
+        // A lone empty value in quotes, so that readers do not take the line for a blank one.
+        Text.Write(value.empty() && Fields_ == 1 ? std::string_view("\"\"")
+                                                 : Quoter_.Quote(value, Scratch_));
+      } else {
+        char* out = Text.Reserve(TQrl2ParseCSV::MaxEscapedSize(value.size()));
+        Text.Commit(Escaper_.EscapeTo(value, out));
+      }
+      if (j == Fields_ - 1) {
+        Text.EndLine();
+      } else {
+        Text.Write(Separator_);
+      }
+    }
+  }
+
+ private:
+  const TQrl2ParseCSV Escaper_;
+  const TRfc4180Quoter Quoter_;
+  const std::string Separator_;
+  const TCsvFormat Format_;
+  // Read only for the text of a character-set failure, made on one thread.
+  const TKStringList& FieldNames_;
+  const int32_t Fields_;
+  std::string Converted_;
+  std::string Scratch_;
+};
+
 }  // namespace
 
 bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
@@ -64,73 +133,23 @@ bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
 
 void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
   Escaper_->OutputSeparator = Separator_;
-  Escaper_->PrepareMarks();
-  const TRfc4180Quoter quoter(Separator_);
-  const int32_t fields = FieldNames_->Count();
-  const std::string_view separator = Separator_;
+  TRunMaker mine(*Escaper_, Separator_, format, *FieldNames_);
+  // Names are escaped like values, so a name holding the separator or a line
+  // break cannot add a column or a line.
+  if (format.Header && FieldNames_->Count() > 0) {
+    mine.MakeLine(*FieldNames_, 0);
+    file.Write(mine.Text.View());
+  }
 
-  // Makes one line of `values` in `text`; record 0 is the header. Without a
-  // character set it touches nothing but `values` and its own arguments, so two
-  // threads may make lines of different records at once.
-  auto makeLine = [&](const TKStringList& values, int32_t record, TTextBuffer& text,
-                      std::string& converted, std::string& scratch) {
-    if (fields == 0) text.Append("\r\n");
-    for (int32_t j = 0; j < fields; ++j) {
-      std::string_view value = values.View(j);
-      if (format.Charset != nullptr) {
-        format.Charset->ToUtf8OrThrow(value, converted, [&] {
-          return record == 0 ? "Field name " + std::to_string(j + 1)
-                             : "Record " + std::to_string(record) + ", field " +
-                                   std::string(FieldNames_->View(j));
-        });
-        value = converted;
-      }
-      if (format.Rfc4180) {
-        // A lone empty value in quotes, so that readers do not take the line for a blank one.
-        text.Append(value.empty() && fields == 1 ? std::string_view("\"\"")
-                                                 : quoter.Quote(value, scratch));
-      } else {
-        char* out = text.Reserve(TQrl2ParseCSV::MaxEscapedSize(value.size()));
-        text.Commit(Escaper_->EscapeTo(value, out));
-      }
-      text.Append(j == fields - 1 ? std::string_view("\r\n") : separator);
-    }
-  };
-
-  // One run of records, and the scratch space of the thread that makes it.
-  // Aligned so that the two runs, each written all the time by its own
-  // thread, never share a cache line: sharing one made the writing a third slower.
-  struct alignas(128) TRun {
-    std::vector<const TKStringList*> Records;
-    int32_t First = 0;  // The record number of Records[0].
-    TTextBuffer Text;
-    std::string Converted;
-    std::string Scratch;
-  };
-  auto makeRun = [&](TRun& run) {
-    run.Text.Clear();
-    for (size_t i = 0; i < run.Records.size(); ++i) {
-      makeLine(*run.Records[i], run.First + static_cast<int32_t>(i), run.Text, run.Converted,
-               run.Scratch);
-    }
-  };
   const int32_t count = Records_->Count();
-  auto gather = [&](TRun& run, int32_t& next) {
+  auto gather = [&](TRunMaker& run, int32_t& next) {
     run.Records.clear();
     run.First = next + 1;
     for (; next < count && run.Records.size() < kRunRecords; ++next)
       run.Records.push_back(Records_->Get(next));
   };
-
-  // Names are escaped like values, so a name holding the separator or a line
-  // break cannot add a column or a line.
-  TRun mine;
-  if (format.Header && fields > 0) {
-    makeLine(*FieldNames_, 0, mine.Text, mine.Converted, mine.Scratch);
-    file.Write(mine.Text.View());
-  }
   // A character set converts through state of its own, so it keeps to one thread.
-  TRun other;
+  TRunMaker other(*Escaper_, Separator_, format, *FieldNames_);
   std::unique_ptr<platform::TWorkerThread> helper;  // Destroyed first: it may still use `other`.
   if (format.Charset == nullptr && count > kRunRecords) {
     try {
@@ -139,13 +158,14 @@ void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
       // Without a second thread every run is made on this one.
     }
   }
+  // Each thread makes its runs in its own text; the output takes them in order.
   for (int32_t next = 0; next < count;) {
     gather(mine, next);
     if (helper) {
       gather(other, next);
-      if (!other.Records.empty()) helper->Start([&] { makeRun(other); });
+      if (!other.Records.empty()) helper->Start([&other] { other.MakeRun(); });
     }
-    makeRun(mine);
+    mine.MakeRun();
     file.Write(mine.Text.View());
     if (helper && !other.Records.empty()) {
       helper->Wait();
