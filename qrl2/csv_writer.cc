@@ -1,7 +1,9 @@
 // Writing a TQrl2 as a delimiter-separated text file.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/text_file.h"
@@ -13,8 +15,10 @@ namespace qrl2 {
 namespace {
 
 // Records are turned into text in runs of this many; with more than one run,
-// a second thread makes every other run, and the runs are written in order.
+// helper threads make some of them, and the runs are written in order.
 constexpr int32_t kRunRecords = 4096;
+// More threads than this gain little: the output takes every line in turn.
+constexpr unsigned kMostHelpers = 3;
 
 // A growing piece of text that values are escaped straight into.
 class TTextBuffer {
@@ -148,28 +152,38 @@ void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
     for (; next < count && run.Records.size() < kRunRecords; ++next)
       run.Records.push_back(Records_->Get(next));
   };
-  // A character set converts through state of its own, so it keeps to one thread.
-  TRunMaker other(*Escaper_, Separator_, format, *FieldNames_);
-  std::unique_ptr<platform::TWorkerThread> helper;  // Destroyed first: it may still use `other`.
+  // Helpers, one per spare processor up to a few, each make one run of every
+  // round while this thread makes another. A character set converts through
+  // state of its own, so it keeps to this thread.
+  std::vector<TRunMaker> others;
+  std::vector<std::unique_ptr<platform::TWorkerThread>> helpers;  // Destroyed first.
   if (format.Charset == nullptr && count > kRunRecords) {
-    try {
-      helper = std::make_unique<platform::TWorkerThread>();
-    } catch (const std::system_error&) {
-      // Without a second thread every run is made on this one.
+    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned wanted = std::min(processors > 1 ? processors - 1 : 0, kMostHelpers);
+    others.reserve(wanted);
+    for (unsigned i = 0; i < wanted; ++i) {
+      try {
+        helpers.push_back(std::make_unique<platform::TWorkerThread>());
+      } catch (const std::system_error&) {
+        break;  // Fewer threads to spare: the runs are shared among those there are.
+      }
+      others.emplace_back(*Escaper_, Separator_, format, *FieldNames_);
     }
   }
   // Each thread makes its runs in its own text; the output takes them in order.
   for (int32_t next = 0; next < count;) {
     gather(mine, next);
-    if (helper) {
+    size_t started = 0;
+    for (; started < helpers.size() && next < count; ++started) {
+      TRunMaker& other = others[started];
       gather(other, next);
-      if (!other.Records.empty()) helper->Start([&other] { other.MakeRun(); });
+      helpers[started]->Start([&other] { other.MakeRun(); });
     }
     mine.MakeRun();
     file.Write(mine.Text.View());
-    if (helper && !other.Records.empty()) {
-      helper->Wait();
-      file.Write(other.Text.View());
+    for (size_t i = 0; i < started; ++i) {
+      helpers[i]->Wait();
+      file.Write(others[i].Text.View());
     }
   }
 }
