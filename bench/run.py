@@ -107,7 +107,8 @@ def main():
         ("time growth, N/4 -> N", t / small["cvt2csv"][0], "<=", 4.6),
         ("memory growth, N/4 -> N", rss / small["cvt2csv"][1], "<=", 4.6),
     ]
-    print(f"\nmedians of {args.runs} runs, {large['records']} records:")
+    print(f"\nmedians of {args.runs} runs, {large['records']} records, "
+          f"{os.cpu_count()} processors:")
     for name, value, op, limit in checks:
         ok = value <= limit if op == "<=" else value >= limit
         print(f"  {name:<28} {value:6.2f}  (target {op} {limit})  {'ok' if ok else 'MISSED'}")

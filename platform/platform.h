@@ -24,6 +24,9 @@ class TIoError : public std::runtime_error {
 void* AllocateBlock(size_t size);
 void ReleaseBlock(void* block, size_t size);
 
+// The processors this process may run on, at least 1.
+unsigned UsableProcessors();
+
 // The user-facing text for a failure with this system's error code.
 std::string IoErrorText(int code);
 

@@ -1,10 +1,12 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <new>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -97,6 +99,18 @@ void* AllocateBlock(size_t size) {
 }
 
 void ReleaseBlock(void* block, size_t size) { ::munmap(block, size); }
+
+unsigned UsableProcessors() {
+#ifdef CPU_COUNT
+  // Those the process is bound to, which may be fewer than the machine has.
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+#endif
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
+}
 
 void WriteToConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 

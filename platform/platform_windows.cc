@@ -68,6 +68,16 @@ class TWindowsOutputFile : public TOutputFile {
 
 }  // namespace
 
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  unsigned count = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
+    for (; process != 0; process &= process - 1) ++count;
+  }
+  return count > 0 ? count : 1;
+}
+
 std::string IoErrorText(int code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -38,6 +39,14 @@ TEST(Sharing, InputIsHeldAloneAndOutputMayBeRead) {
     output->Close();
   }
   std::filesystem::remove(path);
+}
+
+TEST(Platform, CountsTheProcessorsItMayUse) {
+  const unsigned usable = UsableProcessors();
+  EXPECT_GE(usable, 1u);
+  if (std::thread::hardware_concurrency() > 0) {
+    EXPECT_LE(usable, std::thread::hardware_concurrency());
+  }
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/text_file.h"
 #include "platform/worker_thread.h"
 #include "qrl2/csv/rfc4180quoter.h"
@@ -158,7 +158,7 @@ void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
   std::vector<TRunMaker> others;
   std::vector<std::unique_ptr<platform::TWorkerThread>> helpers;  // Destroyed first.
   if (format.Charset == nullptr && count > kRunRecords) {
-    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned processors = platform::UsableProcessors();
     const unsigned wanted = std::min(processors > 1 ? processors - 1 : 0, kMostHelpers);
     others.reserve(wanted);
     for (unsigned i = 0; i < wanted; ++i) {
