@@ -7,7 +7,7 @@
 It reports the median wall time of several runs, peak resident memory against
 the input size, and how time and memory grow from N/4 to N records.
 
-    python3 bench/run.py [--records 1000000] [--runs 5] [--work /tmp/cvt2csv-bench]
+    python3 bench/run.py [--records 1000000] [--runs 5] [--processors N] [--work DIR]
 """
 import argparse
 import os
@@ -66,14 +66,15 @@ def prepare(build_dir, work, records):
     return cvt, db
 
 
-def run_size(build_dir, work, records, runs):
+def run_size(build_dir, work, records, runs, pin):
     cvt, db = prepare(build_dir, work, records)
     out = os.path.join(work, "out.csv")
     result = {"records": records, "input": os.path.getsize(cvt)}
-    result["cvt2csv"] = median_of(runs, [os.path.join(build_dir, "cvt2csv"), cvt, out], out)
+    result["cvt2csv"] = median_of(runs, pin + [os.path.join(build_dir, "cvt2csv"), cvt, out], out)
     result["output"] = os.path.getsize(out)
-    result["dd"] = median_of(runs, ["dd", f"if={cvt}", f"of={out}", "bs=1M", "status=none"], out)
-    result["sqlite3"] = median_of(runs, ["sqlite3", "-csv", db, "SELECT * FROM movies"], out,
+    result["dd"] = median_of(runs, pin + ["dd", f"if={cvt}", f"of={out}", "bs=1M", "status=none"],
+                             out)
+    result["sqlite3"] = median_of(runs, pin + ["sqlite3", "-csv", db, "SELECT * FROM movies"], out,
                                   to_stdout=True)
     return result
 
@@ -84,12 +85,16 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--work", default="/tmp/cvt2csv-bench")
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
+    parser.add_argument("--processors", type=int, default=0,
+                        help="run every tool on this many processors only (with taskset)")
     args = parser.parse_args()
+    pin = ["taskset", "-c", f"0-{args.processors - 1}"] if args.processors > 0 else []
+    processors = args.processors or len(os.sched_getaffinity(0))
     os.makedirs(args.work, exist_ok=True)
     build(args.build)
 
-    small = run_size(args.build, args.work, args.records // 4, args.runs)
-    large = run_size(args.build, args.work, args.records, args.runs)
+    small = run_size(args.build, args.work, args.records // 4, args.runs, pin)
+    large = run_size(args.build, args.work, args.records, args.runs, pin)
 
     mb = 1e6
     print(f"{'records':>9} {'input MB':>9} {'cvt2csv s':>10} {'dd s':>7} {'sqlite3 s':>10} "
@@ -108,7 +113,7 @@ def main():
         ("memory growth, N/4 -> N", rss / small["cvt2csv"][1], "<=", 4.6),
     ]
     print(f"\nmedians of {args.runs} runs, {large['records']} records, "
-          f"{os.cpu_count()} processors:")
+          f"{processors} processors:")
     for name, value, op, limit in checks:
         ok = value <= limit if op == "<=" else value >= limit
         print(f"  {name:<28} {value:6.2f}  (target {op} {limit})  {'ok' if ok else 'MISSED'}")
