@@ -26,12 +26,6 @@ void TTextFile::WriteThrough(std::string_view bytes) {
   }
 }
 
-char* TTextFile::ReserveAfterFlush(size_t size) {
-  if (size > kBufferSize) return nullptr;
-  Flush();
-  return Buffer_.get();
-}
-
 void TTextFile::Flush() {
   if (Used_ == 0) return;
   if (!Behind_ && !InLine_) {

@@ -23,7 +23,8 @@ class TTextFile {
   TTextFile(const TTextFile&) = delete;
   TTextFile& operator=(const TTextFile&) = delete;
 
-  // These throw TIoError when the system refuses a write.
+  // These throw TIoError when the system refuses a write, which may be one
+  // that an earlier call started.
   void Write(std::string_view bytes) {
     if (bytes.size() <= kBufferSize - Used_) {
       if (bytes.empty()) return;  // An empty view may have no data pointer at all.
@@ -34,12 +35,6 @@ class TTextFile {
     }
   }
   void EndLine() { Write("\r\n"); }
-  // Room for `size` bytes, to be written in place and then committed with their
-  // end; null when `size` is larger than the buffer, and Write serves instead.
-  char* Reserve(size_t size) {
-    return size <= kBufferSize - Used_ ? Buffer_.get() + Used_ : ReserveAfterFlush(size);
-  }
-  void Commit(const char* end) { Used_ = static_cast<size_t>(end - Buffer_.get()); }
   // Writes out what is buffered, then releases the file.
   void Close();
 
@@ -48,7 +43,6 @@ class TTextFile {
 
   void Flush();
   void WriteThrough(std::string_view bytes);
-  char* ReserveAfterFlush(size_t size);
 
   std::unique_ptr<TOutputFile> File_;
   std::unique_ptr<char[]> Buffer_;

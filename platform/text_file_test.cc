@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 namespace platform {
@@ -24,20 +23,13 @@ class TMemoryOutput : public TOutputFile {
   int Writes_ = 0;
 };
 
-// Several buffers' worth of small writes, pieces written in place, and one
-// piece larger than the buffer; returns what was written, in order.
+// Several buffers' worth of small writes and one piece larger than the
+// buffer; returns what was written, in order.
 std::string WriteMixture(TTextFile& file) {
   std::string expected;
   for (int i = 0; i < 300000; ++i) {
     const std::string line = "line " + std::to_string(i);
-    if (i % 2 == 0) {
-      file.Write(line);
-    } else {
-      char* out = file.Reserve(line.size());
-      if (out == nullptr) throw std::logic_error("no room for a short line");
-      line.copy(out, line.size());
-      file.Commit(out + line.size());
-    }
+    file.Write(line);
     file.EndLine();
     expected += line + "\r\n";
     if (i == 150000) {
@@ -70,15 +62,6 @@ TEST(TTextFile, ReportsAFailedWriteFromALaterCall) {
         TIoError)
         << failAt;
   }
-}
-
-TEST(TTextFile, RefusesToReserveMoreThanItsBuffer) {
-  std::string written;
-  TTextFile file(std::make_unique<TMemoryOutput>(written, 1 << 30));
-  EXPECT_EQ(file.Reserve(size_t{64} << 20), nullptr);
-  file.Write("kept");
-  file.Close();
-  EXPECT_EQ(written, "kept");
 }
 
 }  // namespace

@@ -65,9 +65,7 @@ class alignas(128) TRunMaker {
         Separator_(separator),
         Format_(format),
         FieldNames_(fieldNames),
-        Fields_(fieldNames.Count()) {
-    Escaper_.PrepareMarks();
-  }
+        Fields_(fieldNames.Count()) {}
 
   // The run's records and the record number of the first.
   std::vector<const TKStringList*> Records;

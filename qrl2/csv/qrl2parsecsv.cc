@@ -9,11 +9,11 @@ std::string TQrl2ParseCSV::EscapeValue(std::string_view value) const {
   return std::string(Escape(value, scratch));
 }
 
-size_t TQrl2ParseCSV::FindMarked(std::string_view value, size_t from) const {
-  for (size_t i = from; i < value.size(); ++i) {
-    if (Marked_[static_cast<unsigned char>(value[i])]) return i;
+bool TQrl2ParseCSV::HasMarkedByte(std::string_view value) const {
+  for (char c : value) {
+    if (Marked_[static_cast<unsigned char>(c)]) return true;
   }
-  return value.size();
+  return false;
 }
 
 void TQrl2ParseCSV::RebuildMarked() const {
@@ -30,7 +30,7 @@ void TQrl2ParseCSV::RebuildMarked() const {
 
 std::string_view TQrl2ParseCSV::Escape(std::string_view value, std::string& scratch) const {
   UpdateMarked();
-  if (FindMarked(value, 0) == value.size()) return value;
+  if (!HasMarkedByte(value)) return value;
   scratch.resize(MaxEscapedSize(value.size()));
   scratch.resize(static_cast<size_t>(EscapeTo(value, scratch.data()) - scratch.data()));
   return scratch;
@@ -45,7 +45,7 @@ char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out) const {
   while (p != end) {
     const size_t size = std::min<size_t>(static_cast<size_t>(end - p), 8);
     const uint64_t word = DecodeShortLE(reinterpret_cast<const unsigned char*>(p), size);
-    if (AnyMarked(word)) break;
+    if (WordHasMarkedByte(word)) break;
     EncodeFixed64LE(reinterpret_cast<unsigned char*>(out), word);
     out += size;
     p += size;

@@ -27,18 +27,13 @@ class TQrl2ParseCSV {
   // Every byte may take a mark, and bytes are stored a word at a time.
   static size_t MaxEscapedSize(size_t size) { return 2 * size + 8; }
 
-  // Works out which bytes need a mark under the current separators. Escaping
-  // does it too, but after it, and until a separator changes, several threads
-  // may escape at once.
-  void PrepareMarks() const { UpdateMarked(); }
-
   // Always marked, whatever the output separator: readers of older output expect it.
   std::string Separator;
   // The separator of the file being written; a one-byte one is marked too.
   std::string OutputSeparator;
 
  private:
-  size_t FindMarked(std::string_view value, size_t from) const;
+  bool HasMarkedByte(std::string_view value) const;
   // The bytes that need a mark, worked out again only when a separator changed.
   void UpdateMarked() const {
     if (!MarkedValid_ || MarkedFor_[0] != MarkOf(Separator) ||
@@ -52,7 +47,7 @@ class TQrl2ParseCSV {
   void RebuildMarked() const;
   // Whether a byte of `word` is marked; may say yes wrongly when a separator is
   // the zero byte, which pads a short word.
-  bool AnyMarked(uint64_t word) const {
+  bool WordHasMarkedByte(uint64_t word) const {
     uint64_t found = 0;
     for (unsigned char c : MarkedList_) found |= BytesEqualTo(word, c);
     return found != 0;
