@@ -101,6 +101,19 @@ class TKList {
   }
 
   bool SeekFar(int32_t pos) const;
+  // memcpy, with the lengths of most cells (8 to 32 bytes) copied in two
+  // overlapping fixed-size moves instead of a call.
+  static void CopyCellBytes(unsigned char* to, const char* from, size_t size) {
+    if (size >= 8 && size <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size > 16 && size <= 32) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + size - 16, from + size - 16, 16);
+    } else {
+      std::memcpy(to, from, size);
+    }
+  }
   // Sets a string node's Data to hold `value`; a failure leaves it as it was.
   void StoreString(void*& data, std::string_view value);
 
@@ -139,7 +152,7 @@ inline void TKList::StoreString(void*& data, std::string_view value) {
     } else {
       cell[0] = static_cast<unsigned char>(value.size());
     }
-    std::memcpy(cell + header, value.data(), value.size());
+    CopyCellBytes(cell + header, value.data(), value.size());
     data = cell;
   }
 }

@@ -134,6 +134,26 @@ TEST(TKList, StringsKeepEveryByte) {
   EXPECT_EQ(list.GetString(1), bytes);
 }
 
+TEST(TKList, StringsOfEveryLengthReadBackAddedOrReplaced) {
+  // Inline, one-byte-length and long cells, and the sizes copied in pieces.
+  auto text = [](size_t length, char seed) {
+    std::string s;
+    for (size_t i = 0; i < length; ++i) s += static_cast<char>(seed + static_cast<char>(i % 23));
+    return s;
+  };
+  TKList list;
+  for (size_t length = 0; length <= 300; ++length) list.AddString(text(length, 'a'));
+  for (size_t length = 0; length <= 300; ++length) {
+    ASSERT_EQ(list.GetString(static_cast<int32_t>(length) + 1), text(length, 'a')) << length;
+  }
+  for (size_t length = 0; length <= 300; ++length) {
+    list.SetString(static_cast<int32_t>(length) + 1, text(300 - length, 'A'));
+  }
+  for (size_t length = 0; length <= 300; ++length) {
+    ASSERT_EQ(list.GetString(static_cast<int32_t>(length) + 1), text(300 - length, 'A')) << length;
+  }
+}
+
 TEST(TKList, IndexOfStringIsExactAndFindsTheFirst) {
   TKList list;
   for (const char* s : {"", "Title", "Year", "Title", "title", "Year "}) list.AddString(s);
