@@ -60,7 +60,7 @@ void TQrl2::AddRecord() {
   void* memory = ValueArena_->Allocate(sizeof(TKStringList), alignof(TKStringList));
   // Owns nothing but arena memory, so a failure below leaves nothing to release.
   TKStringList* record = new (memory) TKStringList(ValueArena_.get());
-  for (int32_t i = 0; i < FieldNames_->Count(); ++i) record->Add("");
+  record->AddEmpty(FieldNames_->Count());
   Records_->Add(record);
   GoLast();
 }

@@ -67,6 +67,27 @@ void TKList::Append(void* item) {
   if (CursorPos_ <= 0) CursorToLast();
 }
 
+void TKList::AddEmptyStrings(int32_t count) {
+  if (count <= 0) return;
+  if (count > std::numeric_limits<int32_t>::max() - Count_) throw std::bad_alloc();
+  // An empty string is a null Data, so the nodes are all there is to make.
+  TKListNode* nodes = static_cast<TKListNode*>(
+      Arena_->Allocate(sizeof(TKListNode) * static_cast<size_t>(count), alignof(TKListNode)));
+  TKListNode* last = Last_;
+  for (int32_t i = 0; i < count; ++i) {
+    TKListNode* node = new (&nodes[i]) TKListNode{nullptr, last, nullptr};
+    last->Next = node;
+    last = node;
+  }
+  Last_ = last;
+  Count_ += count;
+  // As after the first of single appends to an empty list.
+  if (CursorPos_ <= 0) {
+    Cursor_ = &nodes[0];
+    CursorPos_ = 1;
+  }
+}
+
 void* TKList::GetItem(int32_t pos) const { return Seek(pos) ? Cursor_->Data : nullptr; }
 
 void* TKList::SetItem(int32_t pos, void* item) {

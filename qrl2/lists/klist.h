@@ -65,6 +65,8 @@ class TKList {
   void Clear(bool freeItems);
 
   void AddString(std::string_view value);
+  // Appends `count` empty strings, as as many AddString("") would, in one go.
+  void AddEmptyStrings(int32_t count);
   std::string GetString(int32_t pos) const { return std::string(ViewString(pos)); }
   // Valid until the list changes; empty when out of range.
   std::string_view ViewString(int32_t pos) const {

@@ -154,6 +154,31 @@ TEST(TKList, StringsOfEveryLengthReadBackAddedOrReplaced) {
   }
 }
 
+TEST(TKList, EmptyStringsInOneGoAreLikeSingleAppends) {
+  for (bool startEmpty : {true, false}) {
+    TKList bulk;
+    TKList single;
+    if (!startEmpty) {
+      bulk.AddString("first");
+      single.AddString("first");
+    }
+    bulk.AddEmptyStrings(0);
+    bulk.AddEmptyStrings(6);
+    for (int i = 0; i < 6; ++i) single.AddString("");
+    ASSERT_EQ(bulk.Count(), single.Count());
+    EXPECT_EQ(bulk.CursorPos(), single.CursorPos());
+    // Walks backwards from the last node and forwards from the anchor.
+    for (int32_t pos = bulk.Count(); pos >= 1; pos -= 2) bulk.SetString(pos, std::to_string(pos));
+    bulk.GetItem(1);
+    for (int32_t pos = 1; pos <= bulk.Count(); ++pos) {
+      const std::string expected = (bulk.Count() - pos) % 2 == 0 ? std::to_string(pos)
+                                   : pos == 1 && !startEmpty     ? "first"
+                                                                 : "";
+      EXPECT_EQ(bulk.GetString(pos), expected) << pos;
+    }
+  }
+}
+
 TEST(TKList, IndexOfStringIsExactAndFindsTheFirst) {
   TKList list;
   for (const char* s : {"", "Title", "Year", "Title", "title", "Year "}) list.AddString(s);

@@ -26,6 +26,7 @@ class TKStringList {
   // Does nothing when out of range.
   void Put(int32_t index, std::string_view value) { List_.SetString(Position(index), value); }
   void Add(std::string_view value) { List_.AddString(value); }
+  void AddEmpty(int32_t count) { List_.AddEmptyStrings(count); }
   // Index of the first equal string, -1 when none is equal.
   int32_t IndexOf(std::string_view value) const { return List_.IndexOfString(value) - 1; }
   void Clear() { List_.Clear(true); }
