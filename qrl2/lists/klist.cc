@@ -1,5 +1,6 @@
 #include "qrl2/lists/klist.h"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -69,7 +70,10 @@ void TKList::Append(void* item) {
 
 void TKList::AddEmptyStrings(int32_t count) {
   if (count <= 0) return;
-  if (count > std::numeric_limits<int32_t>::max() - Count_) throw std::bad_alloc();
+  if (count > std::numeric_limits<int32_t>::max() - Count_ ||
+      static_cast<size_t>(count) > SIZE_MAX / sizeof(TKListNode)) {
+    throw std::bad_alloc();
+  }
   // An empty string is a null Data, so the nodes are all there is to make.
   TKListNode* nodes = static_cast<TKListNode*>(
       Arena_->Allocate(sizeof(TKListNode) * static_cast<size_t>(count), alignof(TKListNode)));
