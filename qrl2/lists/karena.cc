@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/worker_thread.h"
 
 namespace qrl2 {
 namespace {
@@ -35,6 +36,9 @@ void DeleteBlock(void* block, size_t size) {
   }
 }
 }  // namespace
+
+TKArena::TKArena() = default;
+TKArena::~TKArena() { Reset(); }
 
 void* TKArena::AllocateInNewBlock(size_t size, size_t align) {
   if (size > SIZE_MAX / 2) throw std::bad_alloc();

@@ -8,14 +8,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/worker_thread.h"
+namespace platform {
+class TWorkerThread;
+}
 
 namespace qrl2 {
 
 class TKArena {
  public:
-  TKArena() = default;
-  ~TKArena() { Reset(); }
+  TKArena();
+  ~TKArena();
   TKArena(const TKArena&) = delete;
   TKArena& operator=(const TKArena&) = delete;
 
