@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "platform/platform.h"
@@ -19,7 +20,9 @@ TEST(IoErrorText, NamesTheCommonCodes) {
 }
 
 TEST(Sharing, InputIsHeldAloneAndOutputMayBeRead) {
-  const std::string path = (std::filesystem::temp_directory_path() / "cvt2csv_sharing").string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("cvt2csv_sharing_" + std::to_string(std::random_device()())))
+                               .string();
   {
     std::ofstream out(path, std::ios::binary);
     out << "QRL";

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@ namespace fs = std::filesystem;
 class TSaveToCSV : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Named apart from every other run, so that two builds' tests can run at once.
     Dir_ = fs::temp_directory_path() /
            ("cvt2csv_writer_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(std::random_device()()));
     fs::remove_all(Dir_);
     fs::create_directories(Dir_);
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "qrl2/qrl2.h"
@@ -28,7 +29,9 @@ TEST(SampleCatalog, ConvertsToTheBundledCsv) {
   TQrl2 table;
   ASSERT_TRUE(table.LoadFromFile(kExamples + "catalog.cvt"));
   EXPECT_EQ(table.Records().Count(), 20);
-  std::string out = (std::filesystem::temp_directory_path() / "cvt2csv_sample.csv").string();
+  const std::string out = (std::filesystem::temp_directory_path() /
+                           ("cvt2csv_sample_" + std::to_string(std::random_device()()) + ".csv"))
+                              .string();
   ASSERT_TRUE(table.SaveToCSV(out));
   EXPECT_EQ(ReadFile(out), ReadFile(kExamples + "catalog.csv"));
   std::filesystem::remove(out);
