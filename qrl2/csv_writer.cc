@@ -1,7 +1,9 @@
 // Writing a TQrl2 as a delimiter-separated text file.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -49,7 +51,10 @@ class TTextBuffer {
  private:
   void Grow(size_t size) {
     size_t capacity = Capacity_ == 0 ? 1 << 16 : Capacity_;
-    while (capacity - Size_ < size) capacity *= 2;
+    while (capacity - Size_ < size) {
+      if (capacity > SIZE_MAX / 2) throw std::bad_alloc();
+      capacity *= 2;
+    }
     std::unique_ptr<char[]> data(new char[capacity]);
     if (Size_ > 0) std::memcpy(data.get(), Data_.get(), Size_);
     Data_ = std::move(data);
