@@ -141,6 +141,32 @@ TEST_F(TSaveToCSV, KeepsTheOrderOfManyRecordsInBothDialects) {
   EXPECT_TRUE(Save(table, rfc4180) == quoted);
 }
 
+TEST_F(TSaveToCSV, ACharacterSetKeepsManyRecordsInOrderAndNamesTheFailingOne) {
+  TQrl2 table;
+  table.AddField("N");
+  table.AddField("Notes");
+  for (int i = 1; i <= 9000; ++i) {
+    table.AddRecord();
+    table.SetValue(1, std::to_string(i));
+    table.SetValue(2, "note;" + std::to_string(i));
+  }
+  std::unique_ptr<platform::TCharset> cp1252 = platform::TCharset::Open("CP1252");
+  ASSERT_NE(cp1252, nullptr);
+  TCsvFormat converted;
+  converted.Charset = cp1252.get();
+  EXPECT_TRUE(Save(table, converted) == Save(table));  // ASCII reads the same in UTF-8.
+#ifndef _WIN32  // Windows' own table gives byte 0x81 a character.
+  table.GetRecord(4999)->Put(1, "a\x81");
+  try {
+    table.SaveToCSV(PathOf("bad.csv"), converted);
+    ADD_FAILURE() << "no failure for byte 0x81";
+  } catch (const platform::TCharsetError& failure) {
+    EXPECT_NE(std::string(failure.what()).find("Record 5000, field Notes"), std::string::npos)
+        << failure.what();
+  }
+#endif
+}
+
 TEST_F(TSaveToCSV, RefusesAFolderThatDoesNotExist) {
   TQrl2 table;
   FillMovies(table);
