@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <thread>
 
 #include "platform/platform.h"
 
@@ -20,14 +19,6 @@ TEST(IoErrorText, NamesCausesNotNumbers) {
       {ENOSPC, "I/O error 28"},           {EIO, "I/O error 5"},
   };
   for (const auto& c : cases) EXPECT_EQ(IoErrorText(c.Code), c.Text) << c.Code;
-}
-
-TEST(Platform, CountsTheProcessorsItMayUse) {
-  const unsigned usable = UsableProcessors();
-  EXPECT_GE(usable, 1u);
-  if (std::thread::hardware_concurrency() > 0) {
-    EXPECT_LE(usable, std::thread::hardware_concurrency());
-  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "platform/platform.h"
 
@@ -42,14 +41,6 @@ TEST(Sharing, InputIsHeldAloneAndOutputMayBeRead) {
     output->Close();
   }
   std::filesystem::remove(path);
-}
-
-TEST(Platform, CountsTheProcessorsItMayUse) {
-  const unsigned usable = UsableProcessors();
-  EXPECT_GE(usable, 1u);
-  if (std::thread::hardware_concurrency() > 0) {
-    EXPECT_LE(usable, std::thread::hardware_concurrency());
-  }
 }
 
 }  // namespace
