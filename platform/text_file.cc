@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/worker_thread.h"
+
 namespace platform {
 std::unique_ptr<TTextFile> TTextFile::Create(const std::string& name) {
   std::unique_ptr<TOutputFile> file = CreateOutputFile(name);

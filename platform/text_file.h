@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/worker_thread.h"
 
 namespace platform {
+
+class TWorkerThread;
 
 class TTextFile {
  public:
