@@ -50,8 +50,8 @@ class TQrl2Reader {
     if (Error_ == TError::None && End_ - Begin_ >= 4) {
       const unsigned char* b = reinterpret_cast<const unsigned char*>(Buffer_.get()) + Begin_;
       const uint32_t length = LengthsLowFirst_ ? DecodeFixed32LE(b) : DecodeFixed32BE(b);
-      if (length <= End_ - Begin_ - 4) {
-        const size_t readable = End_ - Begin_ - 4;
+      const size_t readable = End_ - Begin_ - 4;
+      if (length <= readable) {
         Begin_ += 4 + length;
         const char* text = reinterpret_cast<const char*>(b + 4);
         return length <= 16 && readable >= 16 ? ShortUpToZero(text, length)
