@@ -10,8 +10,8 @@
 #include "cvt2csv/options.h"
 #include "platform/charset.h"
 #include "platform/platform.h"
-#include "platform/text_file.h"
 #include "qrl2/qrl2.h"
+#include "util/text_file.h"
 
 namespace cvt2csv {
 namespace {
@@ -164,7 +164,7 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
   table.SetSeparator(separator);
   const qrl2::TCsvFormat format{options.Csv, options.Header, charset.get()};
   if (toStandardOutput) {
-    platform::TTextFile out(platform::StandardOutput());
+    util::TTextFile out(platform::StandardOutput());
     table.WriteCSV(out, format);
     out.Close();
   } else if (!table.SaveToCSV(std::string(names[1]), format)) {

@@ -34,18 +34,19 @@ std::string IoErrorText(int code);
 void WriteToConsole(std::string_view bytes);
 void WriteToErrorConsole(std::string_view bytes);
 
-// An input file opened for reading only, without sharing where the system has sharing modes.
-class TInputFile {
+// Bytes taken front to back: an open file, or memory in tests and the fuzzer.
+class TByteSource {
  public:
-  virtual ~TInputFile() = default;
-  // Reads up to `size` bytes; returns how many arrived, 0 at the end. Throws TIoError.
+  virtual ~TByteSource() = default;
+  // Copies up to `size` bytes and returns how many; 0 only at the end. Throws TIoError.
   virtual size_t Read(char* dst, size_t size) = 0;
-  // Size of the file when it was opened, or -1 when the system cannot tell (a pipe).
-  virtual int64_t Size() const = 0;
+  // Bytes not yet read, or -1 when the system cannot tell in advance (a pipe).
+  virtual int64_t Remaining() const = 0;
 };
 
-// Opens an existing regular file; null when it cannot be opened.
-std::unique_ptr<TInputFile> OpenInputFile(const std::string& name);
+// Opens an existing file for reading only, without sharing where the system
+// has sharing modes; null when it cannot be opened.
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name);
 
 // An output file created or truncated for writing only; others may read it meanwhile.
 class TOutputFile {

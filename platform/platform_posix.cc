@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -28,23 +29,27 @@ void WriteAll(int fd, const char* data, size_t size) {
   }
 }
 
-class TPosixInputFile : public TInputFile {
+class TPosixInputFile : public TByteSource {
  public:
-  TPosixInputFile(int fd, int64_t size) : Fd_(fd), Size_(size) {}
+  // `size`: -1 when not known in advance.
+  TPosixInputFile(int fd, int64_t size) : Fd_(fd), Left_(size) {}
   ~TPosixInputFile() override { ::close(Fd_); }
 
   size_t Read(char* dst, size_t size) override {
     for (;;) {
       ssize_t n = ::read(Fd_, dst, size);
-      if (n >= 0) return static_cast<size_t>(n);
+      if (n >= 0) {
+        if (Left_ >= 0) Left_ = std::max<int64_t>(0, Left_ - n);
+        return static_cast<size_t>(n);
+      }
       if (errno != EINTR) ThrowIoError(errno);
     }
   }
-  int64_t Size() const override { return Size_; }
+  int64_t Remaining() const override { return Left_; }
 
  private:
   int Fd_;
-  int64_t Size_;
+  int64_t Left_;
 };
 
 class TPosixOutputFile : public TOutputFile {
@@ -118,7 +123,7 @@ void WriteToErrorConsole(std::string_view bytes) {
   WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
-std::unique_ptr<TInputFile> OpenInputFile(const std::string& name) {
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;

@@ -25,9 +25,10 @@ void WriteAll(HANDLE handle, const char* data, size_t size) {
   }
 }
 
-class TWindowsInputFile : public TInputFile {
+class TWindowsInputFile : public TByteSource {
  public:
-  TWindowsInputFile(HANDLE handle, int64_t size) : Handle_(handle), Size_(size) {}
+  // `size`: -1 when not known in advance.
+  TWindowsInputFile(HANDLE handle, int64_t size) : Handle_(handle), Left_(size) {}
   ~TWindowsInputFile() override { ::CloseHandle(Handle_); }
 
   size_t Read(char* dst, size_t size) override {
@@ -36,13 +37,14 @@ class TWindowsInputFile : public TInputFile {
       if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;  // The writing end is closed.
       ThrowLastError();
     }
+    if (Left_ >= 0) Left_ = std::max<int64_t>(0, Left_ - int64_t{read});
     return read;
   }
-  int64_t Size() const override { return Size_; }
+  int64_t Remaining() const override { return Left_; }
 
  private:
   HANDLE Handle_;
-  int64_t Size_;
+  int64_t Left_;
 };
 
 class TWindowsOutputFile : public TOutputFile {
@@ -110,7 +112,7 @@ void WriteToErrorConsole(std::string_view bytes) {
   WriteAll(::GetStdHandle(STD_ERROR_HANDLE), bytes.data(), bytes.size());
 }
 
-std::unique_ptr<TInputFile> OpenInputFile(const std::string& name) {
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   // No sharing: while the file is open here, no other open of it succeeds.
   HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

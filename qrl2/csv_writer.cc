@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/text_file.h"
-#include "platform/worker_thread.h"
 #include "qrl2/csv/rfc4180quoter.h"
 #include "qrl2/qrl2.h"
+#include "util/text_file.h"
+#include "util/worker_thread.h"
 
 namespace qrl2 {
 namespace {
@@ -136,7 +136,7 @@ class alignas(128) TRunMaker {
 
 bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
   ClearError();
-  std::unique_ptr<platform::TTextFile> file = platform::TTextFile::Create(fileName);
+  std::unique_ptr<util::TTextFile> file = util::TTextFile::Create(fileName);
   if (!file) {
     SetError(kCannotOpen, "1-Unable to open the file for writing");
     return false;
@@ -146,7 +146,7 @@ bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
   return true;
 }
 
-void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
+void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) {
   Escaper_->OutputSeparator = Separator_;
   TRunMaker mine(*Escaper_, Separator_, format, *FieldNames_);
   // Names are escaped like values, so a name holding the separator or a line
@@ -167,14 +167,14 @@ void TQrl2::WriteCSV(platform::TTextFile& file, const TCsvFormat& format) {
   // round while this thread makes another. A character set converts through
   // state of its own, so it keeps to this thread.
   std::vector<TRunMaker> others;
-  std::vector<std::unique_ptr<platform::TWorkerThread>> helpers;  // Destroyed first.
+  std::vector<std::unique_ptr<util::TWorkerThread>> helpers;  // Destroyed first.
   if (format.Charset == nullptr && count > kRunRecords) {
     const unsigned processors = platform::UsableProcessors();
     const unsigned wanted = std::min(processors > 1 ? processors - 1 : 0, kMostHelpers);
     others.reserve(wanted);
     for (unsigned i = 0; i < wanted; ++i) {
       try {
-        helpers.push_back(std::make_unique<platform::TWorkerThread>());
+        helpers.push_back(std::make_unique<util::TWorkerThread>());
       } catch (const std::system_error&) {
         break;  // Fewer threads to spare: the runs are shared among those there are.
       }

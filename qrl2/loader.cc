@@ -24,18 +24,17 @@ const char* ReadErrorText(TQrl2Reader::TError error) {
 
 bool TQrl2::LoadFromFile(const std::string& fileName) {
   ClearError();
-  std::unique_ptr<platform::TInputFile> file = platform::OpenInputFile(fileName);
+  std::unique_ptr<platform::TByteSource> file = platform::OpenInputFile(fileName);
   if (!file) {
     SetError(kCannotOpen, "4-Unable to open file for reading");
     return false;
   }
-  TFileSource source(*file);
-  return LoadFromSource(source);
+  return LoadFromSource(*file);
 }
 
-bool TQrl2::LoadFromSource(TByteSource& source) {
+bool TQrl2::LoadFromSource(platform::TByteSource& source) {
   ClearError();
-  TQrl2Reader in(source);
+  TQrl2Reader in(source, TQrl2Reader::BufferSizeFor(source));
   auto refuse = [this](const char* text) {
     SetError(kInvalidDatabase, text);
     return false;

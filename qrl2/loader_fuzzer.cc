@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "qrl2/qrl2.h"
+#include "util/memory_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qrl2::TQrl2 table;
-  qrl2::TMemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
+  util::TMemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
   bool loaded = table.LoadFromSource(source);
   // A refusal always says why; a success never does.
   if (loaded != (table.ErrorCode() == qrl2::kNoError) || loaded != table.ErrorText().empty()) {

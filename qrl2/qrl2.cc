@@ -10,7 +10,7 @@ TQrl2::TQrl2()
       FieldTypes_(std::make_unique<TKStringList>()),
       Records_(std::make_unique<TKBaseList>()),
       Escaper_(std::make_unique<TQrl2ParseCSV>()),
-      ValueArena_(std::make_unique<TKArena>()) {}
+      ValueArena_(std::make_unique<util::TArena>()) {}
 
 TQrl2::~TQrl2() { Clear(); }
 

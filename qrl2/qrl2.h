@@ -11,12 +11,11 @@
 #include <unordered_set>
 
 #include "platform/charset.h"
-#include "platform/text_file.h"
-#include "qrl2/byte_source.h"
 #include "qrl2/csv/qrl2parsecsv.h"
-#include "qrl2/lists/karena.h"
 #include "qrl2/lists/kbaselist.h"
 #include "qrl2/lists/kstringlist.h"
+#include "util/arena.h"
+#include "util/text_file.h"
 
 namespace qrl2 {
 
@@ -74,11 +73,11 @@ class TQrl2 {
   // Loads the first table of a database file. On false the table keeps its
   // earlier content and ErrorCode/ErrorText say why.
   bool LoadFromFile(const std::string& fileName);
-  bool LoadFromSource(TByteSource& source);
+  bool LoadFromSource(platform::TByteSource& source);
   // Writes the table; false, with ErrorCode 3, when the file cannot be created.
   bool SaveToCSV(const std::string& fileName, const TCsvFormat& format = {});
   // Writes the table to an output that is already open, and leaves it open.
-  void WriteCSV(platform::TTextFile& file, const TCsvFormat& format);
+  void WriteCSV(util::TTextFile& file, const TCsvFormat& format);
 
  private:
   void SetError(int32_t code, std::string text);
@@ -98,7 +97,7 @@ class TQrl2 {
   std::string ErrorText_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
   // Holds the records and their values, so that they cost no allocation of their own.
-  std::unique_ptr<TKArena> ValueArena_;
+  std::unique_ptr<util::TArena> ValueArena_;
 };
 
 }  // namespace qrl2

@@ -3,27 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
-#include "qrl2/coding.h"
-
 namespace qrl2 {
 namespace {
-// Also the piece in which a longer text is read, so memory follows what arrives.
-constexpr size_t kBufferSize = 1 << 20;
-
-// No larger than the whole input, when its size is known, so that small inputs
-// stay cheap; never smaller than the largest number.
-size_t BufferSizeFor(int64_t inputSize) {
-  if (inputSize < 0 || inputSize >= static_cast<int64_t>(kBufferSize)) return kBufferSize;
-  return std::max<size_t>(static_cast<size_t>(inputSize), 64);
-}
+constexpr size_t kLargestBuffer = 1 << 20;
+constexpr size_t kSmallestBuffer = 8;
 }  // namespace
 
-bool SameByteOrder(uint8_t flag) { return flag == (HostIsLittleEndian() ? 1 : 0); }
+size_t TQrl2Reader::BufferSizeFor(const platform::TByteSource& source) {
+  const int64_t size = source.Remaining();
+  if (size < 0 || size >= static_cast<int64_t>(kLargestBuffer)) return kLargestBuffer;
+  return std::max<size_t>(static_cast<size_t>(size), 64);
+}
 
-TQrl2Reader::TQrl2Reader(TByteSource& source)
+bool SameByteOrder(uint8_t flag) { return flag == (util::HostIsLittleEndian() ? 1 : 0); }
+
+TQrl2Reader::TQrl2Reader(platform::TByteSource& source, size_t bufferSize)
     : Source_(source),
       Unread_(source.Remaining()),
-      Capacity_(BufferSizeFor(Unread_)),
+      Capacity_(std::max(bufferSize, kSmallestBuffer)),
       Buffer_(new char[Capacity_]) {}
 
 bool TQrl2Reader::Fill(size_t size) {
@@ -58,25 +55,27 @@ uint8_t TQrl2Reader::ReadByte() {
 uint16_t TQrl2Reader::ReadWordAsIs() {
   const unsigned char* b = Take(2);
   if (b == nullptr) return 0;
-  return HostIsLittleEndian() ? DecodeFixed16LE(b) : DecodeFixed16BE(b);
+  return util::HostIsLittleEndian() ? util::DecodeFixed16LE(b) : util::DecodeFixed16BE(b);
 }
 
 uint16_t TQrl2Reader::ReadWordSwapped() {
   const unsigned char* b = Take(2);
   if (b == nullptr) return 0;
-  return HostIsLittleEndian() ? DecodeFixed16BE(b) : DecodeFixed16LE(b);
+  return util::HostIsLittleEndian() ? util::DecodeFixed16BE(b) : util::DecodeFixed16LE(b);
 }
 
 int32_t TQrl2Reader::ReadLongAsIs() {
   const unsigned char* b = Take(4);
   if (b == nullptr) return 0;
-  return static_cast<int32_t>(HostIsLittleEndian() ? DecodeFixed32LE(b) : DecodeFixed32BE(b));
+  return static_cast<int32_t>(util::HostIsLittleEndian() ? util::DecodeFixed32LE(b)
+                                                         : util::DecodeFixed32BE(b));
 }
 
 int32_t TQrl2Reader::ReadLongSwapped() {
   const unsigned char* b = Take(4);
   if (b == nullptr) return 0;
-  return static_cast<int32_t>(HostIsLittleEndian() ? DecodeFixed32BE(b) : DecodeFixed32LE(b));
+  return static_cast<int32_t>(util::HostIsLittleEndian() ? util::DecodeFixed32BE(b)
+                                                         : util::DecodeFixed32LE(b));
 }
 
 int64_t TQrl2Reader::Remaining() const {
@@ -99,17 +98,17 @@ bool TQrl2Reader::CanHold(int64_t count, int64_t itemSize) {
 std::string_view TQrl2Reader::ReadStringAfterFill() {
   const unsigned char* b = Take(4);
   if (b == nullptr) return {};
-  uint32_t length = LengthsLowFirst_ ? DecodeFixed32LE(b) : DecodeFixed32BE(b);
+  uint32_t length = LengthsLowFirst_ ? util::DecodeFixed32LE(b) : util::DecodeFixed32BE(b);
   return ReadText(static_cast<int32_t>(length));
 }
 
 std::string_view TQrl2Reader::ReadFirstString() {
   const unsigned char* b = Take(4);
   if (b == nullptr) return {};
-  int32_t lowFirst = static_cast<int32_t>(DecodeFixed32LE(b));
-  int32_t highFirst = static_cast<int32_t>(DecodeFixed32BE(b));
+  int32_t lowFirst = static_cast<int32_t>(util::DecodeFixed32LE(b));
+  int32_t highFirst = static_cast<int32_t>(util::DecodeFixed32BE(b));
   // The file's numbers are high byte first when they are not low byte first.
-  bool bigEndianFile = Swapped_ == HostIsLittleEndian();
+  bool bigEndianFile = Swapped_ == util::HostIsLittleEndian();
   LengthsLowFirst_ =
       !bigEndianFile || (!(highFirst >= 0 && Fits(highFirst)) && lowFirst >= 0 && Fits(lowFirst));
   return ReadText(LengthsLowFirst_ ? lowFirst : highFirst);

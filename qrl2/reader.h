@@ -1,5 +1,5 @@
 // Takes the numbers and strings of a database file from a byte source, in the
-// file's byte order, through a buffer of large blocks. Every count and length
+// file's byte order, through a buffer of a given size. Every count and length
 // is checked against what is left, so nothing is read, or allocated, beyond
 // what the file holds. After the first failure every read gives zero or empty
 // and Error() tells why.
@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "qrl2/byte_source.h"
-#include "qrl2/coding.h"
+#include "platform/platform.h"
+#include "util/coding.h"
 
 namespace qrl2 {
 
@@ -24,7 +24,12 @@ class TQrl2Reader {
  public:
   enum class TError { None, EndOfFile, BadStringLength };
 
-  explicit TQrl2Reader(TByteSource& source);
+  // The buffer holds `bufferSize` bytes, at least 8 (a few numbers); a text
+  // longer than that is read in pieces of that size.
+  TQrl2Reader(platform::TByteSource& source, size_t bufferSize);
+  // A buffer no larger than the source, when its size is known, so that small
+  // inputs stay cheap; 1 MiB at most.
+  static size_t BufferSizeFor(const platform::TByteSource& source);
 
   // The next `size` bytes, at most the buffer's capacity, valid until the next read;
   // null at the end of the input.
@@ -49,7 +54,8 @@ class TQrl2Reader {
     // The common case: the length and the whole text are in the buffer already.
     if (Error_ == TError::None && End_ - Begin_ >= 4) {
       const unsigned char* b = reinterpret_cast<const unsigned char*>(Buffer_.get()) + Begin_;
-      const uint32_t length = LengthsLowFirst_ ? DecodeFixed32LE(b) : DecodeFixed32BE(b);
+      const uint32_t length =
+          LengthsLowFirst_ ? util::DecodeFixed32LE(b) : util::DecodeFixed32BE(b);
       const size_t readable = End_ - Begin_ - 4;
       if (length <= readable) {
         Begin_ += 4 + length;
@@ -78,9 +84,9 @@ class TQrl2Reader {
   // start: two words looked at without a loop, since most values are short.
   static std::string_view ShortUpToZero(const char* text, size_t length) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const uint64_t zeros =
-        (ZeroBytes(DecodeFixed64LE(p)) & LowBytes(length)) |
-        (ZeroBytes(DecodeFixed64LE(p + 8)) & LowBytes(length > 8 ? length - 8 : 0));
+    const uint64_t zeros = (util::ZeroBytes(util::DecodeFixed64LE(p)) & util::LowBytes(length)) |
+                           (util::ZeroBytes(util::DecodeFixed64LE(p + 8)) &
+                            util::LowBytes(length > 8 ? length - 8 : 0));
     return zeros == 0 ? std::string_view(text, length) : UpToZero(text, length);
   }
   std::string_view ReadStringAfterFill();
@@ -92,7 +98,7 @@ class TQrl2Reader {
   bool Fill(size_t size);
   const unsigned char* TakeAfterFill(size_t size);
 
-  TByteSource& Source_;
+  platform::TByteSource& Source_;
   int64_t Unread_;  // Bytes of the source not yet in the buffer, -1 when unknown.
   size_t Capacity_;
   std::unique_ptr<char[]> Buffer_;

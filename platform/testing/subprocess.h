@@ -17,7 +17,6 @@ struct TRunResult {
 
 struct TRunOptions {
   std::string WorkingDirectory;    // Empty: the test's own.
-  std::string StdoutFile;          // Empty: collected into TRunResult::Stdout.
   uint64_t AddressSpaceLimit = 0;  // Bytes; 0 for none.
   bool Unprivileged = false;       // Run as an ordinary user even when the test runs as root.
 };

@@ -56,13 +56,7 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    if (!options.StdoutFile.empty()) {
-      int fd = ::open(options.StdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (fd < 0) ::_exit(127);
-      ::dup2(fd, STDOUT_FILENO);
-    } else {
-      ::dup2(outPipe[1], STDOUT_FILENO);
-    }
+    ::dup2(outPipe[1], STDOUT_FILENO);
     ::dup2(errPipe[1], STDERR_FILENO);
     ::close(outPipe[0]);
     ::close(outPipe[1]);

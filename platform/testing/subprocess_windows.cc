@@ -69,18 +69,12 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
   HANDLE outRead, outWrite, errRead, errWrite;
   MakePipe(outRead, outWrite);
   MakePipe(errRead, errWrite);
-  HANDLE stdoutTarget = outWrite;
-  if (!options.StdoutFile.empty()) {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    stdoutTarget = ::CreateFileA(options.StdoutFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                 &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
 
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = stdoutTarget;
+  startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process = {};
   const char* directory =
@@ -89,7 +83,6 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
                                   nullptr, directory, &startup, &process);
   ::CloseHandle(outWrite);
   ::CloseHandle(errWrite);
-  if (stdoutTarget != outWrite) ::CloseHandle(stdoutTarget);
   if (!started) throw std::runtime_error("CreateProcess failed for " + program);
 
   // Standard error is drained by a thread of its own, so that neither pipe can fill up.

@@ -44,9 +44,9 @@ char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out) const {
   // Words without a marked byte, most of them, are copied whole.
   while (p != end) {
     const size_t size = std::min<size_t>(static_cast<size_t>(end - p), 8);
-    const uint64_t word = DecodeShortLE(reinterpret_cast<const unsigned char*>(p), size);
+    const uint64_t word = util::DecodeShortLE(reinterpret_cast<const unsigned char*>(p), size);
     if (WordHasMarkedByte(word)) break;
-    EncodeFixed64LE(reinterpret_cast<unsigned char*>(out), word);
+    util::EncodeFixed64LE(reinterpret_cast<unsigned char*>(out), word);
     out += size;
     p += size;
   }

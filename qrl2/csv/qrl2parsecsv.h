@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "qrl2/coding.h"
+#include "util/coding.h"
 
 namespace qrl2 {
 
@@ -49,7 +49,7 @@ class TQrl2ParseCSV {
   // the zero byte, which pads a short word.
   bool WordHasMarkedByte(uint64_t word) const {
     uint64_t found = 0;
-    for (unsigned char c : MarkedList_) found |= BytesEqualTo(word, c);
+    for (unsigned char c : MarkedList_) found |= util::BytesEqualTo(word, c);
     return found != 0;
   }
 

@@ -23,7 +23,7 @@ class TKBaseList {
     return static_cast<TKStringList*>(List_.GetItem(index + 1));
   }
   void Add(TKStringList* record) { List_.Append(record); }
-  void Clear() { List_.Clear(false); }
+  void Clear() { List_.Clear(); }
 
  private:
   TKList List_;

@@ -7,13 +7,13 @@
 
 namespace qrl2 {
 
-TKList::TKList(TKArena* sharedArena)
+TKList::TKList(util::TArena* sharedArena)
     : Cursor_(&Anchor_),
       Last_(&Anchor_),
-      OwnArena_(sharedArena == nullptr ? std::make_unique<TKArena>() : nullptr),
+      OwnArena_(sharedArena == nullptr ? std::make_unique<util::TArena>() : nullptr),
       Arena_(sharedArena == nullptr ? OwnArena_.get() : sharedArena) {}
 
-TKList::~TKList() { Clear(false); }
+TKList::~TKList() { Clear(); }
 
 TKList::TStart TKList::NearestStart(int32_t pos) const {
   if (pos < 1 || pos > Count_) return TStart::None;
@@ -101,7 +101,7 @@ void* TKList::SetItem(int32_t pos, void* item) {
   return old;
 }
 
-void TKList::Clear(bool /*freeItems*/) {
+void TKList::Clear() {
   // Nodes and cells need no release one by one: they live in the arena.
   Anchor_.Next = nullptr;
   Cursor_ = Last_ = &Anchor_;
@@ -111,14 +111,14 @@ void TKList::Clear(bool /*freeItems*/) {
 
 void TKList::AddString(std::string_view value) {
   void* data;
-  StoreString(data, value);
+  StoreCell(data, value, *Arena_);
   Append(data);
 }
 
 bool TKList::SetString(int32_t pos, std::string_view value) {
   if (!Seek(pos)) return false;
   // A replaced cell stays in the arena until the list, or the arena's owner, clears.
-  StoreString(Cursor_->Data, value);
+  StoreCell(Cursor_->Data, value, *Arena_);
   return true;
 }
 

@@ -58,10 +58,10 @@ TEST(TKList, AppendLeavesTheCursorOnTheFirstItem) {
 
 TEST(TKList, ClearReturnsToTheAnchor) {
   TKList list;
-  list.Clear(true);
+  list.Clear();
   EXPECT_TRUE(list.IsEmpty());
   Fill(list, 5, 4);
-  list.Clear(true);
+  list.Clear();
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.CursorPos(), 0);
   EXPECT_EQ(list.GetString(1), "");
@@ -127,33 +127,6 @@ TEST(TKList, SetStringReplacesInRangeOnly) {
   EXPECT_EQ(list.GetString(3), "3");
 }
 
-TEST(TKList, StringsKeepEveryByte) {
-  TKList list;
-  const std::string bytes("a\0b\xFF\r\n", 6);
-  list.AddString(bytes);
-  EXPECT_EQ(list.GetString(1), bytes);
-}
-
-TEST(TKList, StringsOfEveryLengthReadBackAddedOrReplaced) {
-  // Inline, one-byte-length and long cells, and the sizes copied in pieces.
-  auto text = [](size_t length, char seed) {
-    std::string s;
-    for (size_t i = 0; i < length; ++i) s += static_cast<char>(seed + static_cast<char>(i % 23));
-    return s;
-  };
-  TKList list;
-  for (size_t length = 0; length <= 300; ++length) list.AddString(text(length, 'a'));
-  for (size_t length = 0; length <= 300; ++length) {
-    ASSERT_EQ(list.GetString(static_cast<int32_t>(length) + 1), text(length, 'a')) << length;
-  }
-  for (size_t length = 0; length <= 300; ++length) {
-    list.SetString(static_cast<int32_t>(length) + 1, text(300 - length, 'A'));
-  }
-  for (size_t length = 0; length <= 300; ++length) {
-    ASSERT_EQ(list.GetString(static_cast<int32_t>(length) + 1), text(300 - length, 'A')) << length;
-  }
-}
-
 TEST(TKList, EmptyStringsInOneGoAreLikeSingleAppends) {
   for (bool startEmpty : {true, false}) {
     TKList bulk;
@@ -209,7 +182,7 @@ TEST(TKStringList, IndexesCountFromZero) {
 }
 
 TEST(TKStringList, SharedArenaOutlivesTheList) {
-  TKArena arena;
+  util::TArena arena;
   TKStringList first(&arena), second(&arena);
   first.Add("one");
   second.Add("two");

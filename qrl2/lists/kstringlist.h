@@ -13,8 +13,8 @@ namespace qrl2 {
 class TKStringList {
  public:
   // With a shared arena the strings live there, and its owner reclaims them.
-  explicit TKStringList(TKArena* sharedArena = nullptr) : List_(sharedArena) {}
-  ~TKStringList() { List_.Clear(true); }
+  explicit TKStringList(util::TArena* sharedArena = nullptr) : List_(sharedArena) {}
+  ~TKStringList() { List_.Clear(); }
   TKStringList(const TKStringList&) = delete;
   TKStringList& operator=(const TKStringList&) = delete;
 
@@ -29,7 +29,7 @@ class TKStringList {
   void AddEmpty(int32_t count) { List_.AddEmptyStrings(count); }
   // Index of the first equal string, -1 when none is equal.
   int32_t IndexOf(std::string_view value) const { return List_.IndexOfString(value) - 1; }
-  void Clear() { List_.Clear(true); }
+  void Clear() { List_.Clear(); }
 
  private:
   // Position 0 stands for every index out of range.

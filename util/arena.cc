@@ -1,13 +1,13 @@
-#include "qrl2/lists/karena.h"
+#include "util/arena.h"
 
 #include <new>
 #include <system_error>
 #include <utility>
 
 #include "platform/platform.h"
-#include "platform/worker_thread.h"
+#include "util/worker_thread.h"
 
-namespace qrl2 {
+namespace util {
 namespace {
 // Blocks start small, so that a short list costs little, and double up to a cap.
 constexpr size_t kFirstBlockSize = 256;
@@ -37,10 +37,10 @@ void DeleteBlock(void* block, size_t size) {
 }
 }  // namespace
 
-TKArena::TKArena() = default;
-TKArena::~TKArena() { Reset(); }
+TArena::TArena() = default;
+TArena::~TArena() { Reset(); }
 
-void* TKArena::AllocateInNewBlock(size_t size, size_t align) {
+void* TArena::AllocateInNewBlock(size_t size, size_t align) {
   if (size > SIZE_MAX / 2) throw std::bad_alloc();
   const size_t needed = kHeaderSize + size + align;
   // A large piece gets a block of its own, so the current block's free tail is kept.
@@ -64,7 +64,7 @@ void* TKArena::AllocateInNewBlock(size_t size, size_t align) {
   return reinterpret_cast<void*>(start);
 }
 
-char* TKArena::TakeBlock(size_t size) {
+char* TArena::TakeBlock(size_t size) {
   if (size != kMaxBlockSize) return NewBlock(size);
   char* block = nullptr;
   if (Prefetcher_) {
@@ -72,7 +72,7 @@ char* TKArena::TakeBlock(size_t size) {
     block = std::exchange(Ready_, nullptr);
   } else {
     try {
-      Prefetcher_ = std::make_unique<platform::TWorkerThread>();
+      Prefetcher_ = std::make_unique<util::TWorkerThread>();
     } catch (const std::system_error&) {
       // Without a thread to spare, each block is made when it is needed.
     }
@@ -88,7 +88,7 @@ char* TKArena::TakeBlock(size_t size) {
   return block;
 }
 
-void TKArena::Reset() {
+void TArena::Reset() {
   if (Prefetcher_) {
     try {
       Prefetcher_->Wait();
@@ -107,4 +107,4 @@ void TKArena::Reset() {
   NextBlockSize_ = 0;
 }
 
-}  // namespace qrl2
+}  // namespace util

@@ -1,18 +1,18 @@
-#include "platform/text_file.h"
+#include "util/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace platform {
+namespace util {
 namespace {
 
 // Keeps what is written; fails every write from the `failAt`-th on.
-class TMemoryOutput : public TOutputFile {
+class TMemoryOutput : public platform::TOutputFile {
  public:
   TMemoryOutput(std::string& bytes, int failAt) : Bytes_(bytes), FailAt_(failAt) {}
   void Write(const char* data, size_t size) override {
-    if (++Writes_ >= FailAt_) throw TIoError("I/O error 28");
+    if (++Writes_ >= FailAt_) throw platform::TIoError("I/O error 28");
     Bytes_.append(data, size);
   }
   void Close() override {}
@@ -59,10 +59,10 @@ TEST(TTextFile, ReportsAFailedWriteFromALaterCall) {
           WriteMixture(file);
           file.Close();
         },
-        TIoError)
+        platform::TIoError)
         << failAt;
   }
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace util

@@ -1,4 +1,4 @@
-#include "qrl2/lists/karena.h"
+#include "util/arena.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-namespace qrl2 {
+namespace util {
 namespace {
 
 // Fills pieces of many sizes, well past the size from which blocks are made
 // ahead, and checks that none overlaps another or breaks its alignment.
-void FillAndCheck(TKArena& arena) {
+void FillAndCheck(TArena& arena) {
   std::vector<std::pair<unsigned char*, size_t>> pieces;
   size_t total = 0;
   for (size_t i = 0; total < (size_t{48} << 20); ++i) {
@@ -30,8 +30,8 @@ void FillAndCheck(TKArena& arena) {
   }
 }
 
-TEST(TKArena, HandsOutSeparateAlignedPiecesAcrossManyBlocks) {
-  TKArena arena;
+TEST(TArena, HandsOutSeparateAlignedPiecesAcrossManyBlocks) {
+  TArena arena;
   FillAndCheck(arena);
   // After a reset the arena grows again from nothing.
   arena.Reset();
@@ -39,4 +39,4 @@ TEST(TKArena, HandsOutSeparateAlignedPiecesAcrossManyBlocks) {
 }
 
 }  // namespace
-}  // namespace qrl2
+}  // namespace util

@@ -1,8 +1,8 @@
-#include "qrl2/coding.h"
+#include "util/coding.h"
 
 #include <gtest/gtest.h>
 
-namespace qrl2 {
+namespace util {
 namespace {
 
 TEST(Coding, DecodesBothByteOrders) {
@@ -48,4 +48,4 @@ TEST(Coding, HostOrderMatchesMemory) {
 }
 
 }  // namespace
-}  // namespace qrl2
+}  // namespace util

@@ -1,8 +1,8 @@
-#include "platform/worker_thread.h"
+#include "util/worker_thread.h"
 
 #include <utility>
 
-namespace platform {
+namespace util {
 
 TWorkerThread::TWorkerThread() : Thread_([this] { Run(); }) {}
 
@@ -54,4 +54,4 @@ void TWorkerThread::Run() {
   }
 }
 
-}  // namespace platform
+}  // namespace util

@@ -1,6 +1,6 @@
 // Buffered output of a text file whose lines end with CR LF.
-#ifndef CVT2CSV_PLATFORM_TEXT_FILE_H_
-#define CVT2CSV_PLATFORM_TEXT_FILE_H_
+#ifndef CVT2CSV_UTIL_TEXT_FILE_H_
+#define CVT2CSV_UTIL_TEXT_FILE_H_
 
 #include <cstring>
 #include <memory>
@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace platform {
+namespace util {
 
 class TWorkerThread;
 
@@ -18,13 +18,13 @@ class TTextFile {
   // Creates or truncates the file; null when it cannot be created.
   static std::unique_ptr<TTextFile> Create(const std::string& name);
 
-  explicit TTextFile(std::unique_ptr<TOutputFile> file);
+  explicit TTextFile(std::unique_ptr<platform::TOutputFile> file);
   // Releases the file; bytes still buffered are dropped, since no error can be reported here.
   ~TTextFile();
   TTextFile(const TTextFile&) = delete;
   TTextFile& operator=(const TTextFile&) = delete;
 
-  // These throw TIoError when the system refuses a write, which may be one
+  // These throw platform::TIoError when the system refuses a write, which may be one
   // that an earlier call started.
   void Write(std::string_view bytes) {
     if (bytes.size() <= kBufferSize - Used_) {
@@ -45,7 +45,7 @@ class TTextFile {
   void Flush();
   void WriteThrough(std::string_view bytes);
 
-  std::unique_ptr<TOutputFile> File_;
+  std::unique_ptr<platform::TOutputFile> File_;
   std::unique_ptr<char[]> Buffer_;
   size_t Used_ = 0;
   // From the first full buffer on, the system writes one buffer while the next
@@ -55,6 +55,6 @@ class TTextFile {
   bool InLine_ = false;
 };
 
-}  // namespace platform
+}  // namespace util
 
-#endif  // CVT2CSV_PLATFORM_TEXT_FILE_H_
+#endif  // CVT2CSV_UTIL_TEXT_FILE_H_

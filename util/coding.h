@@ -1,12 +1,12 @@
 // Fixed-width numbers as they lie in a byte buffer, in either byte order.
-#ifndef CVT2CSV_QRL2_CODING_H_
-#define CVT2CSV_QRL2_CODING_H_
+#ifndef CVT2CSV_UTIL_CODING_H_
+#define CVT2CSV_UTIL_CODING_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-namespace qrl2 {
+namespace util {
 
 inline uint16_t DecodeFixed16LE(const unsigned char* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -18,6 +18,10 @@ inline uint16_t DecodeFixed16BE(const unsigned char* p) {
 
 inline uint32_t DecodeFixed32LE(const unsigned char* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+inline void EncodeFixed32LE(unsigned char* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 inline uint32_t DecodeFixed32BE(const unsigned char* p) {
@@ -66,6 +70,6 @@ inline bool HostIsLittleEndian() {
   return bytes[1] == 0xFF;
 }
 
-}  // namespace qrl2
+}  // namespace util
 
-#endif  // CVT2CSV_QRL2_CODING_H_
+#endif  // CVT2CSV_UTIL_CODING_H_

@@ -1,18 +1,18 @@
-#include "platform/text_file.h"
+#include "util/text_file.h"
 
 #include <system_error>
 #include <utility>
 
-#include "platform/worker_thread.h"
+#include "util/worker_thread.h"
 
-namespace platform {
+namespace util {
 std::unique_ptr<TTextFile> TTextFile::Create(const std::string& name) {
-  std::unique_ptr<TOutputFile> file = CreateOutputFile(name);
+  std::unique_ptr<platform::TOutputFile> file = platform::CreateOutputFile(name);
   if (!file) return nullptr;
   return std::make_unique<TTextFile>(std::move(file));
 }
 
-TTextFile::TTextFile(std::unique_ptr<TOutputFile> file)
+TTextFile::TTextFile(std::unique_ptr<platform::TOutputFile> file)
     : File_(std::move(file)), Buffer_(new char[kBufferSize]) {}
 
 TTextFile::~TTextFile() = default;
@@ -59,4 +59,4 @@ void TTextFile::Close() {
   File_->Close();
 }
 
-}  // namespace platform
+}  // namespace util

@@ -1,8 +1,8 @@
 // Runs one task at a time on a thread of its own, so that the task overlaps
 // what the caller does meanwhile. A task's exception is thrown to the caller
 // by the next Start or Wait.
-#ifndef CVT2CSV_PLATFORM_WORKER_THREAD_H_
-#define CVT2CSV_PLATFORM_WORKER_THREAD_H_
+#ifndef CVT2CSV_UTIL_WORKER_THREAD_H_
+#define CVT2CSV_UTIL_WORKER_THREAD_H_
 
 #include <condition_variable>
 #include <exception>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-namespace platform {
+namespace util {
 
 class TWorkerThread {
  public:
@@ -39,6 +39,6 @@ class TWorkerThread {
   std::thread Thread_;  // Last, so that it starts once the rest is set up.
 };
 
-}  // namespace platform
+}  // namespace util
 
-#endif  // CVT2CSV_PLATFORM_WORKER_THREAD_H_
+#endif  // CVT2CSV_UTIL_WORKER_THREAD_H_

@@ -1,25 +1,23 @@
 // A bump allocator: memory handed out lives until Reset() or the arena's end.
 // Lists carve their nodes and string cells from one, so that a million small
 // items cost a few large allocations instead of a million small ones.
-#ifndef CVT2CSV_QRL2_LISTS_KARENA_H_
-#define CVT2CSV_QRL2_LISTS_KARENA_H_
+#ifndef CVT2CSV_UTIL_ARENA_H_
+#define CVT2CSV_UTIL_ARENA_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-namespace platform {
+namespace util {
+
 class TWorkerThread;
-}
 
-namespace qrl2 {
-
-class TKArena {
+class TArena {
  public:
-  TKArena();
-  ~TKArena();
-  TKArena(const TKArena&) = delete;
-  TKArena& operator=(const TKArena&) = delete;
+  TArena();
+  ~TArena();
+  TArena(const TArena&) = delete;
+  TArena& operator=(const TArena&) = delete;
 
   // Memory for `size` bytes aligned to `align` (a power of two, at most that of
   // max_align_t). Throws std::bad_alloc when memory is exhausted.
@@ -50,10 +48,10 @@ class TKArena {
   // Once blocks reach their largest size, the next one is made ready on a
   // worker thread, so that the system's zeroing of its pages overlaps the
   // filling of the current one.
-  std::unique_ptr<platform::TWorkerThread> Prefetcher_;
+  std::unique_ptr<util::TWorkerThread> Prefetcher_;
   char* Ready_ = nullptr;  // Set by the worker's task; read after waiting for it.
 };
 
-}  // namespace qrl2
+}  // namespace util
 
-#endif  // CVT2CSV_QRL2_LISTS_KARENA_H_
+#endif  // CVT2CSV_UTIL_ARENA_H_

@@ -1,0 +1,99 @@
+// How a list of strings keeps each string in the Data word of its node, the
+// same on every host. The word's bytes, in memory order, are one of:
+// - all zero: the empty string, so that empty values cost nothing;
+// - a first byte that is odd, (length << 1) | 1, then up to kCellInlineMax
+//   bytes of text: most values are short and need no memory of their own;
+// - the address of a cell in an arena, low byte first: cells are 2-aligned,
+//   so that byte is even. A cell is a one-byte length, or 255 and a 4-byte
+//   length low byte first, followed by the text.
+#ifndef CVT2CSV_QRL2_LISTS_KCELL_H_
+#define CVT2CSV_QRL2_LISTS_KCELL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
+
+#include "util/arena.h"
+#include "util/coding.h"
+
+namespace qrl2 {
+
+constexpr size_t kCellInlineMax = sizeof(void*) - 1;
+
+namespace cell_detail {
+
+constexpr size_t kLongCell = 255;
+
+inline uintptr_t DecodeWord(const unsigned char* p) {
+  if constexpr (sizeof(uintptr_t) == 8) {
+    return static_cast<uintptr_t>(util::DecodeFixed64LE(p));
+  } else {
+    return static_cast<uintptr_t>(util::DecodeFixed32LE(p));
+  }
+}
+
+inline void EncodeWord(unsigned char* p, uintptr_t word) {
+  for (size_t i = 0; i < sizeof word; ++i) p[i] = static_cast<unsigned char>(word >> (8 * i));
+}
+
+// memcpy, with the sizes of most cells (8 to 32 bytes) copied in two
+// overlapping fixed-size moves instead of a call.
+inline void CopyText(unsigned char* to, const char* from, size_t size) {
+  if (size >= 8 && size <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size > 16 && size <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
+}  // namespace cell_detail
+
+// The string that `data` holds; valid while `data` and its arena are unchanged.
+inline std::string_view CellText(void* const& data) {
+  const unsigned char* word = reinterpret_cast<const unsigned char*>(&data);
+  if ((word[0] & 1) != 0) {
+    return {reinterpret_cast<const char*>(word + 1), static_cast<size_t>(word[0] >> 1)};
+  }
+  const unsigned char* cell = reinterpret_cast<const unsigned char*>(cell_detail::DecodeWord(word));
+  if (cell == nullptr) return {};
+  if (cell[0] < cell_detail::kLongCell) {
+    return {reinterpret_cast<const char*>(cell + 1), cell[0]};
+  }
+  return {reinterpret_cast<const char*>(cell + 5), util::DecodeFixed32LE(cell + 1)};
+}
+
+// Makes `data` hold `value`, taking a cell from `arena` for a long one. Throws
+// std::bad_alloc, leaving `data` as it was.
+inline void StoreCell(void*& data, std::string_view value, util::TArena& arena) {
+  unsigned char* word = reinterpret_cast<unsigned char*>(&data);
+  if (value.size() <= kCellInlineMax) {
+    // Built in a register: a word read back after byte stores would stall.
+    const auto text = static_cast<uintptr_t>(
+        util::DecodeShortLE(reinterpret_cast<const unsigned char*>(value.data()), value.size()));
+    cell_detail::EncodeWord(word, value.empty() ? 0 : (text << 8) | (value.size() << 1) | 1);
+    return;
+  }
+  if (value.size() > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+  const bool isLong = value.size() >= cell_detail::kLongCell;
+  const size_t header = isLong ? 5 : 1;
+  auto* cell = static_cast<unsigned char*>(arena.Allocate(header + value.size(), 2));
+  if (isLong) {
+    cell[0] = cell_detail::kLongCell;
+    util::EncodeFixed32LE(cell + 1, static_cast<uint32_t>(value.size()));
+  } else {
+    cell[0] = static_cast<unsigned char>(value.size());
+  }
+  cell_detail::CopyText(cell + header, value.data(), value.size());
+  cell_detail::EncodeWord(word, reinterpret_cast<uintptr_t>(cell));
+}
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_LISTS_KCELL_H_

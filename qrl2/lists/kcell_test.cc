@@ -1,0 +1,70 @@
+#include "qrl2/lists/kcell.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qrl2 {
+namespace {
+
+std::string Text(size_t length, char seed) {
+  std::string text;
+  for (size_t i = 0; i < length; ++i) text += static_cast<char>(seed + static_cast<char>(i % 23));
+  return text;
+}
+
+// The boundaries: empty, the last inline length and the first in a cell, the
+// sizes copied in two moves (8 to 16, 17 to 32) and around them, and the
+// first length with a 4-byte header.
+TEST(Cell, EveryBoundaryLengthReadsBackAndIsLaidOutAsDocumented) {
+  const struct {
+    size_t Length;
+    bool Inline;
+  } cases[] = {{0, true},
+               {1, true},
+               {kCellInlineMax, true},
+               {kCellInlineMax + 1, false},
+               {8, false},
+               {15, false},
+               {16, false},
+               {17, false},
+               {32, false},
+               {33, false},
+               {254, false},
+               {255, false},
+               {256, false},
+               {70000, false}};
+  util::TArena arena;
+  for (const auto& c : cases) {
+    const std::string value = Text(c.Length, 'a');
+    void* data = reinterpret_cast<void*>(uintptr_t{1} << 20);  // Overwritten whole.
+    StoreCell(data, value, arena);
+    ASSERT_EQ(CellText(data), value) << c.Length;
+    const auto* word = reinterpret_cast<const unsigned char*>(&data);
+    if (c.Length == 0) {
+      EXPECT_EQ(data, nullptr);
+    } else if (c.Inline) {
+      EXPECT_EQ(word[0], (c.Length << 1) | 1) << c.Length;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(word + 1), c.Length), value);
+    } else {
+      EXPECT_EQ(word[0] & 1, 0) << c.Length;
+    }
+    // Replacing keeps nothing of the old string, whichever kind each is.
+    const std::string other = Text(c.Length == 0 ? 40 : c.Length - 1, 'A');
+    StoreCell(data, other, arena);
+    ASSERT_EQ(CellText(data), other) << c.Length;
+  }
+}
+
+TEST(Cell, KeepsEveryByteValue) {
+  util::TArena arena;
+  for (const std::string& value :
+       {std::string("\0", 1), std::string("a\0b\xFF\r\n", 6), std::string(300, '\xFF')}) {
+    void* data = nullptr;
+    StoreCell(data, value, arena);
+    EXPECT_EQ(CellText(data), value);
+  }
+}
+
+}  // namespace
+}  // namespace qrl2
