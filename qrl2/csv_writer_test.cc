@@ -79,7 +79,9 @@ TEST_F(TSaveToCSV, MarksTheChosenSeparatorInValues) {
             "Alpha,1999,one\\, two\\; three\r\n"
             "Beta,,first line\\nsecond line\r\n"
             "Gamma\\\\Delta,2004,\r\n");
+  // The save leaves the escaper as it was.
   EXPECT_EQ(table.Escaper().Separator, ";");
+  EXPECT_EQ(table.Escaper().EscapeValue("1,5"), "1,5");
 }
 
 TEST_F(TSaveToCSV, ShapesOfTables) {

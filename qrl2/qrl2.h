@@ -12,21 +12,13 @@
 
 #include "platform/charset.h"
 #include "qrl2/csv/qrl2parsecsv.h"
+#include "qrl2/csv_format.h"
 #include "qrl2/lists/kbaselist.h"
 #include "qrl2/lists/kstringlist.h"
 #include "util/arena.h"
 #include "util/text_file.h"
 
 namespace qrl2 {
-
-// How SaveToCSV writes the table. The default is the backslash-escaped dialect,
-// with a header line, in the bytes of the database.
-struct TCsvFormat {
-  bool Rfc4180 = false;  // Fields in double quotes where needed, instead of backslash escapes.
-  bool Header = true;
-  // Converts names and values to UTF-8; a byte it cannot convert throws platform::TCharsetError.
-  platform::TCharset* Charset = nullptr;
-};
 
 // Values of ErrorCode().
 constexpr int32_t kNoError = 0;

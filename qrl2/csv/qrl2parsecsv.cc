@@ -3,41 +3,29 @@
 #include <algorithm>
 
 namespace qrl2 {
+namespace {
 
-std::string TQrl2ParseCSV::EscapeValue(std::string_view value) const {
-  std::string scratch;
-  return std::string(Escape(value, scratch));
+// Only a one-byte separator is marked; CR, marked anyway, stands in for one that is not.
+unsigned char MarkOf(std::string_view separator) {
+  return static_cast<unsigned char>(separator.size() == 1 ? separator[0] : '\r');
 }
 
-bool TQrl2ParseCSV::HasMarkedByte(std::string_view value) const {
-  for (char c : value) {
-    if (Marked_[static_cast<unsigned char>(c)]) return true;
-  }
-  return false;
+}  // namespace
+
+TQrl2ParseCSV::TMarks::TMarks(std::string_view separator, std::string_view outputSeparator)
+    : List_{'\r', '\n', '\\', MarkOf(separator), MarkOf(outputSeparator)} {
+  for (unsigned char c : List_) Marked_[c] = true;
 }
 
-void TQrl2ParseCSV::RebuildMarked() const {
-  const char separator = MarkOf(Separator);
-  const char output = MarkOf(OutputSeparator);
-  MarkedValid_ = true;
-  MarkedFor_[0] = separator;
-  MarkedFor_[1] = output;
-  Marked_.fill(false);
-  MarkedList_ = {'\r', '\n', '\\', static_cast<unsigned char>(separator),
-                 static_cast<unsigned char>(output)};
-  for (unsigned char c : MarkedList_) Marked_[c] = true;
+std::string TQrl2ParseCSV::EscapeValue(std::string_view value,
+                                       std::string_view outputSeparator) const {
+  std::string escaped(MaxEscapedSize(value.size()), '\0');
+  const char* end = EscapeTo(value, escaped.data(), TMarks(Separator, outputSeparator));
+  escaped.resize(static_cast<size_t>(end - escaped.data()));
+  return escaped;
 }
 
-std::string_view TQrl2ParseCSV::Escape(std::string_view value, std::string& scratch) const {
-  UpdateMarked();
-  if (!HasMarkedByte(value)) return value;
-  scratch.resize(MaxEscapedSize(value.size()));
-  scratch.resize(static_cast<size_t>(EscapeTo(value, scratch.data()) - scratch.data()));
-  return scratch;
-}
-
-char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out) const {
-  UpdateMarked();
+char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out, const TMarks& marks) {
   const char* const begin = value.data();
   const char* const end = begin + value.size();
   const char* p = begin;
@@ -45,14 +33,14 @@ char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out) const {
   while (p != end) {
     const size_t size = std::min<size_t>(static_cast<size_t>(end - p), 8);
     const uint64_t word = util::DecodeShortLE(reinterpret_cast<const unsigned char*>(p), size);
-    if (WordHasMarkedByte(word)) break;
+    if (marks.InWord(word)) break;
     util::EncodeFixed64LE(reinterpret_cast<unsigned char*>(out), word);
     out += size;
     p += size;
   }
   for (; p != end; ++p) {
     const char c = *p;
-    if (!Marked_[static_cast<unsigned char>(c)]) {
+    if (!marks.Has(static_cast<unsigned char>(c))) {
       *out++ = c;
     } else if (c == '\n' && p != begin && p[-1] == '\r') {
       // A CR LF pair gives one mark, its CR's.

@@ -5,6 +5,7 @@
 #define CVT2CSV_QRL2_CSV_QRL2PARSECSV_H_
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,49 +15,40 @@ namespace qrl2 {
 
 class TQrl2ParseCSV {
  public:
+  // The bytes that take a mark for one output separator, worked out once: CR,
+  // LF, the backslash, `Separator` and the output separator, each separator
+  // only when it is one byte.
+  class TMarks {
+   public:
+    TMarks(std::string_view separator, std::string_view outputSeparator);
+    bool Has(unsigned char c) const { return Marked_[c]; }
+    // Whether a byte of `word` is marked. May say yes wrongly when a separator
+    // is the zero byte, which pads a short word; the caller then looks closer.
+    bool InWord(uint64_t word) const {
+      uint64_t found = 0;
+      for (unsigned char c : List_) found |= util::BytesEqualTo(word, c);
+      return found != 0;
+    }
+
+   private:
+    std::array<bool, 256> Marked_ = {};
+    std::array<unsigned char, 5> List_ = {};
+  };
+
   TQrl2ParseCSV() : Separator(";") {}
 
-  // Returns the escaped copy of `value`.
-  std::string EscapeValue(std::string_view value) const;
-  // The escaped form of `value`: `value` itself when nothing in it needs a
-  // mark, otherwise the text built in `scratch`.
-  std::string_view Escape(std::string_view value, std::string& scratch) const;
-  // Writes the escaped form of `value` at `out`, which has room for
-  // MaxEscapedSize(value.size()) bytes, and returns the end of what it wrote.
-  char* EscapeTo(std::string_view value, char* out) const;
-  // Every byte may take a mark, and bytes are stored a word at a time.
+  // The escaped copy of `value`; `outputSeparator`, when one byte, is marked too.
+  std::string EscapeValue(std::string_view value, std::string_view outputSeparator = {}) const;
+
+  // Writes the escaped form of `value` at `out` and returns the end of what it
+  // wrote. `out` must have room for MaxEscapedSize(value.size()) bytes: words
+  // without a mark are copied 8 bytes at a time, so up to 8 bytes past the end
+  // may be written too.
+  static char* EscapeTo(std::string_view value, char* out, const TMarks& marks);
   static size_t MaxEscapedSize(size_t size) { return 2 * size + 8; }
 
   // Always marked, whatever the output separator: readers of older output expect it.
   std::string Separator;
-  // The separator of the file being written; a one-byte one is marked too.
-  std::string OutputSeparator;
-
- private:
-  bool HasMarkedByte(std::string_view value) const;
-  // The bytes that need a mark, worked out again only when a separator changed.
-  void UpdateMarked() const {
-    if (!MarkedValid_ || MarkedFor_[0] != MarkOf(Separator) ||
-        MarkedFor_[1] != MarkOf(OutputSeparator))
-      RebuildMarked();
-  }
-  // Only a one-byte separator is marked; CR stands in for one that is not.
-  static char MarkOf(const std::string& separator) {
-    return separator.size() == 1 ? separator[0] : '\r';
-  }
-  void RebuildMarked() const;
-  // Whether a byte of `word` is marked; may say yes wrongly when a separator is
-  // the zero byte, which pads a short word.
-  bool WordHasMarkedByte(uint64_t word) const {
-    uint64_t found = 0;
-    for (unsigned char c : MarkedList_) found |= util::BytesEqualTo(word, c);
-    return found != 0;
-  }
-
-  mutable std::array<bool, 256> Marked_ = {};
-  mutable std::array<unsigned char, 5> MarkedList_ = {};
-  mutable bool MarkedValid_ = false;
-  mutable char MarkedFor_[2] = {'\0', '\0'};
 };
 
 }  // namespace qrl2

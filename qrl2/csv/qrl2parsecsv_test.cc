@@ -17,8 +17,7 @@ class TEscape : public ::testing::TestWithParam<TEscapeCase> {};
 
 TEST_P(TEscape, GivesOneLineThatReadsBack) {
   TQrl2ParseCSV escaper;
-  escaper.OutputSeparator = GetParam().OutputSeparator;
-  EXPECT_EQ(escaper.EscapeValue(GetParam().Value), GetParam().Escaped);
+  EXPECT_EQ(escaper.EscapeValue(GetParam().Value, GetParam().OutputSeparator), GetParam().Escaped);
   EXPECT_EQ(escaper.Separator, ";");
 }
 
@@ -39,37 +38,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TEscape, MarksABreakOrSeparatorAtEveryPlaceOfAValue) {
   TQrl2ParseCSV escaper;
-  escaper.OutputSeparator = ",";
   for (size_t length = 1; length <= 20; ++length) {
     for (size_t at = 0; at < length; ++at) {
       const std::string before(at, 'a');
       const std::string after(length - at - 1, 'b');
-      EXPECT_EQ(escaper.EscapeValue(before + ";" + after), before + "\\;" + after);
-      EXPECT_EQ(escaper.EscapeValue(before + "," + after), before + "\\," + after);
-      EXPECT_EQ(escaper.EscapeValue(before + "\r\n" + after), before + "\\n" + after);
+      EXPECT_EQ(escaper.EscapeValue(before + ";" + after, ","), before + "\\;" + after);
+      EXPECT_EQ(escaper.EscapeValue(before + "," + after, ","), before + "\\," + after);
+      EXPECT_EQ(escaper.EscapeValue(before + "\r\n" + after, ","), before + "\\n" + after);
     }
     EXPECT_EQ(escaper.EscapeValue(std::string(length, '\xBB')), std::string(length, '\xBB'));
   }
 }
 
-TEST(TEscape, FollowsChangesOfTheSeparators) {
-  TQrl2ParseCSV escaper;
-  escaper.OutputSeparator = ",";
-  EXPECT_EQ(escaper.EscapeValue("a,b|c"), "a\\,b|c");
-  escaper.OutputSeparator = "|";
-  EXPECT_EQ(escaper.EscapeValue("a,b|c"), "a,b\\|c");
-  escaper.Separator = std::string(1, '\0');
-  escaper.OutputSeparator = std::string(1, '\0');
-  EXPECT_EQ(escaper.EscapeValue(std::string("x\0;\r", 4)), std::string("x\\\0;\\n", 6));
+// Whole words are stored even at the end of a value: within the room the
+// contract gives, never beyond it.
+TEST(TEscape, WritesNoFurtherThanItsRoom) {
+  const TQrl2ParseCSV::TMarks marks(";", ",");
+  for (size_t length = 0; length <= 17; ++length) {
+    for (const char fill : {'a', ';'}) {
+      const std::string value(length, fill);
+      const size_t room = TQrl2ParseCSV::MaxEscapedSize(length);
+      std::string out(room + 16, '#');
+      const char* end = TQrl2ParseCSV::EscapeTo(value, out.data(), marks);
+      std::string expected;
+      for (char c : value) expected += c == ';' ? "\\;" : std::string(1, c);
+      EXPECT_EQ(out.substr(0, static_cast<size_t>(end - out.data())), expected) << length;
+      EXPECT_EQ(out.substr(room), std::string(16, '#')) << length;
+    }
+  }
 }
 
-TEST(TEscape, ReturnsTheValueItselfWhenNothingIsMarked) {
+// Nothing of one call stays for the next.
+TEST(TEscape, MarksOnlyTheSeparatorsOfEachCall) {
   TQrl2ParseCSV escaper;
-  std::string scratch = "old";
-  const std::string value = "plain text";
-  EXPECT_EQ(escaper.Escape(value, scratch).data(), value.data());
-  EXPECT_EQ(escaper.Escape("a\\b", scratch), "a\\\\b");
-  EXPECT_EQ(escaper.Escape("c;", scratch), "c\\;");
+  EXPECT_EQ(escaper.EscapeValue("a,b|c", ","), "a\\,b|c");
+  EXPECT_EQ(escaper.EscapeValue("a,b|c", "|"), "a,b\\|c");
+  EXPECT_EQ(escaper.EscapeValue("1,5"), "1,5");
+  escaper.Separator = std::string(1, '\0');
+  EXPECT_EQ(escaper.EscapeValue(std::string("x\0;\r", 4), std::string(1, '\0')),
+            std::string("x\\\0;\\n", 6));
 }
 
 }  // namespace

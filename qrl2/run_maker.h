@@ -1,0 +1,50 @@
+// Makes the text of a run of records, in either dialect. Each writing thread
+// has one of its own, with its own copies of the settings.
+#ifndef CVT2CSV_QRL2_RUN_MAKER_H_
+#define CVT2CSV_QRL2_RUN_MAKER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/charset.h"
+#include "qrl2/csv/qrl2parsecsv.h"
+#include "qrl2/csv/rfc4180quoter.h"
+#include "qrl2/csv_format.h"
+#include "qrl2/lists/kstringlist.h"
+#include "util/text_buffer.h"
+
+namespace qrl2 {
+
+// Aligned, and apart from everything another thread writes, since sharing a
+// cache line made the writing a third slower.
+class alignas(128) TRunMaker {
+ public:
+  TRunMaker(const TQrl2ParseCSV& escaper, const std::string& separator, const TCsvFormat& format,
+            const TKStringList& fieldNames);
+
+  // The run's records and the record number of the first.
+  std::vector<const TKStringList*> Records;
+  int32_t First = 0;
+  util::TTextBuffer Text;  // The run's lines.
+
+  // Replaces Text with the lines of Records.
+  void MakeRun();
+  // Adds one line of `values` to Text; record 0 is the header.
+  void MakeLine(const TKStringList& values, int32_t record);
+
+ private:
+  const TQrl2ParseCSV::TMarks Marks_;
+  const TRfc4180Quoter Quoter_;
+  const std::string Separator_;
+  const TCsvFormat Format_;
+  // Read only for the text of a character-set failure, made on one thread.
+  const TKStringList& FieldNames_;
+  const int32_t Fields_;
+  std::string Converted_;
+  std::string Scratch_;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_RUN_MAKER_H_
