@@ -27,16 +27,24 @@ namespace cell_detail {
 
 constexpr size_t kLongCell = 255;
 
+// The word's bytes in memory are low byte first on every host. One load or
+// store either way: a word read back after byte stores would stall.
+inline uintptr_t LowByteFirst(uintptr_t word) {
+  if (util::HostIsLittleEndian()) return word;
+  uintptr_t swapped = 0;
+  for (size_t i = 0; i < sizeof word; ++i) swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFF);
+  return swapped;
+}
+
 inline uintptr_t DecodeWord(const unsigned char* p) {
-  if constexpr (sizeof(uintptr_t) == 8) {
-    return static_cast<uintptr_t>(util::DecodeFixed64LE(p));
-  } else {
-    return static_cast<uintptr_t>(util::DecodeFixed32LE(p));
-  }
+  uintptr_t word;
+  std::memcpy(&word, p, sizeof word);
+  return LowByteFirst(word);
 }
 
 inline void EncodeWord(unsigned char* p, uintptr_t word) {
-  for (size_t i = 0; i < sizeof word; ++i) p[i] = static_cast<unsigned char>(word >> (8 * i));
+  word = LowByteFirst(word);
+  std::memcpy(p, &word, sizeof word);
 }
 
 // memcpy, with the sizes of most cells (8 to 32 bytes) copied in two
@@ -74,7 +82,6 @@ inline std::string_view CellText(void* const& data) {
 inline void StoreCell(void*& data, std::string_view value, util::TArena& arena) {
   unsigned char* word = reinterpret_cast<unsigned char*>(&data);
   if (value.size() <= kCellInlineMax) {
-    // Built in a register: a word read back after byte stores would stall.
     const auto text = static_cast<uintptr_t>(
         util::DecodeShortLE(reinterpret_cast<const unsigned char*>(value.data()), value.size()));
     cell_detail::EncodeWord(word, value.empty() ? 0 : (text << 8) | (value.size() << 1) | 1);
