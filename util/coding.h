@@ -45,17 +45,10 @@ inline uint64_t DecodeFixed64LE(const unsigned char* p) {
   return uint64_t{DecodeFixed32LE(p)} | (uint64_t{DecodeFixed32LE(p + 4)} << 32);
 }
 
-inline void EncodeFixed64LE(unsigned char* p, uint64_t value) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-// Bytes of a little-endian word. ZeroBytes is nonzero exactly when a byte of
-// `word` is zero, and its lowest set bit is the high bit of the lowest such byte.
+// ZeroBytes is nonzero exactly when a byte of `word` is zero, and its lowest
+// set bit is the high bit of the lowest such byte.
 constexpr uint64_t kEveryByte = 0x0101010101010101;
 inline uint64_t ZeroBytes(uint64_t word) { return (word - kEveryByte) & ~word & (kEveryByte << 7); }
-inline uint64_t BytesEqualTo(uint64_t word, unsigned char c) {
-  return ZeroBytes(word ^ (kEveryByte * c));
-}
 
 // The low `count` bytes of a word set, for `count` from 0 to 8.
 inline uint64_t LowBytes(size_t count) {

@@ -7,6 +7,9 @@ namespace {
 
 TEST(Coding, DecodesBothByteOrders) {
   const unsigned char bytes[] = {0x01, 0x02, 0xFE, 0xFF};
+  unsigned char encoded[4];
+  EncodeFixed32LE(encoded, 0xFFFE0201u);
+  EXPECT_EQ(std::memcmp(encoded, bytes, 4), 0);
   EXPECT_EQ(DecodeFixed16LE(bytes), 0x0201);
   EXPECT_EQ(DecodeFixed16BE(bytes), 0x0102);
   EXPECT_EQ(DecodeFixed32LE(bytes), 0xFFFE0201u);
@@ -22,11 +25,8 @@ TEST(Coding, DecodesShortRunsOfEveryLength) {
   }
 }
 
-TEST(Coding, FindsTheLowestZeroOrEqualByteOfAWord) {
-  unsigned char bytes[8];
-  EncodeFixed64LE(bytes, 0x8877665544332211);
-  EXPECT_EQ(bytes[0], 0x11);
-  EXPECT_EQ(bytes[7], 0x88);
+TEST(Coding, FindsTheLowestZeroByteOfAWord) {
+  const unsigned char bytes[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
   EXPECT_EQ(DecodeFixed64LE(bytes), 0x8877665544332211u);
   EXPECT_EQ(LowBytes(0), 0u);
   EXPECT_EQ(LowBytes(3), 0xFFFFFFu);
@@ -36,8 +36,6 @@ TEST(Coding, FindsTheLowestZeroOrEqualByteOfAWord) {
   // A borrow may mark the 0x01 above a zero byte, never a byte below it.
   EXPECT_EQ(ZeroBytes(0x0100010101010101), 0x8080000000000000u);
   EXPECT_EQ(ZeroBytes(0xFFFFFFFFFFFF00FF), 0x8000u);
-  EXPECT_EQ(BytesEqualTo(0x3B41424344454647, ';'), 0x8000000000000000u);
-  EXPECT_EQ(BytesEqualTo(0x3A3C3A3C3A3C3A3C, ';'), 0u);
 }
 
 TEST(Coding, HostOrderMatchesMemory) {

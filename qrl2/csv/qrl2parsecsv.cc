@@ -1,7 +1,5 @@
 #include "qrl2/csv/qrl2parsecsv.h"
 
-#include <algorithm>
-
 namespace qrl2 {
 namespace {
 
@@ -12,9 +10,12 @@ unsigned char MarkOf(std::string_view separator) {
 
 }  // namespace
 
-TQrl2ParseCSV::TMarks::TMarks(std::string_view separator, std::string_view outputSeparator)
-    : List_{'\r', '\n', '\\', MarkOf(separator), MarkOf(outputSeparator)} {
-  for (unsigned char c : List_) Marked_[c] = true;
+TQrl2ParseCSV::TMarks::TMarks(std::string_view separator, std::string_view outputSeparator) {
+  for (unsigned char c :
+       {static_cast<unsigned char>('\r'), static_cast<unsigned char>('\n'),
+        static_cast<unsigned char>('\\'), MarkOf(separator), MarkOf(outputSeparator)}) {
+    Marked_[c] = true;
+  }
 }
 
 std::string TQrl2ParseCSV::EscapeValue(std::string_view value,
@@ -28,17 +29,7 @@ std::string TQrl2ParseCSV::EscapeValue(std::string_view value,
 char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out, const TMarks& marks) {
   const char* const begin = value.data();
   const char* const end = begin + value.size();
-  const char* p = begin;
-  // Words without a marked byte, most of them, are copied whole.
-  while (p != end) {
-    const size_t size = std::min<size_t>(static_cast<size_t>(end - p), 8);
-    const uint64_t word = util::DecodeShortLE(reinterpret_cast<const unsigned char*>(p), size);
-    if (marks.InWord(word)) break;
-    util::EncodeFixed64LE(reinterpret_cast<unsigned char*>(out), word);
-    out += size;
-    p += size;
-  }
-  for (; p != end; ++p) {
+  for (const char* p = begin; p != end; ++p) {
     const char c = *p;
     if (!marks.Has(static_cast<unsigned char>(c))) {
       *out++ = c;

@@ -50,24 +50,6 @@ TEST(TEscape, MarksABreakOrSeparatorAtEveryPlaceOfAValue) {
   }
 }
 
-// Whole words are stored even at the end of a value: within the room the
-// contract gives, never beyond it.
-TEST(TEscape, WritesNoFurtherThanItsRoom) {
-  const TQrl2ParseCSV::TMarks marks(";", ",");
-  for (size_t length = 0; length <= 17; ++length) {
-    for (const char fill : {'a', ';'}) {
-      const std::string value(length, fill);
-      const size_t room = TQrl2ParseCSV::MaxEscapedSize(length);
-      std::string out(room + 16, '#');
-      const char* end = TQrl2ParseCSV::EscapeTo(value, out.data(), marks);
-      std::string expected;
-      for (char c : value) expected += c == ';' ? "\\;" : std::string(1, c);
-      EXPECT_EQ(out.substr(0, static_cast<size_t>(end - out.data())), expected) << length;
-      EXPECT_EQ(out.substr(room), std::string(16, '#')) << length;
-    }
-  }
-}
-
 // Nothing of one call stays for the next.
 TEST(TEscape, MarksOnlyTheSeparatorsOfEachCall) {
   TQrl2ParseCSV escaper;

@@ -47,20 +47,6 @@ inline void EncodeWord(unsigned char* p, uintptr_t word) {
   std::memcpy(p, &word, sizeof word);
 }
 
-// memcpy, with the sizes of most cells (8 to 32 bytes) copied in two
-// overlapping fixed-size moves instead of a call.
-inline void CopyText(unsigned char* to, const char* from, size_t size) {
-  if (size >= 8 && size <= 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size > 16 && size <= 32) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else {
-    std::memcpy(to, from, size);
-  }
-}
-
 }  // namespace cell_detail
 
 // The string that `data` holds; valid while `data` and its arena are unchanged.
@@ -97,7 +83,7 @@ inline void StoreCell(void*& data, std::string_view value, util::TArena& arena) 
   } else {
     cell[0] = static_cast<unsigned char>(value.size());
   }
-  cell_detail::CopyText(cell + header, value.data(), value.size());
+  std::memcpy(cell + header, value.data(), value.size());
   cell_detail::EncodeWord(word, reinterpret_cast<uintptr_t>(cell));
 }
 
