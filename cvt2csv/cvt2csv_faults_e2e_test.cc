@@ -38,38 +38,25 @@ const std::string kOutOfMemory = kBanner + "Database conversion error: Out of me
 
 class Cvt2CsvFaults : public Cvt2Csv {};
 
-TEST_F(Cvt2CsvFaults, EveryTruncationIsRefused) {
-  for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
-    const std::string file = BuildFile(Movies(), TLayout{flag});
-    for (size_t cut = 0; cut < file.size(); ++cut) {
-      WriteFile(Dir_ / "cut.cvt", file.substr(0, cut));
-      TRunResult result = Run({"cut.cvt", "out.csv"});
-      ASSERT_EQ(result.Stdout, kRefused) << "flag " << int{flag} << ", cut at " << cut;
-      ASSERT_EQ(result.ExitCode, 1);
-      ASSERT_FALSE(fs::exists(Dir_ / "out.csv"));
-    }
-  }
-}
-
-TEST_F(Cvt2CsvFaults, ChangedBytesAreConvertedOrRefused) {
-  for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
-    const std::string file = BuildFile(Movies(), TLayout{flag});
-    for (size_t at = 0; at < file.size(); ++at) {
-      const char original = file[at];
-      for (char changed : {'\0', '\xFF', static_cast<char>(original ^ 0x80)}) {
-        if (changed == original) continue;
-        std::string damaged = file;
-        damaged[at] = changed;
-        WriteFile(Dir_ / "damaged.cvt", damaged);
-        fs::remove(Dir_ / "out.csv");
-        TRunResult result = Run({"damaged.cvt", "out.csv"});
-        bool converted = result.Stdout == kConverted;
-        ASSERT_TRUE(converted || result.Stdout == kRefused)
-            << "flag " << int{flag} << ", byte " << at << ": " << result.Stdout;
-        ASSERT_EQ(result.ExitCode, converted ? 0 : 1);
-        ASSERT_EQ(fs::exists(Dir_ / "out.csv"), converted);
-      }
-    }
+// The loader's tests cut and change files at every byte, in process; here
+// the real program shows one of each.
+TEST_F(Cvt2CsvFaults, CutOrChangedFilesAreConvertedOrRefused) {
+  const std::string file = BuildFile(Movies(), TLayout{0});
+  std::string changed = file;
+  changed[28] = '\x7F';  // The high byte of the field count: more fields than bytes.
+  const struct {
+    std::string Bytes;
+    std::string Stdout;
+  } cases[] = {{file.substr(0, file.size() - 3), kRefused},
+               {changed, kRefused},
+               {file, kConverted}};
+  for (const auto& c : cases) {
+    WriteFile(Dir_ / "damaged.cvt", c.Bytes);
+    fs::remove(Dir_ / "out.csv");
+    TRunResult result = Run({"damaged.cvt", "out.csv"});
+    EXPECT_EQ(result.Stdout, c.Stdout);
+    EXPECT_EQ(result.ExitCode, c.Stdout == kConverted ? 0 : 1);
+    EXPECT_EQ(fs::exists(Dir_ / "out.csv"), c.Stdout == kConverted);
   }
 }
 

@@ -196,5 +196,47 @@ TEST(Load, RefusedFieldNamesKeepLaterValuesInTheirColumns) {
   EXPECT_EQ(Values(*table.GetRecord(1)), (std::vector<std::string>{"a2", "b2"}));
 }
 
+// Loads `bytes` and, when that succeeds, checks the table's shape. Either
+// way the result and the error state agree.
+void ExpectLoadedOrRefused(const std::string& bytes, const std::string& what) {
+  TQrl2 table;
+  const bool loaded = Load(table, bytes);
+  ASSERT_EQ(loaded, table.ErrorCode() == kNoError) << what;
+  ASSERT_EQ(loaded, table.ErrorText().empty()) << what;
+  if (!loaded) {
+    ASSERT_EQ(table.ErrorCode(), kInvalidDatabase) << what;
+    return;
+  }
+  ASSERT_EQ(table.FieldTypes().Count(), table.FieldNames().Count()) << what;
+  for (int32_t r = 0; r < table.Records().Count(); ++r) {
+    ASSERT_EQ(table.GetRecord(r)->Count(), table.FieldNames().Count()) << what;
+  }
+}
+
+TEST(Load, EveryTruncationIsRefused) {
+  for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
+    const std::string file = BuildFile(Movies(), TLayout{flag});
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+      TQrl2 table;
+      ASSERT_FALSE(Load(table, file.substr(0, cut))) << "flag " << int{flag} << ", cut " << cut;
+      ASSERT_EQ(table.ErrorCode(), kInvalidDatabase);
+    }
+  }
+}
+
+TEST(Load, ChangedBytesAreLoadedOrRefused) {
+  for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
+    const std::string file = BuildFile(Movies(), TLayout{flag});
+    for (size_t at = 0; at < file.size(); ++at) {
+      for (char changed : {'\0', '\xFF', static_cast<char>(file[at] ^ 0x80)}) {
+        std::string damaged = file;
+        damaged[at] = changed;
+        ExpectLoadedOrRefused(damaged, "flag " + std::to_string(flag) + ", byte " +
+                                           std::to_string(at) + " = " + std::to_string(changed));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qrl2
