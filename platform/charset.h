@@ -23,7 +23,6 @@ class TCharset {
   static std::unique_ptr<TCharset> Open(const std::string& name);
 
   virtual ~TCharset() = default;
-  const std::string& Name() const { return Name_; }
   // Replaces `out` with `text` in UTF-8. False when a byte has no character in
   // the code page; `badOffset` is then its offset in `text`.
   virtual bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) = 0;

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "platform/platform.h"
+#include "platform/testing/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -19,9 +19,8 @@ TEST(IoErrorText, NamesTheCommonCodes) {
 }
 
 TEST(Sharing, InputIsHeldAloneAndOutputMayBeRead) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("cvt2csv_sharing_" + std::to_string(std::random_device()())))
-                               .string();
+  testing::TScopedTempDir temp;
+  const std::string path = (temp.Path() / "shared").string();
   {
     std::ofstream out(path, std::ios::binary);
     out << "QRL";
@@ -40,7 +39,6 @@ TEST(Sharing, InputIsHeldAloneAndOutputMayBeRead) {
     EXPECT_EQ(CreateOutputFile(path), nullptr);
     output->Close();
   }
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_dir.h"
 #include "qrl2/qrl2.h"
 
 namespace qrl2 {
@@ -16,18 +16,7 @@ namespace fs = std::filesystem;
 
 class TSaveToCSV : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Named apart from every other run, so that two builds' tests can run at once.
-    Dir_ = fs::temp_directory_path() /
-           ("cvt2csv_writer_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(std::random_device()()));
-    fs::remove_all(Dir_);
-    fs::create_directories(Dir_);
-  }
-  void TearDown() override { fs::remove_all(Dir_); }
-
-  std::string PathOf(const std::string& name) const { return (Dir_ / name).string(); }
+  std::string PathOf(const std::string& name) const { return (Temp_.Path() / name).string(); }
 
   // Saves `table` and returns the file's bytes.
   std::string Save(TQrl2& table, const TCsvFormat& format = {}) {
@@ -38,7 +27,7 @@ class TSaveToCSV : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path Dir_;
+  platform::testing::TScopedTempDir Temp_;
 };
 
 void Fill(TQrl2& table, const std::vector<std::string>& names,

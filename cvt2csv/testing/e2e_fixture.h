@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/testing/subprocess.h"
+#include "platform/testing/temp_dir.h"
 #include "qrl2/testing/file_builder.h"
 
 namespace cvt2csv::testing {
@@ -62,18 +62,11 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 class Cvt2Csv : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir_ =
-        fs::temp_directory_path() / ("cvt2csv_e2e_" + std::string(test->test_suite_name()) + "_" +
-                                     test->name() + "_" + std::to_string(std::random_device()()));
-    fs::remove_all(Dir_);
-    fs::create_directories(Dir_);
     WriteFile(Dir_ / "in.cvt",
               qrl2::testing::BuildFile({"Movies",
                                         {{"Title", 0}, {"Year", 1}},
                                         {{"Alpha, the first", "1999"}, {"Be;ta\r\n", ""}}}));
   }
-  void TearDown() override { fs::remove_all(Dir_); }
 
   // Runs `program` in the test's folder; no run may end by a signal.
   platform::testing::TRunResult RunWithErrors(const std::vector<std::string>& args,
@@ -95,7 +88,8 @@ class Cvt2Csv : public ::testing::Test {
     return result;
   }
 
-  fs::path Dir_;
+  platform::testing::TScopedTempDir Temp_;
+  const fs::path& Dir_ = Temp_.Path();
 };
 
 }  // namespace cvt2csv::testing

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
