@@ -113,7 +113,7 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
   const TOptions options = ParseOptions(argc, argv);
   if (options.Version) {
     console.Line("cvt2csv 1.0.0");
-    return kConverted;
+    return kExitSuccess;
   }
   const std::string_view* names = options.Names;
   const size_t count = options.NameCount;
@@ -127,11 +127,11 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     }
     PrintUsage(console);
     PrintOptions(console);
-    return options.Help ? kConverted : kUsage;
+    return options.Help ? kExitSuccess : kExitUsage;
   }
   if (count < (options.Info ? 1u : 2u)) {
     PrintUsage(console);
-    return kUsage;
+    return kExitUsage;
   }
 
   std::unique_ptr<platform::TCharset> charset;
@@ -140,7 +140,7 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     if (!charset) {
       console.Write("Unknown character set: ");
       console.Line(options.Charset);
-      return kUsage;
+      return kExitUsage;
     }
   }
   const std::string separator = count > 2     ? std::string(names[2].substr(0, 1))
@@ -149,17 +149,17 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
   std::string_view refusal = options.Info ? "" : SeparatorRefusal(separator[0], options);
   if (!refusal.empty()) {
     console.Line(refusal);
-    return kUsage;
+    return kExitUsage;
   }
 
   qrl2::TQrl2 table;
   if (!table.LoadFromFile(std::string(names[0]))) {
     console.Line("Cannot load database.");
-    return kFailed;
+    return kExitFailure;
   }
   if (options.Info) {
     PrintInfo(table, charset.get(), console);
-    return kConverted;
+    return kExitSuccess;
   }
   table.SetSeparator(separator);
   const qrl2::TCsvFormat format{options.Csv, options.Header, charset.get()};
@@ -169,10 +169,10 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     out.Close();
   } else if (!table.SaveToCSV(std::string(names[1]), format)) {
     console.Line("Cannot write CSV file.");
-    return kFailed;
+    return kExitFailure;
   }
   if (!options.Quiet) console.Line("Conversion complete.");
-  return kConverted;
+  return kExitSuccess;
 }
 
 const char* MessageOf(const std::exception& failure) {
@@ -196,7 +196,7 @@ int Run(int argc, const char* const* argv) {
     } catch (const platform::TIoError&) {
       // The console itself fails: nothing more can be reported.
     }
-    return kFailed;
+    return kExitFailure;
   }
 }
 

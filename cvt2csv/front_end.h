@@ -4,10 +4,10 @@
 
 namespace cvt2csv {
 
-// Exit codes.
-constexpr int kConverted = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+// Exit codes: done, failed, and a command line or setting refused.
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
 
 // Runs one conversion for the command line, argv[0] being the program; returns the exit code.
 int Run(int argc, const char* const* argv);

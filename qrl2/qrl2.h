@@ -11,10 +11,10 @@
 #include <unordered_set>
 
 #include "platform/charset.h"
-#include "qrl2/csv/qrl2parsecsv.h"
+#include "qrl2/csv/escaper.h"
 #include "qrl2/csv_format.h"
-#include "qrl2/lists/kbaselist.h"
-#include "qrl2/lists/kstringlist.h"
+#include "qrl2/lists/record_list.h"
+#include "qrl2/lists/string_list.h"
 #include "util/arena.h"
 #include "util/text_file.h"
 

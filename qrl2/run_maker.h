@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/charset.h"
-#include "qrl2/csv/qrl2parsecsv.h"
-#include "qrl2/csv/rfc4180quoter.h"
+#include "qrl2/csv/escaper.h"
+#include "qrl2/csv/rfc4180_quoter.h"
 #include "qrl2/csv_format.h"
-#include "qrl2/lists/kstringlist.h"
+#include "qrl2/lists/string_list.h"
 #include "util/text_buffer.h"
 
 namespace qrl2 {

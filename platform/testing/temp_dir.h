@@ -16,9 +16,9 @@ class TScopedTempDir {
   // tests, or two runs of one test, never share a folder.
   TScopedTempDir() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = test == nullptr ? "cvt2csv"
-                                             : std::string("cvt2csv_") + test->test_suite_name() +
-                                                   "_" + test->name();
+    const std::string name =
+        test == nullptr ? "cvt2csv"
+                        : std::string("cvt2csv_") + test->test_suite_name() + "_" + test->name();
     Path_ = std::filesystem::temp_directory_path() /
             (name + "_" + std::to_string(std::random_device()()));
     std::filesystem::remove_all(Path_);

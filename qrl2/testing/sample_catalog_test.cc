@@ -6,7 +6,6 @@
 #include <iterator>
 #include <string>
 
-
 namespace qrl2::testing {
 namespace {
 

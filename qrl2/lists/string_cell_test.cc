@@ -1,4 +1,4 @@
-#include "qrl2/lists/kcell.h"
+#include "qrl2/lists/string_cell.h"
 
 #include <gtest/gtest.h>
 

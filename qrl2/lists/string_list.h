@@ -1,12 +1,12 @@
 // A list of strings that owns copies of them, indexed from 0.
-#ifndef CVT2CSV_QRL2_LISTS_KSTRINGLIST_H_
-#define CVT2CSV_QRL2_LISTS_KSTRINGLIST_H_
+#ifndef CVT2CSV_QRL2_LISTS_STRING_LIST_H_
+#define CVT2CSV_QRL2_LISTS_STRING_LIST_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "qrl2/lists/klist.h"
+#include "qrl2/lists/list.h"
 
 namespace qrl2 {
 
@@ -40,4 +40,4 @@ class TKStringList {
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_LISTS_KSTRINGLIST_H_
+#endif  // CVT2CSV_QRL2_LISTS_STRING_LIST_H_

@@ -1,4 +1,4 @@
-#include "qrl2/csv/rfc4180quoter.h"
+#include "qrl2/csv/rfc4180_quoter.h"
 
 #include <gtest/gtest.h>
 

@@ -47,9 +47,8 @@ TEST_F(Cvt2CsvFaults, CutOrChangedFilesAreConvertedOrRefused) {
   const struct {
     std::string Bytes;
     std::string Stdout;
-  } cases[] = {{file.substr(0, file.size() - 3), kRefused},
-               {changed, kRefused},
-               {file, kConverted}};
+  } cases[] = {
+      {file.substr(0, file.size() - 3), kRefused}, {changed, kRefused}, {file, kConverted}};
   for (const auto& c : cases) {
     WriteFile(Dir_ / "damaged.cvt", c.Bytes);
     fs::remove(Dir_ / "out.csv");

@@ -1,12 +1,12 @@
 // A list of records, indexed from 0. It holds references only: its owner
 // releases the records before clearing or destroying it.
-#ifndef CVT2CSV_QRL2_LISTS_KBASELIST_H_
-#define CVT2CSV_QRL2_LISTS_KBASELIST_H_
+#ifndef CVT2CSV_QRL2_LISTS_RECORD_LIST_H_
+#define CVT2CSV_QRL2_LISTS_RECORD_LIST_H_
 
 #include <cstdint>
 
-#include "qrl2/lists/klist.h"
-#include "qrl2/lists/kstringlist.h"
+#include "qrl2/lists/list.h"
+#include "qrl2/lists/string_list.h"
 
 namespace qrl2 {
 
@@ -31,4 +31,4 @@ class TKBaseList {
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_LISTS_KBASELIST_H_
+#endif  // CVT2CSV_QRL2_LISTS_RECORD_LIST_H_

@@ -6,8 +6,8 @@
 // - the address of a cell in an arena, low byte first: cells are 2-aligned,
 //   so that byte is even. A cell is a one-byte length, or 255 and a 4-byte
 //   length low byte first, followed by the text.
-#ifndef CVT2CSV_QRL2_LISTS_KCELL_H_
-#define CVT2CSV_QRL2_LISTS_KCELL_H_
+#ifndef CVT2CSV_QRL2_LISTS_STRING_CELL_H_
+#define CVT2CSV_QRL2_LISTS_STRING_CELL_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -89,4 +89,4 @@ inline void StoreCell(void*& data, std::string_view value, util::TArena& arena) 
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_LISTS_KCELL_H_
+#endif  // CVT2CSV_QRL2_LISTS_STRING_CELL_H_

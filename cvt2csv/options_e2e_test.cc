@@ -28,24 +28,43 @@ class Cvt2CsvOptions : public Cvt2Csv {
   }
 };
 
-TEST_F(Cvt2CsvOptions, CsvQuotesWhatNeedsIt) {
-  EXPECT_EQ(Run({"--csv", "tricky.cvt", "out.csv"}).Stdout, kConverted);
-  EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
-            "Title,\"Note, \"\"quoted\"\"\",Year\r\n"
-            "Am\xE9lie,\"say \"\"hi\"\", twice\",2001\r\n"
-            "\"Two\r\nlines\",\"lone\nfeed\",\r\n"
-            "back\\slash n,semi;colon,1999\r\n");
-  EXPECT_EQ(Run({"--csv", "tricky.cvt", "out.csv", ";"}).ExitCode, 0);
-  EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
-            "Title;\"Note, \"\"quoted\"\"\";Year\r\n"
-            "Am\xE9lie;\"say \"\"hi\"\", twice\";2001\r\n"
-            "\"Two\r\nlines\";\"lone\nfeed\";\r\n"
-            "back\\slash n;\"semi;colon\";1999\r\n");
-}
-
-TEST_F(Cvt2CsvOptions, CsvKeepsALoneEmptyValueVisible) {
-  EXPECT_EQ(Run({"--csv", "--no-header", "single.cvt", "out.csv"}).ExitCode, 0);
-  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "a\r\n\"\"\r\nb\r\n");
+// Each option's file, from the same catalogs.
+TEST_F(Cvt2CsvOptions, WritesTheFileEachOptionAsksFor) {
+  const std::string tricky =
+      "Title,\"Note, \"\"quoted\"\"\",Year\r\n"
+      "Am\xE9lie,\"say \"\"hi\"\", twice\",2001\r\n"
+      "\"Two\r\nlines\",\"lone\nfeed\",\r\n"
+      "back\\slash n,semi;colon,1999\r\n";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Csv;
+  } cases[] = {
+      {{"--csv", "tricky.cvt", "out.csv"}, tricky},
+      {{"--csv", "tricky.cvt", "out.csv", ";"},
+       "Title;\"Note, \"\"quoted\"\"\";Year\r\n"
+       "Am\xE9lie;\"say \"\"hi\"\", twice\";2001\r\n"
+       "\"Two\r\nlines\";\"lone\nfeed\";\r\n"
+       "back\\slash n;\"semi;colon\";1999\r\n"},
+      // A lone empty value is quoted, so that it is not taken for a blank line.
+      {{"--csv", "--no-header", "single.cvt", "out.csv"}, "a\r\n\"\"\r\nb\r\n"},
+      {{"--no-header", "in.cvt", "out.csv"}, "Alpha, the first;1999\r\nBe\\;ta\\n;\r\n"},
+      {{"--charset=CP1252", "--csv", "tricky.cvt", "out.csv"},
+       "Title,\"Note, \"\"quoted\"\"\",Year\r\n"
+       "Am\xC3\xA9lie,\"say \"\"hi\"\", twice\",2001\r\n"
+       "\"Two\r\nlines\",\"lone\nfeed\",\r\n"
+       "back\\slash n,semi;colon,1999\r\n"},
+      // After the input name nothing is an option.
+      {{"--", "--csv", "out.csv", "-x"}, "A\r\nx,y\r\n"},
+      {{"in.cvt", "out.csv", "-x"}, "Title-Year\r\nAlpha, the first-1999\r\nBe\\;ta\\n-\r\n"},
+  };
+  WriteFile(Dir_ / "--csv", BuildFile({"T", {{"A", 0}}, {{"x,y"}}}));
+  for (const auto& c : cases) {
+    fs::remove(Dir_ / "out.csv");
+    TRunResult result = Run(c.Args);
+    EXPECT_EQ(result.Stdout, kConverted) << c.Args[0] << " " << c.Args[1];
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(ReadFile(Dir_ / "out.csv"), c.Csv) << c.Args[0] << " " << c.Args[1];
+  }
 }
 
 TEST_F(Cvt2CsvOptions, EachDialectRefusesTheSeparatorsItWrites) {
@@ -74,20 +93,6 @@ TEST_F(Cvt2CsvOptions, EachDialectRefusesTheSeparatorsItWrites) {
       EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
     }
   }
-}
-
-TEST_F(Cvt2CsvOptions, NoHeaderLeavesOutTheNames) {
-  EXPECT_EQ(Run({"--no-header", "in.cvt", "out.csv"}).Stdout, kConverted);
-  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Alpha, the first;1999\r\nBe\\;ta\\n;\r\n");
-}
-
-TEST_F(Cvt2CsvOptions, CharsetConvertsNamesAndValuesToUtf8) {
-  EXPECT_EQ(Run({"--charset=CP1252", "--csv", "tricky.cvt", "out.csv"}).ExitCode, 0);
-  EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
-            "Title,\"Note, \"\"quoted\"\"\",Year\r\n"
-            "Am\xC3\xA9lie,\"say \"\"hi\"\", twice\",2001\r\n"
-            "\"Two\r\nlines\",\"lone\nfeed\",\r\n"
-            "back\\slash n,semi;colon,1999\r\n");
 }
 
 TEST_F(Cvt2CsvOptions, CharsetFailuresNameTheRecordAndField) {
@@ -156,14 +161,6 @@ TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
   EXPECT_EQ(unknown.Stdout,
             kBanner + "Unknown option: --bogus\r\n" + help.Stdout.substr(kBanner.size()));
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
-}
-
-TEST_F(Cvt2CsvOptions, NamesAfterTheInputAreNeverOptions) {
-  WriteFile(Dir_ / "--csv", BuildFile({"T", {{"A", 0}}, {{"x,y"}}}));
-  EXPECT_EQ(Run({"--", "--csv", "out.csv", "-x"}).Stdout, kConverted);
-  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "A\r\nx,y\r\n");
-  EXPECT_EQ(Run({"in.cvt", "out.csv", "-x"}).ExitCode, 0);
-  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Title-Year\r\nAlpha, the first-1999\r\nBe\\;ta\\n-\r\n");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // It keeps no index: each access walks from the nearest of three known nodes
 // (the anchor at position 0, the cursor left by the previous access, the last
 // node), so ascending access costs one step per item.
-#ifndef CVT2CSV_QRL2_LISTS_KLIST_H_
-#define CVT2CSV_QRL2_LISTS_KLIST_H_
+#ifndef CVT2CSV_QRL2_LISTS_LIST_H_
+#define CVT2CSV_QRL2_LISTS_LIST_H_
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "qrl2/lists/kcell.h"
+#include "qrl2/lists/string_cell.h"
 #include "util/arena.h"
 
 namespace qrl2 {
@@ -90,4 +90,4 @@ class TKList {
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_LISTS_KLIST_H_
+#endif  // CVT2CSV_QRL2_LISTS_LIST_H_

@@ -1,8 +1,8 @@
 // RFC 4180 quoting, as spreadsheets and most CSV readers expect it: a field that
 // holds the separator, a double quote, CR or LF is put in double quotes, with
 // each inner double quote doubled; line breaks stay as they are.
-#ifndef CVT2CSV_QRL2_CSV_RFC4180QUOTER_H_
-#define CVT2CSV_QRL2_CSV_RFC4180QUOTER_H_
+#ifndef CVT2CSV_QRL2_CSV_RFC4180_QUOTER_H_
+#define CVT2CSV_QRL2_CSV_RFC4180_QUOTER_H_
 
 #include <string>
 #include <string_view>
@@ -22,4 +22,4 @@ class TRfc4180Quoter {
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_CSV_RFC4180QUOTER_H_
+#endif  // CVT2CSV_QRL2_CSV_RFC4180_QUOTER_H_

@@ -1,8 +1,8 @@
 // Escapes one record value so that it stays on one line of the CSV output and
 // can be read back exactly: a line break becomes backslash n, a backslash is
 // doubled, and ";" or the output separator gets a backslash before it.
-#ifndef CVT2CSV_QRL2_CSV_QRL2PARSECSV_H_
-#define CVT2CSV_QRL2_CSV_QRL2PARSECSV_H_
+#ifndef CVT2CSV_QRL2_CSV_ESCAPER_H_
+#define CVT2CSV_QRL2_CSV_ESCAPER_H_
 
 #include <array>
 #include <string>
@@ -40,4 +40,4 @@ class TQrl2ParseCSV {
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_CSV_QRL2PARSECSV_H_
+#endif  // CVT2CSV_QRL2_CSV_ESCAPER_H_

@@ -1,12 +1,12 @@
-#include "qrl2/lists/klist.h"
+#include "qrl2/lists/list.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "qrl2/lists/kbaselist.h"
-#include "qrl2/lists/kstringlist.h"
+#include "qrl2/lists/record_list.h"
+#include "qrl2/lists/string_list.h"
 
 namespace qrl2 {
 namespace {

@@ -1,4 +1,4 @@
-#include "qrl2/lists/klist.h"
+#include "qrl2/lists/list.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "qrl2/csv/qrl2parsecsv.h"
+#include "qrl2/csv/escaper.h"
 
 #include <gtest/gtest.h>
 
