@@ -17,16 +17,22 @@ namespace cvt2csv {
 namespace {
 
 // Where the program's own lines go: standard output, or standard error when
-// the CSV itself goes to standard output. Every line ends with CR LF.
+// the CSV itself goes to standard output. Every line ends with CR LF. A
+// console that is closed or full does not stop a conversion: its lines are
+// lost, and the exit code still tells the outcome.
 class TConsole {
  public:
   void UseErrorStream() { Errors_ = true; }
   // Allocates nothing, so that running out of memory can still be reported.
   void Write(std::string_view text) const {
-    if (Errors_) {
-      platform::WriteToErrorConsole(text);
-    } else {
-      platform::WriteToConsole(text);
+    try {
+      if (Errors_) {
+        platform::WriteToErrorConsole(text);
+      } else {
+        platform::WriteToConsole(text);
+      }
+    } catch (const platform::TIoError&) {
+      // Nowhere else to say it.
     }
   }
   void Line(std::string_view text) const {
@@ -89,6 +95,18 @@ std::string_view SeparatorRefusal(char separator, const TOptions& options) {
   return {};
 }
 
+// Why the output may not be written, or empty when it may: a catalog is
+// never replaced, neither the input itself (under any name) nor another.
+std::string_view OutputRefusal(const std::string& input, const std::string& output) {
+  if (platform::SameFile(input, output)) {
+    return "The output file is the catalog being read: choose another output name.";
+  }
+  if (platform::FileStartsWith(output, "QRL")) {
+    return "The output file is a catalog: choose another output name.";
+  }
+  return {};
+}
+
 // Prints the table's name, record count and fields.
 void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console) {
   std::string converted;
@@ -147,10 +165,20 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
                                 : options.Csv ? ","
                                               : ";";
   std::string_view refusal = options.Info ? "" : SeparatorRefusal(separator[0], options);
+  if (refusal.empty() && !options.Info && count > 2 && options.Charset.empty() &&
+      platform::FirstCharacterSize(names[2]) > 1) {
+    refusal = "The separator must be a character of one byte.";
+  }
+  if (refusal.empty() && !options.Info && !toStandardOutput) {
+    refusal = OutputRefusal(std::string(names[0]), std::string(names[1]));
+  }
   if (!refusal.empty()) {
     console.Line(refusal);
     return kExitUsage;
   }
+  // The CSV goes to a file: a closed console must not end the process. With
+  // the CSV on standard output, a closed pipe ends it quietly, as filters do.
+  if (!toStandardOutput) platform::IgnoreBrokenPipes();
 
   qrl2::TQrl2 table;
   if (!table.LoadFromFile(std::string(names[0]))) {
@@ -186,16 +214,13 @@ const char* MessageOf(const std::exception& failure) {
 }  // namespace
 
 int Run(int argc, const char* const* argv) {
+  platform::PrepareProcess();
   TConsole console;
   try {
     return Convert(argc, argv, console);
   } catch (const std::exception& failure) {
-    try {
-      console.Write("Database conversion error: ");
-      console.Line(MessageOf(failure));
-    } catch (const platform::TIoError&) {
-      // The console itself fails: nothing more can be reported.
-    }
+    console.Write("Database conversion error: ");
+    console.Line(MessageOf(failure));
     return kExitFailure;
   }
 }

@@ -100,14 +100,15 @@ TEST_F(Cvt2CsvOptions, CharsetFailuresNameTheRecordAndField) {
   EXPECT_EQ(result.Stdout, kBanner + "Unknown character set: NO-SUCH-CODE-PAGE\r\n");
   EXPECT_EQ(result.ExitCode, 2);
 
-  if (kWindows) GTEST_SKIP() << "Windows' own table gives byte 0x81 of CP1252 a character";
   WriteFile(Dir_ / "bad.cvt",
-            BuildFile({"T", {{"Title", 0}, {"Notes", 0}}, {{"ok", "x"}, {"fine", "a\x81"}}}));
-  result = Run({"--charset=CP1252", "bad.cvt", "out.csv"});
+            BuildFile({"T", {{"Title", 0}, {"Notes", 0}}, {{"ok", "x"}, {"fine", "a\xAA"}}}));
+  WriteFile(Dir_ / "out.csv", "earlier output");
+  result = Run({"--charset=CP1253", "bad.cvt", "out.csv"});
   EXPECT_EQ(result.Stdout, kBanner +
-                               "Database conversion error: Record 2, field Notes: byte 0x81 "
-                               "cannot be converted from CP1252\r\n");
+                               "Database conversion error: Record 2, field Notes: byte 0xAA "
+                               "cannot be converted from CP1253\r\n");
   EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "earlier output");
 }
 
 TEST_F(Cvt2CsvOptions, InfoDescribesTheTableAndWritesNothing) {

@@ -1,6 +1,21 @@
 #include "platform/charset.h"
 
+#include <cctype>
+
 namespace platform {
+
+bool TCharset::HasC1Controls(const std::string& name) {
+  std::string upper;
+  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* prefix : {"CP", "WINDOWS-"}) {
+    const std::string start = std::string(prefix) + "125";
+    if (upper.size() == start.size() + 1 && upper.compare(0, start.size(), start) == 0 &&
+        upper.back() >= '0' && upper.back() <= '8') {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string TCharset::Describe(const std::string& where, std::string_view text,
                                size_t offset) const {

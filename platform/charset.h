@@ -1,4 +1,9 @@
-// Conversion of 8-bit text in a named code page to UTF-8, by the system's own tables.
+// Conversion of text in a named code page to UTF-8, by the system's own
+// tables, with the same result on every system. In the Windows pages 1250 to
+// 1258, a byte from 0x80 to 0x9F that the page has no character for stands
+// for the C1 control character of that number, as Windows and the web read
+// them, so that no stray byte stops an export and every byte can be had back.
+// Any other byte without a character is a failure.
 #ifndef CVT2CSV_PLATFORM_CHARSET_H_
 #define CVT2CSV_PLATFORM_CHARSET_H_
 
@@ -23,8 +28,8 @@ class TCharset {
   static std::unique_ptr<TCharset> Open(const std::string& name);
 
   virtual ~TCharset() = default;
-  // Replaces `out` with `text` in UTF-8. False when a byte has no character in
-  // the code page; `badOffset` is then its offset in `text`.
+  // Replaces `out` with `text` in UTF-8, converted whole. False when a byte
+  // has no character in the code page; `badOffset` is then its offset in `text`.
   virtual bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) = 0;
   // Like ToUtf8; a failure throws TCharsetError, whose text names `where` and the byte.
   // `where` is called only then.
@@ -36,6 +41,11 @@ class TCharset {
 
  protected:
   explicit TCharset(std::string name) : Name_(std::move(name)) {}
+  // Whether `name` is one of the Windows pages 1250 to 1258 (CP1252,
+  // WINDOWS-1252, in any case), whose unassigned bytes 0x80 to 0x9F are C1 controls.
+  static bool HasC1Controls(const std::string& name);
+  // Whether `byte` stands for a C1 control in such a page.
+  static bool IsC1Byte(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F; }
 
  private:
   std::string Describe(const std::string& where, std::string_view text, size_t offset) const;

@@ -1,6 +1,8 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
+
 #include "platform/charset.h"
 
 namespace platform {
@@ -8,27 +10,61 @@ namespace {
 
 class TIconvCharset : public TCharset {
  public:
-  TIconvCharset(std::string name, iconv_t cd) : TCharset(std::move(name)), Cd_(cd) {}
+  TIconvCharset(std::string name, iconv_t cd)
+      : TCharset(name), Cd_(cd), C1Controls_(HasC1Controls(name)) {}
   ~TIconvCharset() override { ::iconv_close(Cd_); }
 
   bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) override {
     ::iconv(Cd_, nullptr, nullptr, nullptr, nullptr);  // A fresh start for every text.
-    // Every byte of an 8-bit code page gives at most four bytes of UTF-8.
-    out.resize(text.size() * 4);
+    out.resize(std::max<size_t>(2 * text.size(), 16));
+    Out_ = &out;
+    Used_ = 0;
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
-    char* to = out.data();
-    size_t toLeft = out.size();
-    if (::iconv(Cd_, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1)) {
-      badOffset = static_cast<size_t>(in - text.data());
-      return false;
+    while (inLeft > 0) {
+      if (Convert(&in, &inLeft)) continue;
+      const auto byte = static_cast<unsigned char>(*in);
+      if (errno == E2BIG) {
+        Grow();
+      } else if (errno == EILSEQ && C1Controls_ && IsC1Byte(byte)) {
+        Flush();
+        if (out.size() - Used_ < 2) Grow();
+        out[Used_++] = '\xC2';
+        out[Used_++] = static_cast<char>(byte);
+        ++in;
+        --inLeft;
+      } else {
+        // No character, or a sequence that the text ends inside of.
+        badOffset = static_cast<size_t>(in - text.data());
+        return false;
+      }
     }
-    out.resize(out.size() - toLeft);
+    Flush();
+    out.resize(Used_);
     return true;
   }
 
  private:
+  // One call of iconv into what is left of the output; false with errno set
+  // when it stopped early.
+  bool Convert(char** in, size_t* inLeft) {
+    char* to = Out_->data() + Used_;
+    size_t toLeft = Out_->size() - Used_;
+    const size_t result = ::iconv(Cd_, in, inLeft, &to, &toLeft);
+    Used_ = Out_->size() - toLeft;
+    return result != static_cast<size_t>(-1);
+  }
+  // Writes out a character that the converter holds back, in case a
+  // combining mark follows it.
+  void Flush() {
+    while (!Convert(nullptr, nullptr) && errno == E2BIG) Grow();
+  }
+  void Grow() { Out_->resize(2 * Out_->size()); }
+
   iconv_t Cd_;
+  const bool C1Controls_;
+  std::string* Out_ = nullptr;  // The text being made, and how much of it is made.
+  size_t Used_ = 0;
 };
 
 }  // namespace

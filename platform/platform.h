@@ -24,6 +24,28 @@ class TIoError : public std::runtime_error {
 void* AllocateBlock(size_t size);
 void ReleaseBlock(void* block, size_t size);
 
+// Readies the process, first thing: standard streams that are closed are
+// opened on the null device, so that no file the program opens takes their
+// place; a file-size limit makes a write fail rather than end the process;
+// and an interruption (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break, a closed
+// console window) removes the output file in the making before the process
+// ends with it.
+void PrepareProcess();
+
+// A write to a pipe whose reader is gone then fails with TIoError, rather
+// than ending the process.
+void IgnoreBrokenPipes();
+
+// Whether the two names name one existing file, however they are spelled.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Whether `name` is an existing regular file that begins with `prefix`.
+bool FileStartsWith(const std::string& name, std::string_view prefix);
+
+// How many bytes the first character of a command-line argument takes; 0 for
+// an empty one.
+size_t FirstCharacterSize(std::string_view argument);
+
 // The processors this process may run on, at least 1.
 unsigned UsableProcessors();
 
@@ -48,17 +70,23 @@ class TByteSource {
 // has sharing modes; null when it cannot be opened.
 std::unique_ptr<TByteSource> OpenInputFile(const std::string& name);
 
-// An output file created or truncated for writing only; others may read it meanwhile.
+// An output opened for writing only; others may read it meanwhile.
 class TOutputFile {
  public:
-  virtual ~TOutputFile() = default;  // Releases the file without reporting errors.
+  // Releases the file without reporting errors; a file in the making is removed.
+  virtual ~TOutputFile() = default;
   // Writes every byte or throws TIoError.
   virtual void Write(const char* data, size_t size) = 0;
-  // Releases the file; throws TIoError when the system reports a failure.
+  // Releases the file, and puts a file in the making in its place; throws
+  // TIoError when the system reports a failure, and then removes it.
   virtual void Close() = 0;
 };
 
-// Creates or truncates the named file; null when that fails, and then nothing was created.
+// Opens the named output; null when it cannot be written, and then nothing
+// was created or changed. A new or regular file is made under a temporary
+// name in the same folder and takes its name only in Close(), keeping the
+// permissions of the file it replaces: until then an earlier file of that
+// name stays as it was. Anything else (a device, a pipe) is written directly.
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name);
 // Standard output as a file; Close() leaves it open for the process.
 std::unique_ptr<TOutputFile> StandardOutput();

@@ -1,13 +1,19 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -52,26 +58,90 @@ class TPosixInputFile : public TByteSource {
   int64_t Left_;
 };
 
+// The temporary file of the output in the making, which an interruption
+// removes. One at a time: the program writes one output after another.
+char gPending[PATH_MAX + 64];
+std::atomic<bool> gHasPending{false};
+
+void SetPending(const std::string& path) {
+  if (path.size() >= sizeof gPending) return;
+  std::memcpy(gPending, path.c_str(), path.size() + 1);
+  gHasPending = true;
+}
+
+void ClearPending() { gHasPending = false; }
+
+// Runs in a signal handler: only async-signal-safe calls.
+void RemovePendingAndDie(int signal) {
+  if (gHasPending) ::unlink(gPending);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 class TPosixOutputFile : public TOutputFile {
  public:
   // `owned`: the descriptor is closed with the file; standard output is not.
-  TPosixOutputFile(int fd, bool owned) : Fd_(fd), Owned_(owned) {}
+  // `temporary`: the file in the making, renamed to `target` on Close.
+  TPosixOutputFile(int fd, bool owned, std::string temporary = {}, std::string target = {})
+      : Fd_(fd), Owned_(owned), Temporary_(std::move(temporary)), Target_(std::move(target)) {}
   ~TPosixOutputFile() override {
     if (Owned_ && Fd_ >= 0) ::close(Fd_);
+    Discard();
   }
 
   void Write(const char* data, size_t size) override { WriteAll(Fd_, data, size); }
 
   void Close() override {
-    int fd = Fd_;
-    Fd_ = -1;
+    int fd = std::exchange(Fd_, -1);
     if (Owned_ && ::close(fd) != 0 && errno != EINTR) ThrowIoError(errno);
+    if (!Temporary_.empty()) {
+      if (::rename(Temporary_.c_str(), Target_.c_str()) != 0) ThrowIoError(errno);
+      Temporary_.clear();
+      ClearPending();
+    }
   }
 
  private:
+  void Discard() {
+    if (Temporary_.empty()) return;
+    ::unlink(Temporary_.c_str());
+    Temporary_.clear();
+    ClearPending();
+  }
+
   int Fd_;
   bool Owned_;
+  std::string Temporary_;
+  std::string Target_;
 };
+
+// The file that `name` stands for: the target of a symbolic link, so that
+// the link stays and the file it points to is replaced.
+std::string ResolvedTarget(const std::string& name) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  char* real = ::realpath(name.c_str(), nullptr);
+  if (real == nullptr) return name;
+  std::string resolved(real);
+  ::free(real);
+  return resolved;
+}
+
+// A new file beside `target`, named after it and hidden, created here alone;
+// -1 when the folder does not take it.
+int CreateBeside(const std::string& target, std::string& path) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++) + ".tmp";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -105,6 +175,64 @@ void* AllocateBlock(size_t size) {
 
 void ReleaseBlock(void* block, size_t size) { ::munmap(block, size); }
 
+void PrepareProcess() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) {
+        ::dup2(null, fd);
+        ::close(null);
+      }
+    }
+  }
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action = {};
+  action.sa_handler = RemovePendingAndDie;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old;
+    // A signal that the caller ignores (nohup) stays ignored.
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool FileStartsWith(const std::string& name, std::string_view prefix) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  std::string start(prefix.size(), '\0');
+  bool starts = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                ::read(fd, start.data(), start.size()) == static_cast<ssize_t>(start.size()) &&
+                start == prefix;
+  ::close(fd);
+  return starts;
+}
+
+size_t FirstCharacterSize(std::string_view argument) {
+  // Arguments are taken as UTF-8: a lead byte followed by its continuation
+  // bytes is one character; any other byte stands alone.
+  if (argument.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(argument[0]);
+  const size_t size = lead >= 0xF0 && lead <= 0xF4   ? 4
+                      : lead >= 0xE0 && lead <= 0xEF ? 3
+                      : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                     : 1;
+  if (argument.size() < size) return 1;
+  for (size_t i = 1; i < size; ++i) {
+    if ((static_cast<unsigned char>(argument[i]) & 0xC0) != 0x80) return 1;
+  }
+  return size;
+}
+
 unsigned UsableProcessors() {
 #ifdef CPU_COUNT
   // Those the process is bound to, which may be fewer than the machine has.
@@ -136,9 +264,28 @@ std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
 }
 
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const std::string target = ResolvedTarget(name);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return nullptr;
+  if (exists && !S_ISREG(st.st_mode)) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<TPosixOutputFile>(fd, true);
+  }
+  if (exists) {
+    // A file that may not be written is not replaced either.
+    int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) return nullptr;
+    ::close(probe);
+  }
+  std::string temporary;
+  int fd = CreateBeside(target, temporary);
   if (fd < 0) return nullptr;
-  return std::make_unique<TPosixOutputFile>(fd, true);
+  SetPending(temporary);
+  auto file = std::make_unique<TPosixOutputFile>(fd, true, temporary, target);
+  if (exists) ::fchmod(fd, st.st_mode & 07777);  // Best effort, as the owner may differ.
+  return file;
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

@@ -1,7 +1,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -47,28 +50,120 @@ class TWindowsInputFile : public TByteSource {
   int64_t Left_;
 };
 
+// The temporary file of the output in the making, which an interruption
+// removes. One at a time: the program writes one output after another.
+std::atomic<bool> gHasPending{false};
+char gPending[MAX_PATH + 64];
+
+// Runs on a thread of its own while the rest of the process goes on; the
+// file was opened with FILE_SHARE_DELETE, so it goes when the process ends.
+BOOL WINAPI RemovePending(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    if (gHasPending.exchange(false)) ::DeleteFileA(gPending);
+  }
+  return FALSE;  // The system's own handling ends the process.
+}
+
 class TWindowsOutputFile : public TOutputFile {
  public:
   // `owned`: the handle is closed with the file; standard output is not.
-  TWindowsOutputFile(HANDLE handle, bool owned) : Handle_(handle), Owned_(owned) {}
+  // `temporary`: the file in the making, moved to `target` on Close.
+  TWindowsOutputFile(HANDLE handle, bool owned, std::string temporary = {}, std::string target = {})
+      : Handle_(handle),
+        Owned_(owned),
+        Temporary_(std::move(temporary)),
+        Target_(std::move(target)) {}
   ~TWindowsOutputFile() override {
     if (Owned_ && Handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(Handle_);
+    Discard();
   }
 
   void Write(const char* data, size_t size) override { WriteAll(Handle_, data, size); }
 
   void Close() override {
-    HANDLE handle = Handle_;
-    Handle_ = INVALID_HANDLE_VALUE;
+    HANDLE handle = std::exchange(Handle_, INVALID_HANDLE_VALUE);
     if (Owned_ && !::CloseHandle(handle)) ThrowLastError();
+    if (!Temporary_.empty()) {
+      if (!::MoveFileExA(Temporary_.c_str(), Target_.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ThrowLastError();
+      }
+      Temporary_.clear();
+      gHasPending = false;
+    }
   }
 
  private:
+  void Discard() {
+    if (Temporary_.empty()) return;
+    gHasPending = false;
+    ::DeleteFileA(Temporary_.c_str());
+    Temporary_.clear();
+  }
+
   HANDLE Handle_;
   bool Owned_;
+  std::string Temporary_;
+  std::string Target_;
 };
 
+// A new file beside `target`, named after it, created here alone.
+HANDLE CreateBeside(const std::string& target, std::string& path) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = target + "." + std::to_string(::GetCurrentProcessId()) + "-" +
+           std::to_string(counter++) + ".tmp";
+    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return handle;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// The system's identity of an existing file: its volume and index.
+bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE handle =
+      ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+  ::CloseHandle(handle);
+  return known;
+}
+
 }  // namespace
+
+void PrepareProcess() { ::SetConsoleCtrlHandler(RemovePending, TRUE); }
+
+void IgnoreBrokenPipes() {}  // A write to a closed pipe fails here anyway.
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  return IdentityOf(a, first) && IdentityOf(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool FileStartsWith(const std::string& name, std::string_view prefix) {
+  HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  std::string start(prefix.size(), '\0');
+  DWORD read = 0;
+  const bool starts =
+      ::GetFileType(handle) == FILE_TYPE_DISK &&
+      ::ReadFile(handle, start.data(), static_cast<DWORD>(start.size()), &read, nullptr) &&
+      read == start.size() && start == prefix;
+  ::CloseHandle(handle);
+  return starts;
+}
+
+size_t FirstCharacterSize(std::string_view argument) {
+  // Arguments come in the ANSI code page, where a lead byte starts a character of two.
+  if (argument.empty()) return 0;
+  return argument.size() >= 2 && ::IsDBCSLeadByte(static_cast<BYTE>(argument[0])) ? 2 : 1;
+}
 
 unsigned UsableProcessors() {
   DWORD_PTR process = 0;
@@ -127,10 +222,24 @@ std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
 
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
   // Others may read the file while it is written, but not write it.
-  HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE existing = ::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return nullptr;  // Held open, a folder, refused.
+  } else {
+    const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK;
+    if (!disk) return std::make_unique<TWindowsOutputFile>(existing, true);  // A device.
+    ::CloseHandle(existing);
+  }
+  std::string temporary;
+  HANDLE handle = CreateBeside(name, temporary);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<TWindowsOutputFile>(handle, true);
+  if (temporary.size() < sizeof gPending) {
+    std::memcpy(gPending, temporary.c_str(), temporary.size() + 1);
+    gHasPending = true;
+  }
+  return std::make_unique<TWindowsOutputFile>(handle, true, temporary, name);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

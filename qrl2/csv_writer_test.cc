@@ -146,16 +146,18 @@ TEST_F(TSaveToCSV, ACharacterSetKeepsManyRecordsInOrderAndNamesTheFailingOne) {
   TCsvFormat converted;
   converted.Charset = cp1252.get();
   EXPECT_TRUE(Save(table, converted) == Save(table));  // ASCII reads the same in UTF-8.
-#ifndef _WIN32  // Windows' own table gives byte 0x81 a character.
-  table.GetRecord(4999)->Put(1, "a\x81");
+  std::unique_ptr<platform::TCharset> greek = platform::TCharset::Open("CP1253");
+  ASSERT_NE(greek, nullptr);
+  converted.Charset = greek.get();
+  table.GetRecord(4999)->Put(1, "a\xAA");  // No character in the Greek page.
   try {
     table.SaveToCSV(PathOf("bad.csv"), converted);
-    ADD_FAILURE() << "no failure for byte 0x81";
+    ADD_FAILURE() << "no failure for byte 0xAA";
   } catch (const platform::TCharsetError& failure) {
-    EXPECT_NE(std::string(failure.what()).find("Record 5000, field Notes"), std::string::npos)
-        << failure.what();
+    EXPECT_EQ(std::string(failure.what()),
+              "Record 5000, field Notes: byte 0xAA cannot be converted from CP1253");
   }
-#endif
+  EXPECT_FALSE(fs::exists(PathOf("bad.csv")));
 }
 
 TEST_F(TSaveToCSV, RefusesAFolderThatDoesNotExist) {
