@@ -111,6 +111,58 @@ TEST_F(Cvt2CsvOptions, CharsetFailuresNameTheRecordAndField) {
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "earlier output");
 }
 
+// Each page's printable bytes come out as the iconv command converts them,
+// and the unassigned bytes 0x80 to 0x9F of the Windows pages as C1 controls.
+TEST_F(Cvt2CsvOptions, CodePagesConvertAsIconvDoes) {
+  if (kWindows) GTEST_SKIP() << "the iconv command";
+  // What the command makes of `bytes`; with `dropping`, what it can of them.
+  auto iconv = [this](const std::string& page, const std::string& bytes, bool dropping) {
+    WriteFile(Dir_ / "bytes.txt", bytes);
+    std::vector<std::string> args = {"-f", page, "-t", "UTF-8", (Dir_ / "bytes.txt").string()};
+    if (dropping) args.insert(args.begin(), "-c");
+    return platform::testing::Run("/usr/bin/iconv", args).Stdout;
+  };
+  const struct {
+    const char* Page;
+    bool C1Controls;
+  } pages[] = {{"CP1250", true},  {"CP1251", true},      {"CP1252", true},       {"CP1253", true},
+               {"CP1254", true},  {"CP1255", true},      {"CP1256", true},       {"CP1257", true},
+               {"CP1258", true},  {"ISO-8859-1", false}, {"ISO-8859-15", false}, {"CP850", false},
+               {"KOI8-R", false}, {"TCVN5712-1", false}};
+  for (const auto& page : pages) {
+    // Which bytes the page has a character for: one a line, an empty line
+    // where the command has none. Double quotes and commas aside.
+    std::string lines;
+    for (int b = 0x20; b <= 0xFF; ++b) lines += std::string(1, static_cast<char>(b)) + "\n";
+    const std::string converted = iconv(page.Page, lines, true);
+    std::string bytes;     // The value in the catalog.
+    std::string run;       // Its bytes since the last C1 control.
+    std::string expected;  // Converted a run at a time, so that combining marks join their letters.
+    size_t line = 0;
+    for (int b = 0x20; b <= 0xFF; ++b) {
+      const size_t end = converted.find('\n', line);
+      const bool assigned = end > line;
+      line = end + 1;
+      if (b == '"' || b == ',') continue;
+      if (assigned) {
+        bytes += static_cast<char>(b);
+        run += static_cast<char>(b);
+      } else if (page.C1Controls && b >= 0x80 && b <= 0x9F) {
+        bytes += static_cast<char>(b);
+        expected += iconv(page.Page, run, false) + "\xC2" + static_cast<char>(b);
+        run.clear();
+      }
+    }
+    expected += iconv(page.Page, run, false);
+    WriteFile(Dir_ / "page.cvt", BuildFile({"T", {{"All", 0}}, {{bytes}}}));
+    fs::remove(Dir_ / "out.csv");
+    TRunResult result =
+        Run({"--csv", "--no-header", std::string("--charset=") + page.Page, "page.cvt", "out.csv"});
+    EXPECT_EQ(result.ExitCode, 0) << page.Page << ": " << result.Stdout;
+    EXPECT_EQ(ReadFile(Dir_ / "out.csv"), expected + "\r\n") << page.Page;
+  }
+}
+
 TEST_F(Cvt2CsvOptions, InfoDescribesTheTableAndWritesNothing) {
   TRunResult result = Run({"--info", "--charset=CP1252", "tricky.cvt", "out.csv"});
   EXPECT_EQ(result.Stdout, kBanner +

@@ -23,14 +23,13 @@ class TIconvCharset : public TCharset {
     size_t inLeft = text.size();
     while (inLeft > 0) {
       if (Convert(&in, &inLeft)) continue;
-      const auto byte = static_cast<unsigned char>(*in);
       if (errno == E2BIG) {
         Grow();
-      } else if (errno == EILSEQ && C1Controls_ && IsC1Byte(byte)) {
+      } else if (errno == EILSEQ && C1Controls_ && IsC1Byte(static_cast<unsigned char>(*in))) {
         Flush();
         if (out.size() - Used_ < 2) Grow();
         out[Used_++] = '\xC2';
-        out[Used_++] = static_cast<char>(byte);
+        out[Used_++] = *in;
         ++in;
         --inLeft;
       } else {

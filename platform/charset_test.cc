@@ -32,6 +32,10 @@ TEST(TCharset, ConvertsEachTextWholeAndTheSameEverywhere) {
       {"TCVN5712-1", "Director", "Director", true},
       // One byte gives up to 12 bytes of UTF-8.
       {"TSCII", std::string(40, '\x82'), "", true},
+      {"TSCII", "\x82:\x82",
+       "\xE0\xAE\xB8\xE0\xAF\x8D\xE0\xAE\xB0\xE0\xAF\x80:"
+       "\xE0\xAE\xB8\xE0\xAF\x8D\xE0\xAE\xB0\xE0\xAF\x80",
+       true},
       {"CP1252", "", "", false},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #define CVT2CSV_PLATFORM_TESTING_SUBPROCESS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct TRunOptions {
   std::string WorkingDirectory;    // Empty: the test's own.
   uint64_t AddressSpaceLimit = 0;  // Bytes; 0 for none.
   bool Unprivileged = false;       // Run as an ordinary user even when the test runs as root.
+  // POSIX only, for the program's own faults:
+  uint64_t FileSizeLimit = 0;  // Bytes; 0 for none.
+  std::string StdoutPath;      // Standard output goes there, not to TRunResult::Stdout.
+  bool CloseStdout = false;    // The program starts with standard output closed.
+  // Sent once, the first time InterruptWhen() is true; it is asked every millisecond.
+  int InterruptSignal = 0;
+  std::function<bool()> InterruptWhen;
 };
 
 // The path of the program called `name` in the folder of the running one.

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,13 +14,20 @@
 namespace platform::testing {
 namespace {
 
-void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
+// Reads both pipes to their ends; meanwhile sends the interruption, if any, once it is due.
+void ReadBoth(int outFd, int errFd, std::string& out, std::string& err, pid_t pid,
+              const TRunOptions& options) {
   struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = 2;
   char buffer[65536];
+  bool interrupting = options.InterruptSignal != 0 && options.InterruptWhen;
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) continue;
+    if (interrupting && options.InterruptWhen()) {
+      ::kill(pid, options.InterruptSignal);
+      interrupting = false;
+    }
+    if (::poll(fds, 2, interrupting ? 1 : -1) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
@@ -55,7 +64,14 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    ::dup2(outPipe[1], STDOUT_FILENO);
+    if (!options.StdoutPath.empty()) {
+      int fd = ::open(options.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0) ::_exit(127);
+      ::dup2(fd, STDOUT_FILENO);
+      ::close(fd);
+    } else {
+      ::dup2(outPipe[1], STDOUT_FILENO);
+    }
     ::dup2(errPipe[1], STDERR_FILENO);
     ::close(outPipe[0]);
     ::close(outPipe[1]);
@@ -63,6 +79,11 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
     ::close(errPipe[1]);
     if (!options.WorkingDirectory.empty() && ::chdir(options.WorkingDirectory.c_str()) != 0) {
       ::_exit(127);
+    }
+    if (options.CloseStdout) ::close(STDOUT_FILENO);
+    if (options.FileSizeLimit != 0) {
+      struct rlimit limit = {options.FileSizeLimit, options.FileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (options.AddressSpaceLimit != 0) {
       struct rlimit limit = {options.AddressSpaceLimit, options.AddressSpaceLimit};
@@ -79,7 +100,7 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   TRunResult result;
-  ReadBoth(outPipe[0], errPipe[0], result.Stdout, result.Stderr);
+  ReadBoth(outPipe[0], errPipe[0], result.Stdout, result.Stderr, pid, options);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }

@@ -1,0 +1,188 @@
+// No data lost, whatever happens during a conversion: the catalog is only
+// read, and a CSV appears whole or not at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cvt2csv/testing/e2e_fixture.h"
+#include "qrl2/testing/fixtures.h"
+
+namespace {
+
+using namespace cvt2csv::testing;
+using platform::testing::TRunOptions;
+using platform::testing::TRunResult;
+using qrl2::testing::BuildFile;
+using qrl2::testing::TTable;
+
+const std::string kConverted = kBanner + "Conversion complete.\r\n";
+const std::string kEarlier = "an earlier, complete CSV\r\n";
+
+class Cvt2CsvSafety : public Cvt2Csv {
+ protected:
+  // Names in the folder besides the given ones: no temporary file left behind.
+  std::vector<std::string> OtherFiles(const std::vector<std::string>& known) const {
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(Dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+    }
+    return others;
+  }
+
+  // A catalog whose CSV takes a while to write.
+  void WriteLargeCatalog(const std::string& name) {
+    TTable table = qrl2::testing::Movies();
+    table.Records.assign(300000, {"A title that takes some room", "1999", "Two\r\nlines"});
+    WriteFile(Dir_ / name, BuildFile(table));
+  }
+};
+
+TEST_F(Cvt2CsvSafety, NeverWritesOverTheCatalogItReads) {
+  const std::string catalog = ReadFile(Dir_ / "in.cvt");
+  std::vector<std::string> outputs = {"in.cvt", "./in.cvt", "sub/../in.cvt"};
+  fs::create_directory(Dir_ / "sub");
+  if (kWindows) {
+    outputs.push_back("IN.CVT");
+  } else {
+    fs::create_symlink("in.cvt", Dir_ / "link.cvt");
+    fs::create_hard_link(Dir_ / "in.cvt", Dir_ / "hard.cvt");
+    outputs.push_back("link.cvt");
+    outputs.push_back("hard.cvt");
+  }
+  for (const std::string& output : outputs) {
+    TRunResult result = Run({"in.cvt", output});
+    EXPECT_EQ(
+        result.Stdout,
+        kBanner + "The output file is the catalog being read: choose another output name.\r\n")
+        << output;
+    EXPECT_EQ(result.ExitCode, 2) << output;
+    EXPECT_EQ(ReadFile(Dir_ / "in.cvt"), catalog) << output;
+  }
+}
+
+TEST_F(Cvt2CsvSafety, NeverWritesOverAnotherCatalog) {
+  const std::string other = BuildFile(qrl2::testing::Movies());
+  WriteFile(Dir_ / "other.cvt", other);
+  TRunResult result = Run({"in.cvt", "other.cvt"});
+  EXPECT_EQ(result.Stdout,
+            kBanner + "The output file is a catalog: choose another output name.\r\n");
+  EXPECT_EQ(result.ExitCode, 2);
+  EXPECT_EQ(ReadFile(Dir_ / "other.cvt"), other);
+}
+
+TEST_F(Cvt2CsvSafety, AFailedRunKeepsTheEarlierFileAndLeavesNoTemporaryOne) {
+  // The output replaces the earlier file only when it is whole: here the
+  // CSV cannot be made, since one value has no character in the code page.
+  WriteFile(Dir_ / "bad.cvt", BuildFile({"T", {{"Notes", 0}}, {{"fine"}, {"a\xAA"}}}));
+  WriteFile(Dir_ / "out.csv", kEarlier);
+  TRunResult result = Run({"--charset=CP1253", "bad.cvt", "out.csv"});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier);
+  EXPECT_EQ(OtherFiles({"in.cvt", "bad.cvt", "out.csv"}), std::vector<std::string>{});
+}
+
+TEST_F(Cvt2CsvSafety, AFileSizeLimitIsReportedAndKeepsTheEarlierFile) {
+  if (kWindows) GTEST_SKIP() << "file-size limits are a POSIX feature";
+  WriteLargeCatalog("large.cvt");
+  WriteFile(Dir_ / "out.csv", kEarlier);
+  TRunOptions limited;
+  limited.FileSizeLimit = 1 << 20;
+  TRunResult result = Run({"large.cvt", "out.csv"}, limited);
+  EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: I/O error 27\r\n");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier);
+  EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "out.csv"}), std::vector<std::string>{});
+}
+
+TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {
+  if (kWindows) GTEST_SKIP() << "POSIX signals";
+  WriteLargeCatalog("large.cvt");
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    WriteFile(Dir_ / "out.csv", kEarlier);
+    TRunOptions interrupted;
+    interrupted.InterruptSignal = signal;
+    // As soon as the file in the making has taken some bytes.
+    interrupted.InterruptWhen = [this] {
+      for (const std::string& name : OtherFiles({"in.cvt", "large.cvt", "out.csv"})) {
+        std::error_code error;
+        if (fs::file_size(Dir_ / name, error) > 0) return true;
+      }
+      return false;
+    };
+    interrupted.WorkingDirectory = Dir_.string();
+    TRunResult result = platform::testing::Run(platform::testing::BesideThisProgram(CVT2CSV_BINARY),
+                                               {"large.cvt", "out.csv"}, interrupted);
+    EXPECT_EQ(result.Signal, signal);
+    EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier) << signal;
+    EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "out.csv"}), std::vector<std::string>{}) << signal;
+  }
+}
+
+TEST_F(Cvt2CsvSafety, TwoRunsOnOneOutputLeaveOneWholeFile) {
+  WriteLargeCatalog("large.cvt");
+  const std::string commas = [&] {
+    Run({"large.cvt", "commas.csv", ","});
+    return ReadFile(Dir_ / "commas.csv");
+  }();
+  const std::string semicolons = [&] {
+    Run({"large.cvt", "semicolons.csv"});
+    return ReadFile(Dir_ / "semicolons.csv");
+  }();
+  TRunResult first, second;
+  std::thread other([&] { first = Run({"large.cvt", "out.csv", ","}); });
+  second = Run({"large.cvt", "out.csv"});
+  other.join();
+  EXPECT_EQ(first.ExitCode, 0);
+  EXPECT_EQ(second.ExitCode, 0);
+  const std::string out = ReadFile(Dir_ / "out.csv");
+  EXPECT_TRUE(out == commas || out == semicolons) << out.size();
+}
+
+TEST_F(Cvt2CsvSafety, ReplacedFileKeepsItsPermissions) {
+  if (kWindows) GTEST_SKIP() << "POSIX permission bits";
+  WriteFile(Dir_ / "out.csv", kEarlier);
+  fs::permissions(Dir_ / "out.csv", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("out.csv", Dir_ / "link.csv");
+  EXPECT_EQ(Run({"in.cvt", "link.csv"}).Stdout, kConverted);
+  EXPECT_TRUE(fs::is_symlink(Dir_ / "link.csv"));  // The link stays; its file is replaced.
+  EXPECT_NE(ReadFile(Dir_ / "out.csv"), kEarlier);
+  EXPECT_EQ(fs::status(Dir_ / "out.csv").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Cvt2CsvSafety, AClosedOrFullConsoleDoesNotStopAFileConversion) {
+  if (kWindows) GTEST_SKIP() << "POSIX descriptors";
+  TRunOptions closed;
+  closed.CloseStdout = true;
+  TRunOptions full;
+  full.StdoutPath = "/dev/full";
+  for (const TRunOptions& console : {closed, full}) {
+    fs::remove(Dir_ / "out.csv");
+    TRunResult result = Run({"in.cvt", "out.csv"}, console);
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
+  }
+}
+
+TEST_F(Cvt2CsvSafety, ASeparatorOfMoreThanOneByteIsRefused) {
+  if (kWindows) GTEST_SKIP() << "arguments in UTF-8";
+  const std::string section = "\xC2\xA7";  // The section sign in UTF-8.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"in.cvt", "out.csv", section},
+        std::vector<std::string>{"--csv", "in.cvt", "out.csv", section + "x"}}) {
+    TRunResult result = Run(args);
+    EXPECT_EQ(result.Stdout, kBanner + "The separator must be a character of one byte.\r\n");
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
+  }
+  // A byte that does not begin a character of several is taken as it is.
+  EXPECT_EQ(Run({"in.cvt", "out.csv", "\xA7"}).Stdout, kConverted);
+}
+
+}  // namespace
