@@ -102,6 +102,7 @@ TEST_F(Cvt2CsvSafety, AFileSizeLimitIsReportedAndKeepsTheEarlierFile) {
 
 TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {
   if (kWindows) GTEST_SKIP() << "POSIX signals";
+#ifndef _WIN32
   WriteLargeCatalog("large.cvt");
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     WriteFile(Dir_ / "out.csv", kEarlier);
@@ -122,24 +123,25 @@ TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier) << signal;
     EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "out.csv"}), std::vector<std::string>{}) << signal;
   }
+#endif
 }
 
 TEST_F(Cvt2CsvSafety, TwoRunsOnOneOutputLeaveOneWholeFile) {
-  WriteLargeCatalog("large.cvt");
-  const std::string commas = [&] {
-    Run({"large.cvt", "commas.csv", ","});
-    return ReadFile(Dir_ / "commas.csv");
-  }();
-  const std::string semicolons = [&] {
-    Run({"large.cvt", "semicolons.csv"});
-    return ReadFile(Dir_ / "semicolons.csv");
-  }();
+  // Two catalogs, since on Windows a catalog is read by one run at a time.
+  WriteLargeCatalog("first.cvt");
+  WriteLargeCatalog("second.cvt");
+  auto alone = [this](const std::vector<std::string>& args) {
+    Run(args);
+    return ReadFile(Dir_ / args[1]);
+  };
+  const std::string commas = alone({"first.cvt", "commas.csv", ","});
+  const std::string semicolons = alone({"second.cvt", "semicolons.csv"});
   TRunResult first, second;
-  std::thread other([&] { first = Run({"large.cvt", "out.csv", ","}); });
-  second = Run({"large.cvt", "out.csv"});
+  std::thread other([&] { first = Run({"first.cvt", "out.csv", ","}); });
+  second = Run({"second.cvt", "out.csv"});
   other.join();
-  EXPECT_EQ(first.ExitCode, 0);
-  EXPECT_EQ(second.ExitCode, 0);
+  EXPECT_EQ(first.ExitCode, 0) << first.Stdout;
+  EXPECT_EQ(second.ExitCode, 0) << second.Stdout;
   const std::string out = ReadFile(Dir_ / "out.csv");
   EXPECT_TRUE(out == commas || out == semicolons) << out.size();
 }

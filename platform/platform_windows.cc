@@ -221,8 +221,10 @@ std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
 }
 
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
-  // Others may read the file while it is written, but not write it.
-  HANDLE existing = ::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  // A file that another program holds open without letting others write is
+  // refused now, before anything is made. The look itself stands in no one's way.
+  HANDLE existing = ::CreateFileA(name.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();

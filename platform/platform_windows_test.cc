@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/testing/temp_dir.h"
@@ -18,7 +20,10 @@ TEST(IoErrorText, NamesTheCommonCodes) {
   for (const auto& c : cases) EXPECT_EQ(IoErrorText(c.Code), c.Text) << c.Code;
 }
 
-TEST(Sharing, InputIsHeldAloneAndOutputMayBeRead) {
+// The input is held alone; an output that another program holds is refused
+// before anything is made, and the earlier file stays readable until the
+// new one is whole.
+TEST(Sharing, InputIsHeldAloneAndOutputReplacesItsFileWhole) {
   testing::TScopedTempDir temp;
   const std::string path = (temp.Path() / "shared").string();
   {
@@ -35,10 +40,21 @@ TEST(Sharing, InputIsHeldAloneAndOutputMayBeRead) {
   {
     auto output = CreateOutputFile(path);
     ASSERT_NE(output, nullptr);
-    EXPECT_TRUE(std::ifstream(path).is_open());
-    EXPECT_EQ(CreateOutputFile(path), nullptr);
+    output->Write("new", 3);
+    std::ifstream earlier(path, std::ios::binary);
+    std::string bytes;
+    earlier >> bytes;
+    EXPECT_EQ(bytes, "QRL");
+    earlier.close();
     output->Close();
   }
+  std::ifstream replaced(path, std::ios::binary);
+  std::string bytes;
+  replaced >> bytes;
+  EXPECT_EQ(bytes, "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace
