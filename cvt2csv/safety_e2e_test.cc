@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,29 @@ TEST_F(Cvt2CsvSafety, AFileSizeLimitIsReportedAndKeepsTheEarlierFile) {
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier);
   EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "out.csv"}), std::vector<std::string>{});
+}
+
+// On a small file system of its own, where one can be mounted.
+TEST_F(Cvt2CsvSafety, AFullDiskKeepsTheEarlierFile) {
+  if (kWindows) GTEST_SKIP() << "mounting is a POSIX feature";
+  const fs::path small = Dir_ / "small";
+  fs::create_directory(small);
+  if (platform::testing::Run("/bin/mount",
+                             {"-t", "tmpfs", "-o", "size=256k", "tmpfs", small.string()})
+          .ExitCode != 0) {
+    GTEST_SKIP() << "no file system can be mounted here";
+  }
+  struct TUnmount {
+    std::string Path;
+    ~TUnmount() { platform::testing::Run("/bin/umount", {Path}); }
+  } unmount{small.string()};
+  WriteLargeCatalog("large.cvt");
+  WriteFile(small / "out.csv", kEarlier);
+  TRunResult result = Run({"large.cvt", "small/out.csv"});
+  EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: I/O error 28\r\n");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(ReadFile(small / "out.csv"), kEarlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 1);
 }
 
 TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {
