@@ -67,8 +67,11 @@ void PrintOptions(const TConsole& console) {
   console.Line("Options, before the input name:");
   console.Line(
       "  --csv           RFC 4180 CSV for spreadsheets; the separator is \",\" unless given");
+  console.Line("  --xlsx          an Excel workbook, every value exact; names and values are");
+  console.Line("                  converted from CP1252 unless --charset names another page");
   console.Line(
       "  --charset=NAME  convert names and values from code page NAME (e.g. CP1252) to UTF-8");
+  console.Line("  --bom           begin the UTF-8 CSV with a byte-order mark, for Excel");
   console.Line("  --no-header     leave out the line of field names");
   console.Line("  --info          show the table name, record count and fields; write no file");
   console.Line("  --quiet         print nothing but failures");
@@ -91,6 +94,21 @@ std::string_view SeparatorRefusal(char separator, const TOptions& options) {
   // A byte of 128 or more would stand inside the UTF-8 form of a letter.
   if (!options.Charset.empty() && static_cast<unsigned char>(separator) >= 0x80) {
     return "With --charset the separator must be an ASCII character.";
+  }
+  return {};
+}
+
+// Why the options asked for cannot go together, or empty when they can.
+std::string_view ChoiceRefusal(const TOptions& options, bool dashOutput) {
+  if (options.Info) return {};
+  if (options.Xlsx && !qrl2::TQrl2::CanSaveToXlsx()) {
+    return "This cvt2csv was built without workbook output.";
+  }
+  if (options.Xlsx && options.Csv) return "--xlsx and --csv cannot be used together.";
+  if (options.Xlsx && dashOutput) return "A workbook cannot be written to standard output.";
+  if (options.Bom && options.Xlsx) return "--bom is for a CSV file, not a workbook.";
+  if (options.Bom && options.Charset.empty()) {
+    return "--bom needs --charset: only then is the CSV in UTF-8.";
   }
   return {};
 }
@@ -135,7 +153,9 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
   }
   const std::string_view* names = options.Names;
   const size_t count = options.NameCount;
-  const bool toStandardOutput = !options.Info && count >= 2 && names[1] == "-";
+  const bool dashOutput = !options.Info && count >= 2 && names[1] == "-";
+  // The CSV goes to standard output, and the program's own lines to standard error.
+  const bool toStandardOutput = dashOutput && !options.Xlsx;
   if (toStandardOutput) console.UseErrorStream();
   if (!options.Quiet) PrintBanner(console);
   if (options.Help || !options.Unknown.empty()) {
@@ -152,20 +172,30 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     return kExitUsage;
   }
 
+  const std::string_view choiceRefusal = ChoiceRefusal(options, dashOutput);
+  if (!choiceRefusal.empty()) {
+    console.Line(choiceRefusal);
+    return kExitUsage;
+  }
+  // A workbook holds Unicode text: the catalogs' own page unless another is named.
+  const std::string_view charsetName =
+      options.Charset.empty() && options.Xlsx && !options.Info ? "CP1252" : options.Charset;
   std::unique_ptr<platform::TCharset> charset;
-  if (!options.Charset.empty()) {
-    charset = platform::TCharset::Open(std::string(options.Charset));
+  if (!charsetName.empty()) {
+    charset = platform::TCharset::Open(std::string(charsetName));
     if (!charset) {
       console.Write("Unknown character set: ");
-      console.Line(options.Charset);
+      console.Line(charsetName);
       return kExitUsage;
     }
   }
   const std::string separator = count > 2     ? std::string(names[2].substr(0, 1))
                                 : options.Csv ? ","
                                               : ";";
-  std::string_view refusal = options.Info ? "" : SeparatorRefusal(separator[0], options);
-  if (refusal.empty() && !options.Info && count > 2 && options.Charset.empty() &&
+  // A workbook has no separator: the argument is ignored then.
+  const bool separated = !options.Info && !options.Xlsx;
+  std::string_view refusal = separated ? SeparatorRefusal(separator[0], options) : "";
+  if (refusal.empty() && separated && count > 2 && options.Charset.empty() &&
       platform::FirstCharacterSize(names[2]) > 1) {
     refusal = "The separator must be a character of one byte.";
   }
@@ -189,8 +219,16 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     PrintInfo(table, charset.get(), console);
     return kExitSuccess;
   }
+  if (options.Xlsx) {
+    if (!table.SaveToXlsx(std::string(names[1]), {options.Header, charset.get()})) {
+      console.Line("Cannot write workbook file.");
+      return kExitFailure;
+    }
+    if (!options.Quiet) console.Line("Conversion complete.");
+    return kExitSuccess;
+  }
   table.SetSeparator(separator);
-  const qrl2::TCsvFormat format{options.Csv, options.Header, charset.get()};
+  const qrl2::TCsvFormat format{options.Csv, options.Header, charset.get(), options.Bom};
   if (toStandardOutput) {
     util::TTextFile out(platform::StandardOutput());
     table.WriteCSV(out, format);

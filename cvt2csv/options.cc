@@ -14,6 +14,10 @@ TOptions ParseOptions(int argc, const char* const* argv) {
     }
     if (arg == "--csv") {
       options.Csv = true;
+    } else if (arg == "--xlsx") {
+      options.Xlsx = true;
+    } else if (arg == "--bom") {
+      options.Bom = true;
     } else if (arg == "--no-header") {
       options.Header = false;
     } else if (arg == "--info") {

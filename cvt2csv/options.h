@@ -10,7 +10,9 @@ namespace cvt2csv {
 // Views into the arguments; parsing allocates nothing, so that the banner comes
 // first even when memory is short.
 struct TOptions {
-  bool Csv = false;  // RFC 4180 output.
+  bool Csv = false;   // RFC 4180 output.
+  bool Xlsx = false;  // A workbook instead of a CSV file.
+  bool Bom = false;   // A UTF-8 byte-order mark before the CSV.
   bool Header = true;
   bool Info = false;   // Describe the table instead of converting it.
   bool Quiet = false;  // No banner and no success line.

@@ -18,9 +18,11 @@ TOptions Parse(std::vector<const char*> args) {
 TArgs Names(const TOptions& o) { return TArgs(o.Names, o.Names + o.NameCount); }
 
 TEST(ParseOptions, OptionsComeBeforeTheNames) {
-  TOptions o = Parse({"--csv", "--charset=CP1252", "--no-header", "--quiet", "in.cvt", "out.csv",
-                      "--info", "ignored"});
+  TOptions o = Parse({"--csv", "--charset=CP1252", "--no-header", "--quiet", "--bom", "--xlsx",
+                      "in.cvt", "out.csv", "--info", "ignored"});
   EXPECT_TRUE(o.Csv);
+  EXPECT_TRUE(o.Bom);
+  EXPECT_TRUE(o.Xlsx);
   EXPECT_FALSE(o.Header);
   EXPECT_TRUE(o.Quiet);
   EXPECT_FALSE(o.Info);

@@ -88,6 +88,24 @@ class TOutputFile {
 // permissions of the file it replaces: until then an earlier file of that
 // name stays as it was. Anything else (a device, a pipe) is written directly.
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name);
+// A regular file that a library writes by its name. It is made empty under a
+// temporary name beside `target` and takes the target's name in Commit(),
+// keeping the permissions of the file it replaces; destroyed before that, or
+// at an interruption, it is removed.
+class TStagedFile {
+ public:
+  virtual ~TStagedFile() = default;
+  virtual const std::string& Path() const = 0;
+  // The target's folder, for the library's own temporary files.
+  virtual const std::string& Folder() const = 0;
+  // Throws TIoError, and then the file is removed with the object.
+  virtual void Commit() = 0;
+};
+
+// Null when the target may not be written or is not a regular file; then
+// nothing was made.
+std::unique_ptr<TStagedFile> StageFile(const std::string& target);
+
 // Standard output as a file; Close() leaves it open for the process.
 std::unique_ptr<TOutputFile> StandardOutput();
 

@@ -78,15 +78,42 @@ void RemovePendingAndDie(int signal) {
   ::raise(signal);
 }
 
+// A file made under a temporary name, which takes its target's name on
+// Commit and is removed if it never does.
+class TStaging {
+ public:
+  TStaging(std::string temporary, std::string target)
+      : Temporary_(std::move(temporary)), Target_(std::move(target)) {
+    SetPending(Temporary_);
+  }
+  ~TStaging() {
+    if (Temporary_.empty()) return;
+    ::unlink(Temporary_.c_str());
+    ClearPending();
+  }
+  TStaging(const TStaging&) = delete;
+  TStaging& operator=(const TStaging&) = delete;
+
+  const std::string& Temporary() const { return Temporary_; }
+  void Commit() {
+    if (::rename(Temporary_.c_str(), Target_.c_str()) != 0) ThrowIoError(errno);
+    Temporary_.clear();
+    ClearPending();
+  }
+
+ private:
+  std::string Temporary_;
+  std::string Target_;
+};
+
 class TPosixOutputFile : public TOutputFile {
  public:
   // `owned`: the descriptor is closed with the file; standard output is not.
-  // `temporary`: the file in the making, renamed to `target` on Close.
-  TPosixOutputFile(int fd, bool owned, std::string temporary = {}, std::string target = {})
-      : Fd_(fd), Owned_(owned), Temporary_(std::move(temporary)), Target_(std::move(target)) {}
+  // `staging`: the file in the making, put in place on Close.
+  TPosixOutputFile(int fd, bool owned, std::unique_ptr<TStaging> staging = nullptr)
+      : Fd_(fd), Owned_(owned), Staging_(std::move(staging)) {}
   ~TPosixOutputFile() override {
     if (Owned_ && Fd_ >= 0) ::close(Fd_);
-    Discard();
   }
 
   void Write(const char* data, size_t size) override { WriteAll(Fd_, data, size); }
@@ -94,25 +121,26 @@ class TPosixOutputFile : public TOutputFile {
   void Close() override {
     int fd = std::exchange(Fd_, -1);
     if (Owned_ && ::close(fd) != 0 && errno != EINTR) ThrowIoError(errno);
-    if (!Temporary_.empty()) {
-      if (::rename(Temporary_.c_str(), Target_.c_str()) != 0) ThrowIoError(errno);
-      Temporary_.clear();
-      ClearPending();
-    }
+    if (Staging_) Staging_->Commit();
   }
 
  private:
-  void Discard() {
-    if (Temporary_.empty()) return;
-    ::unlink(Temporary_.c_str());
-    Temporary_.clear();
-    ClearPending();
-  }
-
   int Fd_;
   bool Owned_;
-  std::string Temporary_;
-  std::string Target_;
+  std::unique_ptr<TStaging> Staging_;
+};
+
+class TPosixStagedFile : public TStagedFile {
+ public:
+  TPosixStagedFile(std::unique_ptr<TStaging> staging, std::string folder)
+      : Staging_(std::move(staging)), Folder_(std::move(folder)) {}
+  const std::string& Path() const override { return Staging_->Temporary(); }
+  const std::string& Folder() const override { return Folder_; }
+  void Commit() override { Staging_->Commit(); }
+
+ private:
+  std::unique_ptr<TStaging> Staging_;
+  std::string Folder_;
 };
 
 // The file that `name` stands for: the target of a symbolic link, so that
@@ -127,12 +155,16 @@ std::string ResolvedTarget(const std::string& name) {
   return resolved;
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 // A new file beside `target`, named after it and hidden, created here alone;
 // -1 when the folder does not take it.
 int CreateBeside(const std::string& target, std::string& path) {
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string folder = FolderOf(target);
+  const std::string base = target.substr(folder.size());
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
@@ -263,6 +295,28 @@ std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   return std::make_unique<TPosixInputFile>(fd, size);
 }
 
+namespace {
+
+// A regular file in the making for `target`, which already holds the
+// permissions of the file it replaces; its descriptor in `fd`. Null when the
+// target may not be written.
+std::unique_ptr<TStaging> Stage(const std::string& target, const struct stat* existing, int& fd) {
+  if (existing != nullptr) {
+    // A file that may not be written is not replaced either.
+    int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) return nullptr;
+    ::close(probe);
+  }
+  std::string temporary;
+  fd = CreateBeside(target, temporary);
+  if (fd < 0) return nullptr;
+  auto staging = std::make_unique<TStaging>(temporary, target);
+  if (existing != nullptr) ::fchmod(fd, existing->st_mode & 07777);  // Owners may differ.
+  return staging;
+}
+
+}  // namespace
+
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
   const std::string target = ResolvedTarget(name);
   struct stat st;
@@ -273,19 +327,23 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
     if (fd < 0) return nullptr;
     return std::make_unique<TPosixOutputFile>(fd, true);
   }
-  if (exists) {
-    // A file that may not be written is not replaced either.
-    int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) return nullptr;
-    ::close(probe);
-  }
-  std::string temporary;
-  int fd = CreateBeside(target, temporary);
-  if (fd < 0) return nullptr;
-  SetPending(temporary);
-  auto file = std::make_unique<TPosixOutputFile>(fd, true, temporary, target);
-  if (exists) ::fchmod(fd, st.st_mode & 07777);  // Best effort, as the owner may differ.
-  return file;
+  int fd = -1;
+  std::unique_ptr<TStaging> staging = Stage(target, exists ? &st : nullptr, fd);
+  if (!staging) return nullptr;
+  return std::make_unique<TPosixOutputFile>(fd, true, std::move(staging));
+}
+
+std::unique_ptr<TStagedFile> StageFile(const std::string& name) {
+  const std::string target = ResolvedTarget(name);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return nullptr;
+  int fd = -1;
+  std::unique_ptr<TStaging> staging = Stage(target, exists ? &st : nullptr, fd);
+  if (!staging) return nullptr;
+  ::close(fd);
+  const std::string folder = FolderOf(target);
+  return std::make_unique<TPosixStagedFile>(std::move(staging), folder.empty() ? "." : folder);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

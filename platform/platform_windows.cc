@@ -64,18 +64,48 @@ BOOL WINAPI RemovePending(DWORD event) {
   return FALSE;  // The system's own handling ends the process.
 }
 
+// A file made under a temporary name, which takes its target's name on
+// Commit and is removed if it never does.
+class TStaging {
+ public:
+  TStaging(std::string temporary, std::string target)
+      : Temporary_(std::move(temporary)), Target_(std::move(target)) {
+    if (Temporary_.size() < sizeof gPending) {
+      std::memcpy(gPending, Temporary_.c_str(), Temporary_.size() + 1);
+      gHasPending = true;
+    }
+  }
+  ~TStaging() {
+    if (Temporary_.empty()) return;
+    gHasPending = false;
+    ::DeleteFileA(Temporary_.c_str());
+  }
+  TStaging(const TStaging&) = delete;
+  TStaging& operator=(const TStaging&) = delete;
+
+  const std::string& Temporary() const { return Temporary_; }
+  void Commit() {
+    if (!::MoveFileExA(Temporary_.c_str(), Target_.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      ThrowLastError();
+    }
+    Temporary_.clear();
+    gHasPending = false;
+  }
+
+ private:
+  std::string Temporary_;
+  std::string Target_;
+};
+
 class TWindowsOutputFile : public TOutputFile {
  public:
   // `owned`: the handle is closed with the file; standard output is not.
-  // `temporary`: the file in the making, moved to `target` on Close.
-  TWindowsOutputFile(HANDLE handle, bool owned, std::string temporary = {}, std::string target = {})
-      : Handle_(handle),
-        Owned_(owned),
-        Temporary_(std::move(temporary)),
-        Target_(std::move(target)) {}
+  // `staging`: the file in the making, put in place on Close.
+  TWindowsOutputFile(HANDLE handle, bool owned, std::unique_ptr<TStaging> staging = nullptr)
+      : Handle_(handle), Owned_(owned), Staging_(std::move(staging)) {}
   ~TWindowsOutputFile() override {
     if (Owned_ && Handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(Handle_);
-    Discard();
   }
 
   void Write(const char* data, size_t size) override { WriteAll(Handle_, data, size); }
@@ -83,28 +113,26 @@ class TWindowsOutputFile : public TOutputFile {
   void Close() override {
     HANDLE handle = std::exchange(Handle_, INVALID_HANDLE_VALUE);
     if (Owned_ && !::CloseHandle(handle)) ThrowLastError();
-    if (!Temporary_.empty()) {
-      if (!::MoveFileExA(Temporary_.c_str(), Target_.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ThrowLastError();
-      }
-      Temporary_.clear();
-      gHasPending = false;
-    }
+    if (Staging_) Staging_->Commit();
   }
 
  private:
-  void Discard() {
-    if (Temporary_.empty()) return;
-    gHasPending = false;
-    ::DeleteFileA(Temporary_.c_str());
-    Temporary_.clear();
-  }
-
   HANDLE Handle_;
   bool Owned_;
-  std::string Temporary_;
-  std::string Target_;
+  std::unique_ptr<TStaging> Staging_;
+};
+
+class TWindowsStagedFile : public TStagedFile {
+ public:
+  TWindowsStagedFile(std::unique_ptr<TStaging> staging, std::string folder)
+      : Staging_(std::move(staging)), Folder_(std::move(folder)) {}
+  const std::string& Path() const override { return Staging_->Temporary(); }
+  const std::string& Folder() const override { return Folder_; }
+  void Commit() override { Staging_->Commit(); }
+
+ private:
+  std::unique_ptr<TStaging> Staging_;
+  std::string Folder_;
 };
 
 // A new file beside `target`, named after it, created here alone.
@@ -220,28 +248,65 @@ std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   return std::make_unique<TWindowsInputFile>(handle, size);
 }
 
-std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
-  // A file that another program holds open without letting others write is
-  // refused now, before anything is made. The look itself stands in no one's way.
+namespace {
+
+// What is there under `name`, looked at without standing in anyone's way; a
+// device is left open in `device` when one is asked for.
+enum class TTarget { Missing, File, Device, Refused };
+
+// A file that another program holds open without letting others write is
+// refused now, before anything is made.
+TTarget Look(const std::string& name, HANDLE* device) {
   HANDLE existing = ::CreateFileA(name.c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return nullptr;  // Held open, a folder, refused.
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND ? TTarget::Missing : TTarget::Refused;
+  }
+  const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK;
+  if (!disk && device != nullptr) {
+    *device = existing;
   } else {
-    const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK;
-    if (!disk) return std::make_unique<TWindowsOutputFile>(existing, true);  // A device.
     ::CloseHandle(existing);
   }
+  return disk ? TTarget::File : TTarget::Device;
+}
+
+std::unique_ptr<TStaging> Stage(const std::string& target, HANDLE& handle) {
   std::string temporary;
-  HANDLE handle = CreateBeside(name, temporary);
+  handle = CreateBeside(target, temporary);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  if (temporary.size() < sizeof gPending) {
-    std::memcpy(gPending, temporary.c_str(), temporary.size() + 1);
-    gHasPending = true;
+  return std::make_unique<TStaging>(temporary, target);
+}
+
+}  // namespace
+
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  switch (Look(name, &handle)) {
+    case TTarget::Refused:
+      return nullptr;
+    case TTarget::Device:
+      return std::make_unique<TWindowsOutputFile>(handle, true);
+    case TTarget::Missing:
+    case TTarget::File:
+      break;
   }
-  return std::make_unique<TWindowsOutputFile>(handle, true, temporary, name);
+  std::unique_ptr<TStaging> staging = Stage(name, handle);
+  if (!staging) return nullptr;
+  return std::make_unique<TWindowsOutputFile>(handle, true, std::move(staging));
+}
+
+std::unique_ptr<TStagedFile> StageFile(const std::string& name) {
+  const TTarget target = Look(name, nullptr);
+  if (target == TTarget::Refused || target == TTarget::Device) return nullptr;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::unique_ptr<TStaging> staging = Stage(name, handle);
+  if (!staging) return nullptr;
+  ::CloseHandle(handle);
+  const size_t slash = name.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  return std::make_unique<TWindowsStagedFile>(std::move(staging), folder);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

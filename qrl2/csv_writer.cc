@@ -36,6 +36,7 @@ bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
 }
 
 void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) {
+  if (format.Bom) file.Write("\xEF\xBB\xBF");
   TRunMaker mine(*Escaper_, Separator_, format, *FieldNames_);
   // Names are escaped like values, so a name holding the separator or a line
   // break cannot add a column or a line.

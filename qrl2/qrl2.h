@@ -12,7 +12,7 @@
 
 #include "platform/charset.h"
 #include "qrl2/csv/escaper.h"
-#include "qrl2/csv_format.h"
+#include "qrl2/save_formats.h"
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
 #include "util/arena.h"
@@ -70,6 +70,11 @@ class TQrl2 {
   bool SaveToCSV(const std::string& fileName, const TCsvFormat& format = {});
   // Writes the table to an output that is already open, and leaves it open.
   void WriteCSV(util::TTextFile& file, const TCsvFormat& format);
+  // Whether this build writes workbooks.
+  static bool CanSaveToXlsx();
+  // Writes the table as a workbook; false, with ErrorCode 3, when the file
+  // cannot be created. The workbook appears whole or not at all.
+  bool SaveToXlsx(const std::string& fileName, const TXlsxFormat& format);
 
  private:
   void SetError(int32_t code, std::string text);

@@ -1,0 +1,83 @@
+// Straight into a spreadsheet: the workbook's refusals and limits, and the
+// byte-order mark. The cells themselves are read back by xlsx_test.py.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cvt2csv/testing/e2e_fixture.h"
+
+namespace {
+
+using namespace cvt2csv::testing;
+using platform::testing::TRunResult;
+using qrl2::testing::BuildFile;
+using qrl2::testing::TFileBuilder;
+
+const std::string kConverted = kBanner + "Conversion complete.\r\n";
+
+class Cvt2CsvXlsx : public Cvt2Csv {};
+
+TEST_F(Cvt2CsvXlsx, WritesAWorkbookWholeOrNotAtAll) {
+  EXPECT_EQ(Run({"--xlsx", "in.cvt", "out.xlsx"}).Stdout, kConverted);
+  EXPECT_EQ(ReadFile(Dir_ / "out.xlsx").substr(0, 2), "PK");  // A zip container.
+
+  // More characters than a cell holds: refused with the record and field, and
+  // the earlier workbook stays.
+  const std::string earlier = ReadFile(Dir_ / "out.xlsx");
+  WriteFile(
+      Dir_ / "long.cvt",
+      BuildFile({"T", {{"Title", 0}, {"Notes", 0}}, {{"a", "b"}, {"c", std::string(40000, 'x')}}}));
+  TRunResult result = Run({"--xlsx", "long.cvt", "out.xlsx"});
+  EXPECT_EQ(result.Stdout,
+            kBanner +
+                "Database conversion error: Record 2, field Notes: 40000 characters, "
+                "more than a worksheet cell holds\r\n");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir_), fs::directory_iterator()), 3);
+}
+
+TEST_F(Cvt2CsvXlsx, RefusesMoreRecordsThanAWorksheetHolds) {
+  // 1,048,576 records without fields, four bytes each: one more than fit below a header.
+  TFileBuilder file;
+  file.Head().String("T").Long(1).Long(1048576).Byte(0).String("A");
+  std::string bytes = file.TakeBytes();
+  for (int i = 0; i < 1048576; ++i) bytes += std::string("\0\0\0\0\0\0\0\0", 8);
+  WriteFile(Dir_ / "many.cvt", bytes);
+  TRunResult result = Run({"--xlsx", "many.cvt", "out.xlsx"});
+  EXPECT_EQ(result.Stdout, kBanner +
+                               "Database conversion error: Record 1048576: more records than a "
+                               "worksheet holds\r\n");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_FALSE(fs::exists(Dir_ / "out.xlsx"));
+  // Without the header row they fit.
+  EXPECT_EQ(Run({"--xlsx", "--no-header", "--quiet", "many.cvt", "out.xlsx"}).ExitCode, 0);
+}
+
+TEST_F(Cvt2CsvXlsx, RefusesWhatCannotGoTogether) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Line;
+  } cases[] = {
+      {{"--xlsx", "in.cvt", "-"}, "A workbook cannot be written to standard output."},
+      {{"--xlsx", "--csv", "in.cvt", "out.xlsx"}, "--xlsx and --csv cannot be used together."},
+      {{"--bom", "in.cvt", "out.csv"}, "--bom needs --charset: only then is the CSV in UTF-8."},
+      {{"--bom", "--xlsx", "in.cvt", "out.csv"}, "--bom is for a CSV file, not a workbook."},
+  };
+  for (const auto& c : cases) {
+    TRunResult result = Run(c.Args);
+    EXPECT_EQ(result.Stdout, kBanner + c.Line + "\r\n");
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_FALSE(fs::exists(Dir_ / "out.xlsx"));
+    EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
+  }
+}
+
+TEST_F(Cvt2CsvXlsx, ByteOrderMarkComesFirstInAUtf8Csv) {
+  EXPECT_EQ(Run({"--csv", "--bom", "--charset=CP1252", "in.cvt", "out.csv"}).Stdout, kConverted);
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
+            "\xEF\xBB\xBFTitle,Year\r\n\"Alpha, the first\",1999\r\n\"Be;ta\r\n\",\r\n");
+}
+
+}  // namespace
