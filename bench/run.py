@@ -4,6 +4,8 @@
 - dd copying the same input file (the floor: the bytes must be read and written anyway);
 - sqlite3 -csv exporting the same rows from a SQLite database.
 
+It also times cvt2csv --xlsx writing the same table as a workbook.
+
 It reports the median wall time of several runs, peak resident memory against
 the input size, and how time and memory grow from N/4 to N records.
 
@@ -72,6 +74,9 @@ def run_size(build_dir, work, records, runs, pin):
     result = {"records": records, "input": os.path.getsize(cvt)}
     result["cvt2csv"] = median_of(runs, pin + [os.path.join(build_dir, "cvt2csv"), cvt, out], out)
     result["output"] = os.path.getsize(out)
+    xlsx = os.path.join(work, "out.xlsx")
+    result["xlsx"] = median_of(runs, pin + [os.path.join(build_dir, "cvt2csv"), "--xlsx", cvt, xlsx],
+                               xlsx)
     result["dd"] = median_of(runs, pin + ["dd", f"if={cvt}", f"of={out}", "bs=1M", "status=none"],
                              out)
     result["sqlite3"] = median_of(runs, pin + ["sqlite3", "-csv", db, "SELECT * FROM movies"], out,
@@ -98,11 +103,11 @@ def main():
 
     mb = 1e6
     print(f"{'records':>9} {'input MB':>9} {'cvt2csv s':>10} {'dd s':>7} {'sqlite3 s':>10} "
-          f"{'cvt2csv RSS MB':>15} {'sqlite3 RSS MB':>15}")
+          f"{'cvt2csv RSS MB':>15} {'sqlite3 RSS MB':>15} {'--xlsx s':>9} {'--xlsx RSS MB':>14}")
     for r in (small, large):
         print(f"{r['records']:>9} {r['input'] / mb:>9.1f} {r['cvt2csv'][0]:>10.3f} "
               f"{r['dd'][0]:>7.3f} {r['sqlite3'][0]:>10.3f} {r['cvt2csv'][1] / mb:>15.1f} "
-              f"{r['sqlite3'][1] / mb:>15.1f}")
+              f"{r['sqlite3'][1] / mb:>15.1f} {r['xlsx'][0]:>9.3f} {r['xlsx'][1] / mb:>14.1f}")
 
     t, rss = large["cvt2csv"]
     checks = [
