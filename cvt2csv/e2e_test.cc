@@ -56,17 +56,45 @@ TEST_F(Cvt2Csv, RefusesSeparatorsThatEscapingUses) {
   }
 }
 
-TEST_F(Cvt2Csv, RefusedDatabaseTouchesNoOutput) {
+TEST_F(Cvt2Csv, RefusedDatabaseSaysWhyAndTouchesNoOutput) {
+  const std::string catalog = ReadFile(Dir_ / "in.cvt");
   WriteFile(Dir_ / "bad.cvt", "QRX not a database");
+  WriteFile(Dir_ / "cut.cvt", catalog.substr(0, catalog.size() - 3));
+  WriteFile(Dir_ / "none.cvt", qrl2::testing::TFileBuilder({1, 0, 0}).Head().Bytes());
+  WriteFile(Dir_ / "block.cvt", qrl2::testing::TFileBuilder({1, 1, 1}).Head().Bytes());
   WriteFile(Dir_ / "keep.csv", "earlier output");
-  for (const char* input : {"missing.cvt", "bad.cvt", "."}) {
-    TRunResult result = Run({input, "out.csv"});
-    EXPECT_EQ(result.Stdout, kBanner + "Cannot load database.\r\n");
+  const struct {
+    const char* Input;
+    const char* Reason;
+  } cases[] = {
+      {"missing.cvt", "The file does not exist: check its name and folder."},
+      {"missing/in.cvt", "The file does not exist: check its name and folder."},
+      {".", "The name is that of a folder, not of a catalog file."},
+      {"bad.cvt", "The file is not a catalog of this format."},
+      {"cut.cvt", "The file ends early or is damaged."},
+      {"none.cvt", "The catalog holds no tables."},
+      {"block.cvt", "The first block of the catalog is not a table."},
+  };
+  for (const auto& c : cases) {
+    TRunResult result = Run({c.Input, "out.csv"});
+    EXPECT_EQ(result.Stdout,
+              kBanner + "Cannot load database.\r\n" + std::string(c.Reason) + "\r\n");
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
-    EXPECT_EQ(Run({input, "keep.csv"}).ExitCode, 1);
+    EXPECT_EQ(Run({c.Input, "keep.csv"}).ExitCode, 1);
     EXPECT_EQ(ReadFile(Dir_ / "keep.csv"), "earlier output");
   }
+}
+
+TEST_F(Cvt2Csv, ACatalogThatMayNotBeReadSaysSo) {
+  if (kWindows) GTEST_SKIP() << "POSIX permission bits";
+  fs::permissions(Dir_, fs::perms::all, fs::perm_options::add);
+  fs::permissions(Dir_ / "in.cvt", fs::perms::none);
+  platform::testing::TRunOptions user;
+  user.Unprivileged = true;
+  TRunResult result = Run({"in.cvt", "out.csv"}, user);
+  EXPECT_EQ(result.Stdout, kBanner + "Cannot load database.\r\nAccess to the file is denied.\r\n");
+  EXPECT_EQ(result.ExitCode, 1);
 }
 
 TEST_F(Cvt2Csv, OutputThatCannotBeCreated) {

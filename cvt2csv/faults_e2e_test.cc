@@ -33,6 +33,7 @@ constexpr bool kSanitized = false;
 #endif
 
 const std::string kRefused = kBanner + "Cannot load database.\r\n";
+const std::string kDamaged = kRefused + "The file ends early or is damaged.\r\n";
 const std::string kConverted = kBanner + "Conversion complete.\r\n";
 const std::string kOutOfMemory = kBanner + "Database conversion error: Out of memory\r\n";
 
@@ -48,7 +49,7 @@ TEST_F(Cvt2CsvFaults, CutOrChangedFilesAreConvertedOrRefused) {
     std::string Bytes;
     std::string Stdout;
   } cases[] = {
-      {file.substr(0, file.size() - 3), kRefused}, {changed, kRefused}, {file, kConverted}};
+      {file.substr(0, file.size() - 3), kDamaged}, {changed, kDamaged}, {file, kConverted}};
   for (const auto& c : cases) {
     WriteFile(Dir_ / "damaged.cvt", c.Bytes);
     fs::remove(Dir_ / "out.csv");
@@ -108,7 +109,9 @@ TEST_F(Cvt2CsvFaults, DamagedFilesAreRefusedInLittleMemory) {
   for (const qrl2::testing::TDamagedFile& file : qrl2::testing::DamagedFiles()) {
     WriteFile(Dir_ / "damaged.cvt", file.Bytes);
     TRunResult result = Run({"damaged.cvt", "out.csv"}, limited);
-    EXPECT_EQ(result.Stdout, kRefused) << file.What;
+    // The outcome, and one line that says why.
+    EXPECT_EQ(result.Stdout.substr(0, kRefused.size()), kRefused) << file.What;
+    EXPECT_EQ(result.Stdout.find("\r\n", kRefused.size()), result.Stdout.size() - 2) << file.What;
     EXPECT_EQ(result.ExitCode, 1) << file.What;
     EXPECT_FALSE(fs::exists(Dir_ / "out.csv")) << file.What;
   }

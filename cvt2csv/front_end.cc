@@ -16,6 +16,12 @@
 namespace cvt2csv {
 namespace {
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 // Where the program's own lines go: standard output, or standard error when
 // the CSV itself goes to standard output. Every line ends with CR LF. A
 // console that is closed or full does not stop a conversion: its lines are
@@ -23,6 +29,7 @@ namespace {
 class TConsole {
  public:
   void UseErrorStream() { Errors_ = true; }
+  bool TakesUtf8() const { return platform::ConsoleTakesUtf8(Errors_); }
   // Allocates nothing, so that running out of memory can still be reported.
   void Write(std::string_view text) const {
     try {
@@ -125,6 +132,39 @@ std::string_view OutputRefusal(const std::string& input, const std::string& outp
   return {};
 }
 
+// Why a catalog could not be loaded, in plain words, with what to do where
+// there is something to do.
+std::string_view LoadFailureReason(const qrl2::TQrl2& table, const std::string& name) {
+  if (table.ErrorCode() == qrl2::kCannotOpen) {
+    switch (platform::WhyCannotOpen(name)) {
+      case platform::TOpenFailure::NotFound:
+        return "The file does not exist: check its name and folder.";
+      case platform::TOpenFailure::Folder:
+        return "The name is that of a folder, not of a catalog file.";
+      case platform::TOpenFailure::AccessDenied:
+        return "Access to the file is denied.";
+      case platform::TOpenFailure::InUse:
+        return "Another program has the file open: close the catalog application and try again.";
+      case platform::TOpenFailure::Other:
+        break;
+    }
+    return "The file cannot be opened.";
+  }
+  const std::string& text = table.ErrorText();
+  if (text.rfind("1-", 0) == 0) return "The file is not a catalog of this format.";
+  if (text.rfind("2-", 0) == 0) return "The catalog holds no tables.";
+  if (text.rfind("3-", 0) == 0) return "The first block of the catalog is not a table.";
+  return "The file ends early or is damaged.";
+}
+
+// Loads the catalog, or says that it cannot and why.
+bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console) {
+  if (table.LoadFromFile(name)) return true;
+  console.Line("Cannot load database.");
+  console.Line(LoadFailureReason(table, name));
+  return false;
+}
+
 // Prints the table's name, record count and fields.
 void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console) {
   std::string converted;
@@ -189,14 +229,13 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
       return kExitUsage;
     }
   }
-  const std::string separator = count > 2     ? std::string(names[2].substr(0, 1))
-                                : options.Csv ? ","
-                                              : ";";
+  char separatorByte = options.Csv ? ',' : ';';
+  const bool oneByte = count <= 2 || platform::SeparatorByte(names[2], separatorByte);
+  const std::string separator(1, separatorByte);
   // A workbook has no separator: the argument is ignored then.
   const bool separated = !options.Info && !options.Xlsx;
-  std::string_view refusal = separated ? SeparatorRefusal(separator[0], options) : "";
-  if (refusal.empty() && separated && count > 2 && options.Charset.empty() &&
-      platform::FirstCharacterSize(names[2]) > 1) {
+  std::string_view refusal = separated ? SeparatorRefusal(separatorByte, options) : "";
+  if (refusal.empty() && separated && !oneByte) {
     refusal = "The separator must be a character of one byte.";
   }
   if (refusal.empty() && !options.Info && !toStandardOutput) {
@@ -211,16 +250,16 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
   if (!toStandardOutput) platform::IgnoreBrokenPipes();
 
   qrl2::TQrl2 table;
-  if (!table.LoadFromFile(std::string(names[0]))) {
-    console.Line("Cannot load database.");
-    return kExitFailure;
-  }
+  if (!Load(table, std::string(names[0]), console)) return kExitFailure;
   if (options.Info) {
+    // A console window shows the names in Unicode: from the catalogs' own page
+    // unless another is named.
+    if (!charset && console.TakesUtf8()) charset = platform::TCharset::Open("CP1252");
     PrintInfo(table, charset.get(), console);
     return kExitSuccess;
   }
   if (options.Xlsx) {
-    if (!table.SaveToXlsx(std::string(names[1]), {options.Header, charset.get()})) {
+    if (!table.SaveToXlsx(std::string(names[1]), {options.Header, charset.get(), true})) {
       console.Line("Cannot write workbook file.");
       return kExitFailure;
     }
@@ -249,18 +288,86 @@ const char* MessageOf(const std::exception& failure) {
   return failure.what();
 }
 
-}  // namespace
-
-int Run(int argc, const char* const* argv) {
-  platform::PrepareProcess();
-  TConsole console;
+// Runs `convert`, reporting in one line any failure it raises.
+template <typename TConvert>
+int Guarded(const TConsole& console, TConvert convert) {
   try {
-    return Convert(argc, argv, console);
+    return convert();
   } catch (const std::exception& failure) {
     console.Write("Database conversion error: ");
     console.Line(MessageOf(failure));
     return kExitFailure;
   }
+}
+
+// A name for the workbook of `catalog`, beside it, that no file has yet:
+// Name.xlsx, else Name (2).xlsx, and so on.
+std::string FreeWorkbookName(const std::string& catalog) {
+  const size_t folder = catalog.find_last_of(kWindows ? "\\/" : "/");
+  const size_t dot = catalog.rfind('.');
+  const bool extension =
+      dot != std::string::npos && (folder == std::string::npos || dot > folder + 1);
+  const std::string stem = extension ? catalog.substr(0, dot) : catalog;
+  std::string name = stem + ".xlsx";
+  for (int n = 2; platform::FileExists(name); ++n)
+    name = stem + " (" + std::to_string(n) + ").xlsx";
+  return name;
+}
+
+// Each dropped catalog to a workbook beside it, never replacing a file.
+int ConvertDropped(int argc, const char* const* argv, const TConsole& console) {
+  PrintBanner(console);
+  std::unique_ptr<platform::TCharset> cp1252 = platform::TCharset::Open("CP1252");
+  int code = kExitSuccess;
+  for (int i = 1; i < argc; ++i) {
+    const int result = Guarded(console, [&] {
+      const std::string catalog = argv[i];
+      const std::string workbook = FreeWorkbookName(catalog);
+      console.Line(catalog + " -> " + workbook);
+      qrl2::TQrl2 table;
+      if (!Load(table, catalog, console)) return kExitFailure;
+      if (!table.SaveToXlsx(workbook, {true, cp1252.get(), false})) {
+        console.Line("Cannot write workbook file.");
+        return kExitFailure;
+      }
+      console.Line("Conversion complete.");
+      return kExitSuccess;
+    });
+    if (result != kExitSuccess) code = result;
+    console.Line("");
+  }
+  return code;
+}
+
+// Whether the arguments are catalogs dropped on the program: every one an
+// existing catalog file.
+bool AreDroppedCatalogs(int argc, const char* const* argv) {
+  if (argc < 2 || !qrl2::TQrl2::CanSaveToXlsx()) return false;
+  for (int i = 1; i < argc; ++i) {
+    if (!platform::FileStartsWith(argv[i], "QRL")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Run(int argc, const char* const* argv) {
+  platform::PrepareProcess();
+  if (platform::HasOwnConsoleWindow()) return RunInOwnWindow(argc, argv);
+  TConsole console;
+  return Guarded(console, [&] { return Convert(argc, argv, console); });
+}
+
+int RunInOwnWindow(int argc, const char* const* argv) {
+  platform::PrepareProcess();
+  TConsole console;
+  const int code = Guarded(console, [&] {
+    return AreDroppedCatalogs(argc, argv) ? ConvertDropped(argc, argv, console)
+                                          : Convert(argc, argv, console);
+  });
+  console.Line("Press Enter to close this window.");
+  platform::WaitForEnter();
+  return code;
 }
 
 }  // namespace cvt2csv

@@ -12,6 +12,12 @@ constexpr int kExitUsage = 2;
 // Runs one conversion for the command line, argv[0] being the program; returns the exit code.
 int Run(int argc, const char* const* argv);
 
+// Runs as when started from the file manager, in a console window of its own
+// that closes when the program ends: catalogs dropped on the program become
+// workbooks beside them, and the window waits for Enter before it closes.
+// Run takes this way when the system says so; the tests take it directly.
+int RunInOwnWindow(int argc, const char* const* argv);
+
 }  // namespace cvt2csv
 
 #endif  // CVT2CSV_CVT2CSV_FRONT_END_H_

@@ -1,3 +1,4 @@
 #include "cvt2csv/front_end.h"
+#include "platform/platform.h"
 
-int main(int argc, char** argv) { return cvt2csv::Run(argc, argv); }
+int main(int argc, char** argv) { return platform::RunWithArguments(argc, argv, cvt2csv::Run); }

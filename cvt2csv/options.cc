@@ -1,12 +1,27 @@
 #include "cvt2csv/options.h"
 
 namespace cvt2csv {
+namespace {
+
+// Where users of each system look for help first.
+bool AsksForHelp(std::string_view arg) {
+#ifdef _WIN32
+  if (arg == "/?") return true;
+#endif
+  return arg == "-h" || arg == "--help";
+}
+
+}  // namespace
 
 TOptions ParseOptions(int argc, const char* const* argv) {
   TOptions options;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (AsksForHelp(arg)) {
+      options.Help = true;
+      continue;
+    }
     if (arg.substr(0, 2) != "--") break;
     if (arg == "--") {
       ++i;
@@ -24,8 +39,6 @@ TOptions ParseOptions(int argc, const char* const* argv) {
       options.Info = true;
     } else if (arg == "--quiet") {
       options.Quiet = true;
-    } else if (arg == "--help") {
-      options.Help = true;
     } else if (arg == "--version") {
       options.Version = true;
     } else if (arg.substr(0, 10) == "--charset=" && arg.size() > 10) {

@@ -26,9 +26,9 @@ struct TOptions {
   size_t NameCount = 0;
 };
 
-// Options are the arguments that start with "--" before the input name; "--"
-// ends them. An argument after the input name is never an option. argv[0] is
-// the program.
+// Options are the arguments that start with "--" before the input name, and
+// -h (and /? on Windows) for help; "--" ends them. An argument after the input name is never an
+// option. argv[0] is the program.
 TOptions ParseOptions(int argc, const char* const* argv);
 
 }  // namespace cvt2csv

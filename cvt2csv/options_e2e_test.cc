@@ -14,6 +14,8 @@ using qrl2::testing::BuildFile;
 using qrl2::testing::TTable;
 
 const std::string kConverted = kBanner + "Conversion complete.\r\n";
+const std::string kMissing =
+    "Cannot load database.\r\nThe file does not exist: check its name and folder.\r\n";
 
 class Cvt2CsvOptions : public Cvt2Csv {
  protected:
@@ -78,7 +80,7 @@ TEST_F(Cvt2CsvOptions, EachDialectRefusesTheSeparatorsItWrites) {
       {{"--csv", "in.cvt", "out.csv", "\\"}, ""},
       {{"--csv", "in.cvt", "out.csv", "n"}, ""},
       {{"in.cvt", "out.csv", "\""}, ""},
-      {{"--charset=CP1252", "in.cvt", "out.csv", "\xA7"},
+      {{"--charset=CP1252", "in.cvt", "out.csv", "\xC2\xA7"},  // The section sign in UTF-8.
        "With --charset the separator must be an ASCII character."},
   };
   for (const auto& c : cases) {
@@ -174,14 +176,14 @@ TEST_F(Cvt2CsvOptions, InfoDescribesTheTableAndWritesNothing) {
                                "3: Year (FLOAT)\r\n");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
-  EXPECT_EQ(Run({"--info", "--quiet", "missing.cvt"}).Stdout, "Cannot load database.\r\n");
+  EXPECT_EQ(Run({"--info", "--quiet", "missing.cvt"}).Stdout, kMissing);
 }
 
 TEST_F(Cvt2CsvOptions, QuietPrintsOnlyFailures) {
   EXPECT_EQ(Run({"--quiet", "in.cvt", "out.csv"}).Stdout, "");
   EXPECT_TRUE(fs::exists(Dir_ / "out.csv"));
   TRunResult result = Run({"--quiet", "missing.cvt", "out2.csv"});
-  EXPECT_EQ(result.Stdout, "Cannot load database.\r\n");
+  EXPECT_EQ(result.Stdout, kMissing);
   EXPECT_EQ(result.ExitCode, 1);
 }
 
@@ -194,7 +196,7 @@ TEST_F(Cvt2CsvOptions, DashWritesTheCsvToStandardOutput) {
 
   result = RunWithErrors({"--quiet", "missing.cvt", "-"});
   EXPECT_EQ(result.Stdout, "");
-  EXPECT_EQ(result.Stderr, "Cannot load database.\r\n");
+  EXPECT_EQ(result.Stderr, kMissing);
 }
 
 TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
@@ -204,6 +206,10 @@ TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
   for (const char* option :
        {"--csv", "--charset=NAME", "--no-header", "--info", "--quiet", "--help", "--version"}) {
     EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(Run({"-h"}).Stdout, help.Stdout);
+  if (kWindows) {
+    EXPECT_EQ(Run({"/?"}).Stdout, help.Stdout);
   }
   TRunResult version = Run({"--version"});
   EXPECT_EQ(version.Stdout, "cvt2csv 1.0.0\r\n");

@@ -49,5 +49,19 @@ TEST(ParseOptions, RemembersTheFirstUnknownOption) {
   }
 }
 
+TEST(ParseOptions, HelpWhereEachSystemsUsersLookForIt) {
+  for (const char* help : {"--help", "-h"}) {
+    TOptions o = Parse({help, "in.cvt"});
+    EXPECT_TRUE(o.Help) << help;
+    EXPECT_EQ(Names(o), (TArgs{"in.cvt"})) << help;
+  }
+#ifdef _WIN32
+  EXPECT_TRUE(Parse({"/?"}).Help);
+#else
+  EXPECT_FALSE(Parse({"/?"}).Help);  // A file name here.
+#endif
+  EXPECT_FALSE(Parse({"in.cvt", "-h"}).Help);
+}
+
 }  // namespace
 }  // namespace cvt2csv

@@ -5,6 +5,7 @@
 
 #include "cvt2csv/testing/e2e_fixture.h"
 #include "platform/platform.h"
+#include "qrl2/qrl2.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ TEST_F(Cvt2CsvWindows, InputHeldByAnotherProgramIsRefused) {
   auto held = platform::OpenInputFile((Dir_ / "in.cvt").string());
   ASSERT_NE(held, nullptr);
   auto result = Run({"in.cvt", "out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner + "Cannot load database.\r\n");
+  EXPECT_EQ(result.Stdout, kBanner +
+                               "Cannot load database.\r\nAnother program has the file open: close "
+                               "the catalog application and try again.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
 }
@@ -36,6 +39,46 @@ TEST_F(Cvt2CsvWindows, MissingFolderOnADriveGetsNoFile) {
   auto result = Run({dir + "\\in.cvt", dir + "\\missing\\out.csv"});
   EXPECT_EQ(result.Stdout, kBanner + "Cannot write CSV file.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
+}
+
+// Names outside the ANSI code page, as input and output, and a path longer
+// than the 260 characters of the old file functions.
+TEST_F(Cvt2CsvWindows, TakesAnyFileName) {
+  const std::string catalog = ReadFile(Dir_ / "in.cvt");
+  const std::string deep = std::string(120, 'd') + "\\" + std::string(120, 'e');
+  fs::create_directories(Dir_ / fs::u8path(deep));
+  const struct {
+    std::string Input;
+    std::string Output;
+  } cases[] = {
+      {"\xE6\x98\xA0\xE7\x94\xBB\xE3\x82\xAB\xE3\x82\xBF\xE3\x83\xAD\xE3\x82\xB0.cvt",
+       "\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC\xD1\x8B.csv"},
+      {"Filmkatalog M\xC3\xBCller \xF0\x9F\x8E\xAC.cvt", "out \xF0\x9F\x8E\xAC.csv"},
+      {deep + "\\" + std::string(40, 'c') + ".cvt", deep + "\\" + std::string(40, 'o') + ".csv"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Dir_ / fs::u8path(c.Input), catalog);
+    auto result = Run({c.Input, c.Output, ","});
+    EXPECT_EQ(result.Stdout, kBanner + "Conversion complete.\r\n") << c.Output;
+    EXPECT_EQ(ReadFile(Dir_ / fs::u8path(c.Output)),
+              "Title,Year\r\nAlpha\\, the first,1999\r\nBe\\;ta\\n,\r\n")
+        << c.Output;
+    EXPECT_EQ(Run({"--quiet", "--xlsx", c.Input, c.Output + ".xlsx"}).ExitCode,
+              qrl2::TQrl2::CanSaveToXlsx() ? 0 : 2);
+  }
+  EXPECT_GT((fs::absolute(Dir_) / fs::u8path(cases[2].Output)).wstring().size(), 260u);
+}
+
+// The separator is the ANSI byte of its first character, if it has one.
+TEST_F(Cvt2CsvWindows, SeparatorIsAByteOfTheAnsiCodePage) {
+  EXPECT_EQ(Run({"in.cvt", "out.csv", "\xC2\xA7"}).Stdout, kBanner + "Conversion complete.\r\n");
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
+            "Title\xA7Year\r\nAlpha, the first\xA7"
+            "1999\r\nBe\\;ta\\n\xA7\r\n");
+  auto refused = Run({"in.cvt", "other.csv", "\xE2\x88\x9E"});  // The infinity sign.
+  EXPECT_EQ(refused.Stdout, kBanner + "The separator must be a character of one byte.\r\n");
+  EXPECT_EQ(refused.ExitCode, 2);
+  EXPECT_FALSE(fs::exists(Dir_ / "other.csv"));
 }
 
 }  // namespace

@@ -42,9 +42,29 @@ bool SameFile(const std::string& a, const std::string& b);
 // Whether `name` is an existing regular file that begins with `prefix`.
 bool FileStartsWith(const std::string& name, std::string_view prefix);
 
-// How many bytes the first character of a command-line argument takes; 0 for
-// an empty one.
-size_t FirstCharacterSize(std::string_view argument);
+// Runs `run` with the command line, each argument in UTF-8 where the system
+// holds them otherwise (Windows, in UTF-16), and returns what it returns.
+int RunWithArguments(int argc, char** argv, int (*run)(int, const char* const*));
+
+// The byte that stands for the first character of a command-line argument,
+// in the code page of the catalogs where the system has one (the ANSI page on
+// Windows): false when that character takes more than one byte.
+bool SeparatorByte(std::string_view argument, char& byte);
+
+// Why OpenInputFile failed, found by looking again.
+enum class TOpenFailure { NotFound, Folder, AccessDenied, InUse, Other };
+TOpenFailure WhyCannotOpen(const std::string& name);
+
+bool FileExists(const std::string& name);
+
+// Whether the program has a console window of its own, as when it was
+// started from the file manager, which closes the window when it ends.
+bool HasOwnConsoleWindow();
+// Waits for a line on standard input, or its end.
+void WaitForEnter();
+// Whether the console is a window that shows text in UTF-8 correctly, whatever
+// its code page; elsewhere (a file, a pipe) bytes go as they are.
+bool ConsoleTakesUtf8(bool errorStream);
 
 // The processors this process may run on, at least 1.
 unsigned UsableProcessors();
@@ -96,15 +116,17 @@ class TStagedFile {
  public:
   virtual ~TStagedFile() = default;
   virtual const std::string& Path() const = 0;
-  // The target's folder, for the library's own temporary files.
+  // The target's folder, for the library's own temporary files, in a form
+  // that C runtime calls take; empty when there is none.
   virtual const std::string& Folder() const = 0;
   // Throws TIoError, and then the file is removed with the object.
   virtual void Commit() = 0;
 };
 
 // Null when the target may not be written or is not a regular file; then
-// nothing was made.
-std::unique_ptr<TStagedFile> StageFile(const std::string& target);
+// nothing was made. Without `replace`, Commit() fails when a file of the
+// target's name appeared meanwhile, rather than replace it.
+std::unique_ptr<TStagedFile> StageFile(const std::string& target, bool replace = true);
 
 // Standard output as a file; Close() leaves it open for the process.
 std::unique_ptr<TOutputFile> StandardOutput();

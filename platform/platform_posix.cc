@@ -95,8 +95,15 @@ class TStaging {
   TStaging& operator=(const TStaging&) = delete;
 
   const std::string& Temporary() const { return Temporary_; }
-  void Commit() {
-    if (::rename(Temporary_.c_str(), Target_.c_str()) != 0) ThrowIoError(errno);
+  // `replace`: whether a file that took the target's name meanwhile is replaced.
+  void Commit(bool replace = true) {
+    if (!replace) {
+      // A new name only: a link fails where a file is already.
+      if (::link(Temporary_.c_str(), Target_.c_str()) != 0) ThrowIoError(errno);
+      ::unlink(Temporary_.c_str());
+    } else if (::rename(Temporary_.c_str(), Target_.c_str()) != 0) {
+      ThrowIoError(errno);
+    }
     Temporary_.clear();
     ClearPending();
   }
@@ -132,15 +139,16 @@ class TPosixOutputFile : public TOutputFile {
 
 class TPosixStagedFile : public TStagedFile {
  public:
-  TPosixStagedFile(std::unique_ptr<TStaging> staging, std::string folder)
-      : Staging_(std::move(staging)), Folder_(std::move(folder)) {}
+  TPosixStagedFile(std::unique_ptr<TStaging> staging, std::string folder, bool replace)
+      : Staging_(std::move(staging)), Folder_(std::move(folder)), Replace_(replace) {}
   const std::string& Path() const override { return Staging_->Temporary(); }
   const std::string& Folder() const override { return Folder_; }
-  void Commit() override { Staging_->Commit(); }
+  void Commit() override { Staging_->Commit(Replace_); }
 
  private:
   std::unique_ptr<TStaging> Staging_;
   std::string Folder_;
+  bool Replace_;
 };
 
 // The file that `name` stands for: the target of a symbolic link, so that
@@ -249,21 +257,62 @@ bool FileStartsWith(const std::string& name, std::string_view prefix) {
   return starts;
 }
 
-size_t FirstCharacterSize(std::string_view argument) {
+bool SeparatorByte(std::string_view argument, char& byte) {
   // Arguments are taken as UTF-8: a lead byte followed by its continuation
   // bytes is one character; any other byte stands alone.
-  if (argument.empty()) return 0;
+  if (argument.empty()) return false;
   const auto lead = static_cast<unsigned char>(argument[0]);
   const size_t size = lead >= 0xF0 && lead <= 0xF4   ? 4
                       : lead >= 0xE0 && lead <= 0xEF ? 3
                       : lead >= 0xC2 && lead <= 0xDF ? 2
                                                      : 1;
-  if (argument.size() < size) return 1;
-  for (size_t i = 1; i < size; ++i) {
-    if ((static_cast<unsigned char>(argument[i]) & 0xC0) != 0x80) return 1;
+  bool multiByte = size > 1 && argument.size() >= size;
+  for (size_t i = 1; multiByte && i < size; ++i) {
+    multiByte = (static_cast<unsigned char>(argument[i]) & 0xC0) == 0x80;
   }
-  return size;
+  byte = argument[0];
+  return !multiByte;
 }
+
+int RunWithArguments(int argc, char** argv, int (*run)(int, const char* const*)) {
+  return run(argc, argv);
+}
+
+TOpenFailure WhyCannotOpen(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return TOpenFailure::Folder;
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return TOpenFailure::Other;
+  }
+  switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return TOpenFailure::NotFound;
+    case EACCES:
+    case EPERM:
+      return TOpenFailure::AccessDenied;
+    default:
+      return TOpenFailure::Other;
+  }
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return ::lstat(name.c_str(), &st) == 0;
+}
+
+bool HasOwnConsoleWindow() { return false; }  // A terminal keeps its window open itself.
+
+void WaitForEnter() {
+  char c = 0;
+  while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  }
+}
+
+bool ConsoleTakesUtf8(bool /*errorStream*/) { return false; }  // Bytes go as they are.
 
 unsigned UsableProcessors() {
 #ifdef CPU_COUNT
@@ -333,7 +382,7 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
   return std::make_unique<TPosixOutputFile>(fd, true, std::move(staging));
 }
 
-std::unique_ptr<TStagedFile> StageFile(const std::string& name) {
+std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
   const std::string target = ResolvedTarget(name);
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -343,7 +392,8 @@ std::unique_ptr<TStagedFile> StageFile(const std::string& name) {
   if (!staging) return nullptr;
   ::close(fd);
   const std::string folder = FolderOf(target);
-  return std::make_unique<TPosixStagedFile>(std::move(staging), folder.empty() ? "." : folder);
+  return std::make_unique<TPosixStagedFile>(std::move(staging), folder.empty() ? "." : folder,
+                                            replace);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

@@ -1,10 +1,14 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -13,6 +17,37 @@ namespace {
 
 [[noreturn]] void ThrowLastError() {
   throw TIoError(IoErrorText(static_cast<int>(::GetLastError())));
+}
+
+std::wstring Widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view wide, UINT codePage = CP_UTF8) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int n = ::WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(codePage, 0, wide.data(), size, narrow.data(), n, nullptr, nullptr);
+  return narrow;
+}
+
+// A file name, in UTF-8, for the wide file functions: as it is, or, when it
+// is too long for them, made absolute and marked as a long path.
+std::wstring WidePath(const std::string& name) {
+  std::wstring wide = Widen(name);
+  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return wide;
+  std::wstring full(n, L'\0');
+  full.resize(::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 // WriteFile takes at most a DWORD's worth of bytes at a time.
@@ -53,13 +88,13 @@ class TWindowsInputFile : public TByteSource {
 // The temporary file of the output in the making, which an interruption
 // removes. One at a time: the program writes one output after another.
 std::atomic<bool> gHasPending{false};
-char gPending[MAX_PATH + 64];
+wchar_t gPending[32768];
 
 // Runs on a thread of its own while the rest of the process goes on; the
 // file was opened with FILE_SHARE_DELETE, so it goes when the process ends.
 BOOL WINAPI RemovePending(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    if (gHasPending.exchange(false)) ::DeleteFileA(gPending);
+    if (gHasPending.exchange(false)) ::DeleteFileW(gPending);
   }
   return FALSE;  // The system's own handling ends the process.
 }
@@ -70,23 +105,25 @@ class TStaging {
  public:
   TStaging(std::string temporary, std::string target)
       : Temporary_(std::move(temporary)), Target_(std::move(target)) {
-    if (Temporary_.size() < sizeof gPending) {
-      std::memcpy(gPending, Temporary_.c_str(), Temporary_.size() + 1);
+    const std::wstring wide = WidePath(Temporary_);
+    if (wide.size() < sizeof gPending / sizeof gPending[0]) {
+      std::memcpy(gPending, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
       gHasPending = true;
     }
   }
   ~TStaging() {
     if (Temporary_.empty()) return;
     gHasPending = false;
-    ::DeleteFileA(Temporary_.c_str());
+    ::DeleteFileW(WidePath(Temporary_).c_str());
   }
   TStaging(const TStaging&) = delete;
   TStaging& operator=(const TStaging&) = delete;
 
   const std::string& Temporary() const { return Temporary_; }
-  void Commit() {
-    if (!::MoveFileExA(Temporary_.c_str(), Target_.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // `replace`: whether a file that took the target's name meanwhile is replaced.
+  void Commit(bool replace = true) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!::MoveFileExW(WidePath(Temporary_).c_str(), WidePath(Target_).c_str(), flags)) {
       ThrowLastError();
     }
     Temporary_.clear();
@@ -124,16 +161,42 @@ class TWindowsOutputFile : public TOutputFile {
 
 class TWindowsStagedFile : public TStagedFile {
  public:
-  TWindowsStagedFile(std::unique_ptr<TStaging> staging, std::string folder)
-      : Staging_(std::move(staging)), Folder_(std::move(folder)) {}
+  TWindowsStagedFile(std::unique_ptr<TStaging> staging, std::string folder, bool replace)
+      : Staging_(std::move(staging)), Folder_(std::move(folder)), Replace_(replace) {}
   const std::string& Path() const override { return Staging_->Temporary(); }
   const std::string& Folder() const override { return Folder_; }
-  void Commit() override { Staging_->Commit(); }
+  void Commit() override { Staging_->Commit(Replace_); }
 
  private:
   std::unique_ptr<TStaging> Staging_;
   std::string Folder_;
+  bool Replace_;
 };
+
+// `folder` in the ANSI code page, for C runtime calls that take no other:
+// its short form where the long one has characters outside the page, empty
+// when neither will do.
+std::string AnsiFolder(const std::string& folder) {
+  auto ansi = [](const std::wstring& wide, std::string& out) {
+    BOOL lost = FALSE;
+    const int size = static_cast<int>(wide.size());
+    const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
+                                        nullptr, &lost);
+    if (n <= 0 || lost) return false;
+    out.resize(static_cast<size_t>(n));
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, out.data(), n, nullptr,
+                          nullptr);
+    return out.size() < MAX_PATH;
+  };
+  const std::wstring wide = Widen(folder);
+  std::string out;
+  if (ansi(wide, out)) return out;
+  std::wstring shortName(MAX_PATH, L'\0');
+  const DWORD n = ::GetShortPathNameW(wide.c_str(), shortName.data(), MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  shortName.resize(n);
+  return ansi(shortName, out) ? out : std::string();
+}
 
 // A new file beside `target`, named after it, created here alone.
 HANDLE CreateBeside(const std::string& target, std::string& path) {
@@ -141,8 +204,9 @@ HANDLE CreateBeside(const std::string& target, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = target + "." + std::to_string(::GetCurrentProcessId()) + "-" +
            std::to_string(counter++) + ".tmp";
-    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return handle;
   }
   return INVALID_HANDLE_VALUE;
@@ -150,9 +214,9 @@ HANDLE CreateBeside(const std::string& target, std::string& path) {
 
 // The system's identity of an existing file: its volume and index.
 bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE handle =
-      ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = ::CreateFileW(WidePath(name).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
   ::CloseHandle(handle);
@@ -174,8 +238,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 bool FileStartsWith(const std::string& name, std::string_view prefix) {
-  HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      ::CreateFileW(WidePath(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   std::string start(prefix.size(), '\0');
   DWORD read = 0;
@@ -187,10 +252,77 @@ bool FileStartsWith(const std::string& name, std::string_view prefix) {
   return starts;
 }
 
-size_t FirstCharacterSize(std::string_view argument) {
-  // Arguments come in the ANSI code page, where a lead byte starts a character of two.
-  if (argument.empty()) return 0;
-  return argument.size() >= 2 && ::IsDBCSLeadByte(static_cast<BYTE>(argument[0])) ? 2 : 1;
+bool SeparatorByte(std::string_view argument, char& byte) {
+  // The first character, in the ANSI code page in which the catalogs are written.
+  const std::wstring wide = Widen(argument);
+  if (wide.empty()) return false;
+  const size_t units = wide[0] >= 0xD800 && wide[0] <= 0xDBFF && wide.size() > 1 ? 2 : 1;
+  char bytes[8];
+  BOOL lost = FALSE;
+  const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                      static_cast<int>(units), bytes, sizeof bytes, nullptr, &lost);
+  if (n != 1 || lost) return false;
+  byte = bytes[0];
+  return true;
+}
+
+int RunWithArguments(int /*argc*/, char** /*argv*/, int (*run)(int, const char* const*)) {
+  // The command line as the system holds it, in UTF-16, so that no name is
+  // lost to the ANSI code page; the program takes it in UTF-8.
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  ::LocalFree(wide);
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  return run(count, argv.data());
+}
+
+TOpenFailure WhyCannotOpen(const std::string& name) {
+  const std::wstring wide = WidePath(name);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return TOpenFailure::Folder;
+  }
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(handle);
+    return TOpenFailure::Other;
+  }
+  switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return TOpenFailure::NotFound;
+    case ERROR_ACCESS_DENIED:
+      return TOpenFailure::AccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return TOpenFailure::InUse;
+    default:
+      return TOpenFailure::Other;
+  }
+}
+
+bool FileExists(const std::string& name) {
+  return ::GetFileAttributesW(WidePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool HasOwnConsoleWindow() {
+  // Started from Explorer, the program is alone in the console it was given.
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForEnter() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  char c = 0;
+  DWORD read = 0;
+  while (::ReadFile(input, &c, 1, &read, nullptr) && read == 1 && c != '\n' && c != '\r') {
+  }
 }
 
 unsigned UsableProcessors() {
@@ -226,18 +358,55 @@ void* AllocateBlock(size_t size) {
 
 void ReleaseBlock(void* block, size_t /*size*/) { ::VirtualFree(block, 0, MEM_RELEASE); }
 
-void WriteToConsole(std::string_view bytes) {
-  // Straight to the handle: no C runtime text mode that would turn "\r\n" into "\r\r\n".
-  WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), bytes.size());
+namespace {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
 }
 
-void WriteToErrorConsole(std::string_view bytes) {
-  WriteAll(::GetStdHandle(STD_ERROR_HANDLE), bytes.data(), bytes.size());
+// A console window is given UTF-16, whatever its code page; anything else,
+// such as a file or a pipe, the bytes as they are. Straight to the handle
+// either way: no C runtime text mode that would turn "\r\n" into "\r\r\n".
+// Allocates nothing, so that running out of memory can still be reported.
+void WriteTo(DWORD stream, std::string_view bytes) {
+  HANDLE handle = ::GetStdHandle(stream);
+  if (!IsConsole(handle)) return WriteAll(handle, bytes.data(), bytes.size());
+  while (!bytes.empty()) {
+    // A piece that ends at the end of a character.
+    size_t size = std::min<size_t>(bytes.size(), 256);
+    while (size < bytes.size() && size > 0 &&
+           (static_cast<unsigned char>(bytes[size]) & 0xC0) == 0x80) {
+      --size;
+    }
+    if (size == 0) size = std::min<size_t>(bytes.size(), 256);
+    wchar_t wide[256];
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(size), wide, 256);
+    for (int done = 0; done < n;) {
+      DWORD written = 0;
+      if (!::WriteConsoleW(handle, wide + done, static_cast<DWORD>(n - done), &written, nullptr)) {
+        ThrowLastError();
+      }
+      done += static_cast<int>(written);
+    }
+    bytes.remove_prefix(size);
+  }
 }
+
+}  // namespace
+
+bool ConsoleTakesUtf8(bool errorStream) {
+  return IsConsole(::GetStdHandle(errorStream ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE));
+}
+
+void WriteToConsole(std::string_view bytes) { WriteTo(STD_OUTPUT_HANDLE, bytes); }
+
+void WriteToErrorConsole(std::string_view bytes) { WriteTo(STD_ERROR_HANDLE, bytes); }
 
 std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   // No sharing: while the file is open here, no other open of it succeeds.
-  HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  HANDLE handle = ::CreateFileW(WidePath(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   int64_t size = -1;
@@ -257,7 +426,7 @@ enum class TTarget { Missing, File, Device, Refused };
 // A file that another program holds open without letting others write is
 // refused now, before anything is made.
 TTarget Look(const std::string& name, HANDLE* device) {
-  HANDLE existing = ::CreateFileA(name.c_str(), GENERIC_WRITE,
+  HANDLE existing = ::CreateFileW(WidePath(name).c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
@@ -297,7 +466,7 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
   return std::make_unique<TWindowsOutputFile>(handle, true, std::move(staging));
 }
 
-std::unique_ptr<TStagedFile> StageFile(const std::string& name) {
+std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
   const TTarget target = Look(name, nullptr);
   if (target == TTarget::Refused || target == TTarget::Device) return nullptr;
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -306,7 +475,7 @@ std::unique_ptr<TStagedFile> StageFile(const std::string& name) {
   ::CloseHandle(handle);
   const size_t slash = name.find_last_of("\\/");
   const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  return std::make_unique<TWindowsStagedFile>(std::move(staging), folder);
+  return std::make_unique<TWindowsStagedFile>(std::move(staging), AnsiFolder(folder), replace);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

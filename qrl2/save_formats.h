@@ -25,6 +25,8 @@ struct TXlsxFormat {
   bool Header = true;
   // The catalog's code page; a byte it cannot convert throws platform::TCharsetError.
   platform::TCharset* Charset = nullptr;
+  // Whether an existing file of that name is replaced; without, the save fails.
+  bool Replace = true;
 };
 
 // A value or a number of records beyond what a worksheet holds; what()

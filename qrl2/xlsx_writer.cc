@@ -58,7 +58,11 @@ bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
     throw TWorksheetLimitError("Record " + std::to_string(xlsx::kMaxRows - firstRow + 1) +
                                ": more records than a worksheet holds");
   }
-  std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName);
+  if (!format.Replace && platform::FileExists(fileName)) {
+    SetError(kCannotOpen, "1-Unable to open the file for writing");
+    return false;
+  }
+  std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);
   if (!staged) {
     SetError(kCannotOpen, "1-Unable to open the file for writing");
     return false;
@@ -68,7 +72,7 @@ bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
   std::string folder = staged->Folder();
   lxw_workbook_options options = {};
   options.constant_memory = LXW_TRUE;
-  options.tmpdir = folder.data();
+  options.tmpdir = folder.empty() ? nullptr : folder.data();
   std::unique_ptr<lxw_workbook, TWorkbookFree> workbook(
       workbook_new_opt(staged->Path().c_str(), &options));
   if (!workbook) throw std::bad_alloc();

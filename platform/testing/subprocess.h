@@ -32,7 +32,8 @@ struct TRunOptions {
 // The path of the program called `name` in the folder of the running one.
 std::string BesideThisProgram(const std::string& name);
 
-// Runs `program` with `args`, each passed unchanged.
+// Runs `program` with `args`, each passed unchanged (in UTF-8 on Windows),
+// and standard input empty.
 TRunResult Run(const std::string& program, const std::vector<std::string>& args,
                const TRunOptions& options = {});
 

@@ -73,6 +73,8 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
       ::dup2(outPipe[1], STDOUT_FILENO);
     }
     ::dup2(errPipe[1], STDERR_FILENO);
+    int input = ::open("/dev/null", O_RDONLY);
+    if (input >= 0) ::dup2(input, STDIN_FILENO);
     ::close(outPipe[0]);
     ::close(outPipe[1]);
     ::close(errPipe[0]);

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/testing/subprocess.h"
 
@@ -45,6 +46,15 @@ DWORD WINAPI ReadInThread(void* job) {
   return 0;
 }
 
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
 void MakePipe(HANDLE& read, HANDLE& write) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   if (!::CreatePipe(&read, &write, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
@@ -70,19 +80,27 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
   MakePipe(outRead, outWrite);
   MakePipe(errRead, errWrite);
 
-  STARTUPINFOA startup = {};
+  // Standard input is empty, so that a program that waits for Enter goes on.
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = input;
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process = {};
-  const char* directory =
-      options.WorkingDirectory.empty() ? nullptr : options.WorkingDirectory.c_str();
-  BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                  nullptr, directory, &startup, &process);
+  // Arguments in UTF-8, as the program takes them.
+  std::wstring wideCommandLine = Widen(commandLine);
+  const std::wstring directory = Widen(options.WorkingDirectory);
+  BOOL started = ::CreateProcessW(Widen(program).c_str(), wideCommandLine.data(), nullptr, nullptr,
+                                  TRUE, 0, nullptr, directory.empty() ? nullptr : directory.c_str(),
+                                  &startup, &process);
   ::CloseHandle(outWrite);
   ::CloseHandle(errWrite);
+  if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
   if (!started) throw std::runtime_error("CreateProcess failed for " + program);
 
   // Standard error is drained by a thread of its own, so that neither pipe can fill up.
