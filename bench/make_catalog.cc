@@ -1,6 +1,8 @@
-// Writes a large movie catalog for the benchmark, and the same rows as an
-// RFC 4180 CSV file for loading into SQLite:
-//   make_catalog records catalog.cvt rows.csv
+// Writes a large catalog for the benchmark, and the same rows as an RFC 4180
+// CSV file for loading into SQLite:
+//   make_catalog records catalog.cvt rows.csv [movies|memos|empty]
+// movies: ten fields of titles, years, names and two-line memos (the default);
+// memos: one field, each value 50 KB of ";"; empty: one field, each value empty.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -63,8 +65,13 @@ std::string Quoted(const std::string& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: make_catalog records catalog.cvt rows.csv\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: make_catalog records catalog.cvt rows.csv [movies|memos|empty]\n";
+    return 2;
+  }
+  const std::string kind = argc == 5 ? argv[4] : "movies";
+  if (kind != "movies" && kind != "memos" && kind != "empty") {
+    std::cerr << "make_catalog: unknown kind " << kind << "\n";
     return 2;
   }
   const uint32_t records = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
@@ -72,15 +79,21 @@ int main(int argc, char** argv) {
   std::ofstream csv(argv[3], std::ios::binary);
   std::mt19937 rng(42);
 
+  const std::vector<qrl2::testing::TField> fields =
+      kind == "movies" ? kFields : std::vector<qrl2::testing::TField>{{"Notes", 0}};
+  const std::string memo(50 * 1024, ';');
+
   qrl2::testing::TFileBuilder file;
-  file.Head().String("Movies").Long(static_cast<int32_t>(kFields.size()));
+  file.Head().String("Movies").Long(static_cast<int32_t>(fields.size()));
   file.Long(static_cast<int32_t>(records));
-  for (const auto& field : kFields) file.Byte(field.TypeCode).String(field.Name);
-  for (size_t i = 0; i < kFields.size(); ++i) csv << (i ? "," : "") << kFields[i].Name;
+  for (const auto& field : fields) file.Byte(field.TypeCode).String(field.Name);
+  for (size_t i = 0; i < fields.size(); ++i) csv << (i ? "," : "") << fields[i].Name;
   csv << "\r\n";
 
   for (uint32_t n = 0; n < records; ++n) {
-    std::vector<std::string> record = MakeRecord(rng, n);
+    std::vector<std::string> record = kind == "movies"  ? MakeRecord(rng, n)
+                                      : kind == "memos" ? std::vector<std::string>{memo}
+                                                        : std::vector<std::string>{""};
     file.Long(0);
     for (size_t i = 0; i < record.size(); ++i) {
       file.String(record[i]);

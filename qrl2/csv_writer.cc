@@ -15,9 +15,14 @@
 namespace qrl2 {
 namespace {
 
-// Records are turned into text in runs of this many; with more than one run,
-// helper threads make some of them, and the runs are written in order.
-constexpr int32_t kRunRecords = 4096;
+// Records are turned into text in runs of about this many bytes, and at most
+// this many records; with more than one run, helper threads make some of
+// them, and the runs are written in order. The first runs are short, and
+// later ones sized after the bytes per record so far, so that a table of
+// long memos holds little of its text at a time.
+constexpr size_t kRunBytes = size_t{1} << 20;
+constexpr size_t kRunRecords = 4096;
+constexpr size_t kFirstRunRecords = 16;
 // More threads than this gain little: the output takes every line in turn.
 constexpr unsigned kMostHelpers = 3;
 
@@ -46,10 +51,11 @@ void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) {
   }
 
   const int32_t count = Records_->Count();
+  size_t runRecords = kFirstRunRecords;
   auto gather = [&](TRunMaker& run, int32_t& next) {
     run.Records.clear();
     run.First = next + 1;
-    for (; next < count && run.Records.size() < kRunRecords; ++next)
+    for (; next < count && run.Records.size() < runRecords; ++next)
       run.Records.push_back(Records_->Get(next));
   };
   // Helpers, one per spare processor up to a few, each make one run of every
@@ -57,7 +63,7 @@ void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) {
   // state of its own, so it keeps to this thread.
   std::vector<TRunMaker> others;
   std::vector<std::unique_ptr<util::TWorkerThread>> helpers;  // Destroyed first.
-  if (format.Charset == nullptr && count > kRunRecords) {
+  if (format.Charset == nullptr && static_cast<size_t>(count) > kRunRecords) {
     const unsigned processors = platform::UsableProcessors();
     const unsigned wanted = std::min(processors > 1 ? processors - 1 : 0, kMostHelpers);
     others.reserve(wanted);
@@ -81,10 +87,16 @@ void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) {
     }
     mine.MakeRun();
     file.Write(mine.Text.View());
+    size_t bytes = mine.Text.View().size();
+    size_t records = mine.Records.size();
     for (size_t i = 0; i < started; ++i) {
       helpers[i]->Wait();
       file.Write(others[i].Text.View());
+      bytes += others[i].Text.View().size();
+      records += others[i].Records.size();
     }
+    const size_t perRecord = std::max<size_t>(1, bytes / records);
+    runRecords = std::clamp<size_t>(kRunBytes / perRecord, 1, kRunRecords);
   }
 }
 
