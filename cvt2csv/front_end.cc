@@ -82,7 +82,7 @@ void PrintOptions(const TConsole& console) {
   console.Line("  --no-header     leave out the line of field names");
   console.Line("  --info          show the table name, record count and fields; write no file");
   console.Line("  --quiet         print nothing but failures");
-  console.Line("  --help          show this text");
+  console.Line("  --help, -h      show this text");
   console.Line("  --version       show the version");
   console.Line("  --              end of options");
   console.Line("An output name of - writes the CSV to standard output.");
@@ -349,17 +349,8 @@ bool AreDroppedCatalogs(int argc, const char* const* argv) {
   return true;
 }
 
-}  // namespace
-
-int Run(int argc, const char* const* argv) {
-  platform::PrepareProcess();
-  if (platform::HasOwnConsoleWindow()) return RunInOwnWindow(argc, argv);
-  TConsole console;
-  return Guarded(console, [&] { return Convert(argc, argv, console); });
-}
-
-int RunInOwnWindow(int argc, const char* const* argv) {
-  platform::PrepareProcess();
+// In a console window of its own, once the process is ready.
+int RunInWindow(int argc, const char* const* argv) {
   TConsole console;
   const int code = Guarded(console, [&] {
     return AreDroppedCatalogs(argc, argv) ? ConvertDropped(argc, argv, console)
@@ -368,6 +359,20 @@ int RunInOwnWindow(int argc, const char* const* argv) {
   console.Line("Press Enter to close this window.");
   platform::WaitForEnter();
   return code;
+}
+
+}  // namespace
+
+int Run(int argc, const char* const* argv) {
+  platform::PrepareProcess();
+  if (platform::HasOwnConsoleWindow()) return RunInWindow(argc, argv);
+  TConsole console;
+  return Guarded(console, [&] { return Convert(argc, argv, console); });
+}
+
+int RunInOwnWindow(int argc, const char* const* argv) {
+  platform::PrepareProcess();
+  return RunInWindow(argc, argv);
 }
 
 }  // namespace cvt2csv
