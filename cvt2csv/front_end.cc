@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "cvt2csv/console.h"
+#include "cvt2csv/dropped_catalogs.h"
 #include "cvt2csv/options.h"
+#include "cvt2csv/outcomes.h"
 #include "platform/charset.h"
 #include "platform/platform.h"
 #include "qrl2/qrl2.h"
@@ -15,49 +18,6 @@
 
 namespace cvt2csv {
 namespace {
-
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
-
-// Where the program's own lines go: standard output, or standard error when
-// the CSV itself goes to standard output. Every line ends with CR LF. A
-// console that is closed or full does not stop a conversion: its lines are
-// lost, and the exit code still tells the outcome.
-class TConsole {
- public:
-  void UseErrorStream() { Errors_ = true; }
-  bool TakesUtf8() const { return platform::ConsoleTakesUtf8(Errors_); }
-  // Allocates nothing, so that running out of memory can still be reported.
-  void Write(std::string_view text) const {
-    try {
-      if (Errors_) {
-        platform::WriteToErrorConsole(text);
-      } else {
-        platform::WriteToConsole(text);
-      }
-    } catch (const platform::TIoError&) {
-      // Nowhere else to say it.
-    }
-  }
-  void Line(std::string_view text) const {
-    Write(text);
-    Write("\r\n");
-  }
-
- private:
-  bool Errors_ = false;
-};
-
-void PrintBanner(const TConsole& console) {
-  console.Line("CVT2CSV database converter.");
-  console.Line("Version 1.0.0, free software under the MIT License.");
-  console.Line("This program was made to easily convert Cinevault databases to CSV files,");
-  console.Line("but it can be used to convert any Quorlin file.");
-  console.Line("");
-}
 
 void PrintUsage(const TConsole& console) {
   console.Line("Please specify input and output filename.");
@@ -130,39 +90,6 @@ std::string_view OutputRefusal(const std::string& input, const std::string& outp
     return "The output file is a catalog: choose another output name.";
   }
   return {};
-}
-
-// Why a catalog could not be loaded, in plain words, with what to do where
-// there is something to do.
-std::string_view LoadFailureReason(const qrl2::TQrl2& table, const std::string& name) {
-  if (table.ErrorCode() == qrl2::kCannotOpen) {
-    switch (platform::WhyCannotOpen(name)) {
-      case platform::TOpenFailure::NotFound:
-        return "The file does not exist: check its name and folder.";
-      case platform::TOpenFailure::Folder:
-        return "The name is that of a folder, not of a catalog file.";
-      case platform::TOpenFailure::AccessDenied:
-        return "Access to the file is denied.";
-      case platform::TOpenFailure::InUse:
-        return "Another program has the file open: close the catalog application and try again.";
-      case platform::TOpenFailure::Other:
-        break;
-    }
-    return "The file cannot be opened.";
-  }
-  const std::string& text = table.ErrorText();
-  if (text.rfind("1-", 0) == 0) return "The file is not a catalog of this format.";
-  if (text.rfind("2-", 0) == 0) return "The catalog holds no tables.";
-  if (text.rfind("3-", 0) == 0) return "The first block of the catalog is not a table.";
-  return "The file ends early or is damaged.";
-}
-
-// Loads the catalog, or says that it cannot and why.
-bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console) {
-  if (table.LoadFromFile(name)) return true;
-  console.Line("Cannot load database.");
-  console.Line(LoadFailureReason(table, name));
-  return false;
 }
 
 // Prints the table's name, record count and fields.
@@ -278,75 +205,6 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
   }
   if (!options.Quiet) console.Line("Conversion complete.");
   return kExitSuccess;
-}
-
-const char* MessageOf(const std::exception& failure) {
-  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
-      dynamic_cast<const std::length_error*>(&failure) != nullptr) {
-    return "Out of memory";
-  }
-  return failure.what();
-}
-
-// Runs `convert`, reporting in one line any failure it raises.
-template <typename TConvert>
-int Guarded(const TConsole& console, TConvert convert) {
-  try {
-    return convert();
-  } catch (const std::exception& failure) {
-    console.Write("Database conversion error: ");
-    console.Line(MessageOf(failure));
-    return kExitFailure;
-  }
-}
-
-// A name for the workbook of `catalog`, beside it, that no file has yet:
-// Name.xlsx, else Name (2).xlsx, and so on.
-std::string FreeWorkbookName(const std::string& catalog) {
-  const size_t folder = catalog.find_last_of(kWindows ? "\\/" : "/");
-  const size_t dot = catalog.rfind('.');
-  const bool extension =
-      dot != std::string::npos && (folder == std::string::npos || dot > folder + 1);
-  const std::string stem = extension ? catalog.substr(0, dot) : catalog;
-  std::string name = stem + ".xlsx";
-  for (int n = 2; platform::FileExists(name); ++n)
-    name = stem + " (" + std::to_string(n) + ").xlsx";
-  return name;
-}
-
-// Each dropped catalog to a workbook beside it, never replacing a file.
-int ConvertDropped(int argc, const char* const* argv, const TConsole& console) {
-  PrintBanner(console);
-  std::unique_ptr<platform::TCharset> cp1252 = platform::TCharset::Open("CP1252");
-  int code = kExitSuccess;
-  for (int i = 1; i < argc; ++i) {
-    const int result = Guarded(console, [&] {
-      const std::string catalog = argv[i];
-      const std::string workbook = FreeWorkbookName(catalog);
-      console.Line(catalog + " -> " + workbook);
-      qrl2::TQrl2 table;
-      if (!Load(table, catalog, console)) return kExitFailure;
-      if (!table.SaveToXlsx(workbook, {true, cp1252.get(), false})) {
-        console.Line("Cannot write workbook file.");
-        return kExitFailure;
-      }
-      console.Line("Conversion complete.");
-      return kExitSuccess;
-    });
-    if (result != kExitSuccess) code = result;
-    console.Line("");
-  }
-  return code;
-}
-
-// Whether the arguments are catalogs dropped on the program: every one an
-// existing catalog file.
-bool AreDroppedCatalogs(int argc, const char* const* argv) {
-  if (argc < 2 || !qrl2::TQrl2::CanSaveToXlsx()) return false;
-  for (int i = 1; i < argc; ++i) {
-    if (!platform::FileStartsWith(argv[i], "QRL")) return false;
-  }
-  return true;
 }
 
 // In a console window of its own, once the process is ready.

@@ -4,12 +4,8 @@
 
 namespace cvt2csv {
 
-// Exit codes: done, failed, and a command line or setting refused.
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-
-// Runs one conversion for the command line, argv[0] being the program; returns the exit code.
+// Runs one conversion for the command line, argv[0] being the program; returns
+// the exit code (cvt2csv/outcomes.h).
 int Run(int argc, const char* const* argv);
 
 // Runs as when started from the file manager, in a console window of its own

@@ -1,0 +1,65 @@
+#include "cvt2csv/dropped_catalogs.h"
+
+#include <memory>
+
+#include "cvt2csv/outcomes.h"
+#include "platform/charset.h"
+#include "platform/platform.h"
+#include "qrl2/qrl2.h"
+
+namespace cvt2csv {
+namespace {
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+}  // namespace
+
+std::string FreeWorkbookName(const std::string& catalog) {
+  const size_t folder = catalog.find_last_of(kWindows ? "\\/" : "/");
+  const size_t dot = catalog.rfind('.');
+  const bool extension =
+      dot != std::string::npos && (folder == std::string::npos || dot > folder + 1);
+  const std::string stem = extension ? catalog.substr(0, dot) : catalog;
+  std::string name = stem + ".xlsx";
+  for (int n = 2; platform::FileExists(name); ++n)
+    name = stem + " (" + std::to_string(n) + ").xlsx";
+  return name;
+}
+
+int ConvertDropped(int argc, const char* const* argv, const TConsole& console) {
+  PrintBanner(console);
+  std::unique_ptr<platform::TCharset> cp1252 = platform::TCharset::Open("CP1252");
+  int code = kExitSuccess;
+  for (int i = 1; i < argc; ++i) {
+    const int result = Guarded(console, [&] {
+      const std::string catalog = argv[i];
+      const std::string workbook = FreeWorkbookName(catalog);
+      console.Line(catalog + " -> " + workbook);
+      qrl2::TQrl2 table;
+      if (!Load(table, catalog, console)) return kExitFailure;
+      if (!table.SaveToXlsx(workbook, {true, cp1252.get(), false})) {
+        console.Line("Cannot write workbook file.");
+        return kExitFailure;
+      }
+      console.Line("Conversion complete.");
+      return kExitSuccess;
+    });
+    if (result != kExitSuccess) code = result;
+    console.Line("");
+  }
+  return code;
+}
+
+bool AreDroppedCatalogs(int argc, const char* const* argv) {
+  if (argc < 2 || !qrl2::TQrl2::CanSaveToXlsx()) return false;
+  for (int i = 1; i < argc; ++i) {
+    if (!platform::FileStartsWith(argv[i], "QRL")) return false;
+  }
+  return true;
+}
+
+}  // namespace cvt2csv

@@ -1,0 +1,60 @@
+#include "cvt2csv/outcomes.h"
+
+#include <new>
+#include <stdexcept>
+#include <string_view>
+
+namespace cvt2csv {
+namespace {
+
+// Why a catalog could not be loaded, in plain words, with what to do where
+// there is something to do.
+std::string_view LoadFailureReason(const qrl2::TQrl2& table, const std::string& name) {
+  if (table.ErrorCode() == qrl2::kCannotOpen) {
+    switch (platform::WhyCannotOpen(name)) {
+      case platform::TOpenFailure::NotFound:
+        return "The file does not exist: check its name and folder.";
+      case platform::TOpenFailure::Folder:
+        return "The name is that of a folder, not of a catalog file.";
+      case platform::TOpenFailure::AccessDenied:
+        return "Access to the file is denied.";
+      case platform::TOpenFailure::InUse:
+        return "Another program has the file open: close the catalog application and try again.";
+      case platform::TOpenFailure::Other:
+        break;
+    }
+    return "The file cannot be opened.";
+  }
+  const std::string& text = table.ErrorText();
+  if (text.rfind("1-", 0) == 0) return "The file is not a catalog of this format.";
+  if (text.rfind("2-", 0) == 0) return "The catalog holds no tables.";
+  if (text.rfind("3-", 0) == 0) return "The first block of the catalog is not a table.";
+  return "The file ends early or is damaged.";
+}
+
+}  // namespace
+
+void PrintBanner(const TConsole& console) {
+  console.Line("CVT2CSV database converter.");
+  console.Line("Version 1.0.0, free software under the MIT License.");
+  console.Line("This program was made to easily convert Cinevault databases to CSV files,");
+  console.Line("but it can be used to convert any Quorlin file.");
+  console.Line("");
+}
+
+bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console) {
+  if (table.LoadFromFile(name)) return true;
+  console.Line("Cannot load database.");
+  console.Line(LoadFailureReason(table, name));
+  return false;
+}
+
+const char* MessageOf(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
+      dynamic_cast<const std::length_error*>(&failure) != nullptr) {
+    return "Out of memory";
+  }
+  return failure.what();
+}
+
+}  // namespace cvt2csv
