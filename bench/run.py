@@ -4,7 +4,9 @@
 - dd copying the same input file (the floor: the bytes must be read and written anyway);
 - sqlite3 -csv exporting the same rows from a SQLite database.
 
-It also times cvt2csv --xlsx writing the same table as a workbook.
+It also times cvt2csv --xlsx writing the same table as a workbook, and
+measures the peak memory of a catalog of long memos against that of --info on
+it, and of a catalog of empty values against its size.
 
 It reports the median wall time of several runs, peak resident memory against
 the input size, and how time and memory grow from N/4 to N records.
@@ -54,6 +56,15 @@ def median_of(runs, command, output, to_stdout=False):
     return statistics.median(s[0] for s in samples), max(s[1] for s in samples)
 
 
+def make_kind(build_dir, work, records, kind):
+    """A catalog of one of make_catalog's other kinds, without its SQLite copy."""
+    cvt = os.path.join(work, f"{kind}_{records}.cvt")
+    if not os.path.exists(cvt):
+        subprocess.run([os.path.join(build_dir, "make_catalog"), str(records), cvt, os.devnull,
+                        kind], check=True)
+    return cvt
+
+
 def prepare(build_dir, work, records):
     cvt = os.path.join(work, f"catalog_{records}.cvt")
     db = os.path.join(work, f"catalog_{records}.sqlite")
@@ -100,6 +111,15 @@ def main():
 
     small = run_size(args.build, args.work, args.records // 4, args.runs, pin)
     large = run_size(args.build, args.work, args.records, args.runs, pin)
+    program = os.path.join(args.build, "cvt2csv")
+    out = os.path.join(args.work, "out.csv")
+    # Long memos: converting should need little more than holding the table.
+    memos = make_kind(args.build, args.work, 3000, "memos")
+    memos_info = median_of(args.runs, pin + [program, "--info", memos], out)
+    memos_csv = median_of(args.runs, pin + [program, memos, out], out)
+    # Records of one empty value: what each record costs the table.
+    empty = make_kind(args.build, args.work, 2500000, "empty")
+    empty_csv = median_of(args.runs, pin + [program, empty, out], out)
 
     mb = 1e6
     print(f"{'records':>9} {'input MB':>9} {'cvt2csv s':>10} {'dd s':>7} {'sqlite3 s':>10} "
@@ -111,11 +131,13 @@ def main():
 
     t, rss = large["cvt2csv"]
     checks = [
-        ("time / dd copy", t / large["dd"][0], "<=", 6.0),
-        ("sqlite3 -csv time / time", large["sqlite3"][0] / t, ">=", 4.0),
-        ("peak RSS / input size", rss / large["input"], "<=", 3.5),
-        ("time growth, N/4 -> N", t / small["cvt2csv"][0], "<=", 4.6),
-        ("memory growth, N/4 -> N", rss / small["cvt2csv"][1], "<=", 4.6),
+        ("time / dd copy", t / large["dd"][0], "<=", 3.5),
+        ("sqlite3 -csv time / time", large["sqlite3"][0] / t, ">=", 8.0),
+        ("peak RSS / input size", rss / large["input"], "<=", 2.0),
+        ("time growth, N/4 -> N", t / small["cvt2csv"][0], "<=", 4.3),
+        ("memory growth, N/4 -> N", rss / small["cvt2csv"][1], "<=", 4.3),
+        ("memos: RSS / --info RSS", memos_csv[1] / memos_info[1], "<=", 1.3),
+        ("empty values: RSS / input", empty_csv[1] / os.path.getsize(empty), "<=", 8.0),
     ]
     print(f"\nmedians of {args.runs} runs, {large['records']} records, "
           f"{processors} processors:")
