@@ -2,10 +2,12 @@
 // byte-order mark. The cells themselves are read back by xlsx_test.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cvt2csv/testing/e2e_fixture.h"
+#include "qrl2/qrl2.h"
 
 namespace {
 
@@ -18,7 +20,10 @@ const std::string kConverted = kBanner + "Conversion complete.\r\n";
 
 class Cvt2CsvXlsx : public Cvt2Csv {};
 
+bool HasWorkbooks() { return qrl2::TQrl2::CanSaveToXlsx(); }
+
 TEST_F(Cvt2CsvXlsx, WritesAWorkbookWholeOrNotAtAll) {
+  if (!HasWorkbooks()) GTEST_SKIP() << "built without workbook output";
   EXPECT_EQ(Run({"--xlsx", "in.cvt", "out.xlsx"}).Stdout, kConverted);
   EXPECT_EQ(ReadFile(Dir_ / "out.xlsx").substr(0, 2), "PK");  // A zip container.
 
@@ -39,6 +44,7 @@ TEST_F(Cvt2CsvXlsx, WritesAWorkbookWholeOrNotAtAll) {
 }
 
 TEST_F(Cvt2CsvXlsx, RefusesMoreRecordsThanAWorksheetHolds) {
+  if (!HasWorkbooks()) GTEST_SKIP() << "built without workbook output";
   // 1,048,576 records without fields, four bytes each: one more than fit below a header.
   TFileBuilder file;
   file.Head().String("T").Long(1).Long(1048576).Byte(0).String("A");
@@ -67,6 +73,10 @@ TEST_F(Cvt2CsvXlsx, RefusesWhatCannotGoTogether) {
   };
   for (const auto& c : cases) {
     TRunResult result = Run(c.Args);
+    if (!HasWorkbooks() && std::find(c.Args.begin(), c.Args.end(), "--xlsx") != c.Args.end()) {
+      EXPECT_EQ(result.Stdout, kBanner + "This cvt2csv was built without workbook output.\r\n");
+      continue;
+    }
     EXPECT_EQ(result.Stdout, kBanner + c.Line + "\r\n");
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_FALSE(fs::exists(Dir_ / "out.xlsx"));
