@@ -93,6 +93,9 @@ bool TQrl2::LoadFromSource(platform::TByteSource& source) {
     }
   }
 
+  // The table is complete: what was made ready for more records would only
+  // add to the memory the writing needs on top.
+  loaded.ValueArena_->ReleaseSpare();
   SwapContent(loaded);
   return true;
 }

@@ -6,11 +6,11 @@
 namespace qrl2 {
 
 TQrl2::TQrl2()
-    : FieldNames_(std::make_unique<TKStringList>()),
+    : ValueArena_(std::make_unique<TKListArena>()),
+      FieldNames_(std::make_unique<TKStringList>()),
       FieldTypes_(std::make_unique<TKStringList>()),
-      Records_(std::make_unique<TKBaseList>()),
-      Escaper_(std::make_unique<TQrl2ParseCSV>()),
-      ValueArena_(std::make_unique<util::TArena>()) {}
+      Records_(std::make_unique<TKBaseList>(*ValueArena_)),
+      Escaper_(std::make_unique<TQrl2ParseCSV>()) {}
 
 TQrl2::~TQrl2() { Clear(); }
 
@@ -34,6 +34,7 @@ void TQrl2::Clear() {
   Records_->Clear();
   ValueArena_->Reset();
   CurrentRecord_ = -1;
+  Current_ = nullptr;
 }
 
 std::string TQrl2::TrimLeadingSpaces(std::string_view value) {
@@ -57,25 +58,32 @@ void TQrl2::SetFieldType(int32_t field, std::string_view typeName) {
 }
 
 void TQrl2::AddRecord() {
-  void* memory = ValueArena_->Allocate(sizeof(TKStringList), alignof(TKStringList));
   // Owns nothing but arena memory, so a failure below leaves nothing to release.
-  TKStringList* record = new (memory) TKStringList(ValueArena_.get());
+  const TKItem ref = ValueArena_->New<TKStringList>(ValueArena_.get());
+  TKStringList* record = ValueArena_->At<TKStringList>(ref);
   record->AddEmpty(FieldNames_->Count());
-  Records_->Add(record);
-  GoLast();
+  Records_->Add(ref);
+  CurrentRecord_ = Records_->Count() - 1;
+  Current_ = record;
 }
 
 TKStringList* TQrl2::GetRecord(int32_t index) { return Records_->Get(index); }
 
+void TQrl2::GoLast() {
+  CurrentRecord_ = IsEmpty() ? -1 : Records_->Count() - 1;
+  Current_ = GetRecord(CurrentRecord_);
+}
+
 bool TQrl2::SetValue(int32_t field, std::string_view value) {
   if (field < 1 || field > FieldNames_->Count() || CurrentRecord_ < 0) return false;
-  Records_->Get(CurrentRecord_)->Put(field - 1, value);
+  Current_->Put(field - 1, value);
   return true;
 }
 
 void TQrl2::SwapContent(TQrl2& other) {
   std::swap(TableName_, other.TableName_);
   std::swap(CurrentRecord_, other.CurrentRecord_);
+  std::swap(Current_, other.Current_);
   std::swap(FieldNames_, other.FieldNames_);
   std::swap(FieldNameSet_, other.FieldNameSet_);
   std::swap(FieldTypes_, other.FieldTypes_);

@@ -12,10 +12,9 @@
 
 #include "platform/charset.h"
 #include "qrl2/csv/escaper.h"
-#include "qrl2/save_formats.h"
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
-#include "util/arena.h"
+#include "qrl2/save_formats.h"
 #include "util/text_file.h"
 
 namespace qrl2 {
@@ -59,7 +58,7 @@ class TQrl2 {
   TKStringList* GetRecord(int32_t index);
   TKStringList* LastRecord() { return GetRecord(Records_->Count() - 1); }
   bool IsEmpty() const { return Records_->Count() <= 0; }
-  void GoLast() { CurrentRecord_ = IsEmpty() ? -1 : Records_->Count() - 1; }
+  void GoLast();
   bool SetValue(int32_t field, std::string_view value);
 
   // Loads the first table of a database file. On false the table keeps its
@@ -81,8 +80,12 @@ class TQrl2 {
   // Exchanges the whole content (not the separator or error state) with `other`.
   void SwapContent(TQrl2& other);
 
+  // Holds the records, their nodes and their values, so that they cost no
+  // allocation of their own. Made before the record list, which lives in it.
+  std::unique_ptr<TKListArena> ValueArena_;
   std::string TableName_;
   int32_t CurrentRecord_ = -1;
+  TKStringList* Current_ = nullptr;  // The record at CurrentRecord_; none at -1.
   std::unique_ptr<TKStringList> FieldNames_;
   // The same names, so that AddField finds a name already present at once
   // however many fields there are.
@@ -93,8 +96,6 @@ class TQrl2 {
   int32_t ErrorCode_ = kNoError;
   std::string ErrorText_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
-  // Holds the records and their values, so that they cost no allocation of their own.
-  std::unique_ptr<util::TArena> ValueArena_;
 };
 
 }  // namespace qrl2

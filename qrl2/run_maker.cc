@@ -20,8 +20,8 @@ void TRunMaker::MakeRun() {
 
 void TRunMaker::MakeLine(const TKStringList& values, int32_t record) {
   if (Fields_ == 0) Text.EndLine();
-  for (int32_t j = 0; j < Fields_; ++j) {
-    std::string_view value = values.View(j);
+  int32_t j = 0;
+  values.ForEach([&](std::string_view value) {
     if (Format_.Charset != nullptr) {
       Format_.Charset->ToUtf8OrThrow(value, Converted_, [&] {
         return record == 0 ? "Field name " + std::to_string(j + 1)
@@ -43,7 +43,8 @@ void TRunMaker::MakeLine(const TKStringList& values, int32_t record) {
     } else {
       Text.WriteShort(Separator_);
     }
-  }
+    ++j;
+  });
 }
 
 }  // namespace qrl2

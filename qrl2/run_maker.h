@@ -10,8 +10,8 @@
 #include "platform/charset.h"
 #include "qrl2/csv/escaper.h"
 #include "qrl2/csv/rfc4180_quoter.h"
-#include "qrl2/save_formats.h"
 #include "qrl2/lists/string_list.h"
+#include "qrl2/save_formats.h"
 #include "util/text_buffer.h"
 
 namespace qrl2 {

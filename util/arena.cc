@@ -11,7 +11,7 @@ namespace util {
 namespace {
 // Blocks start small, so that a short list costs little, and double up to a cap.
 constexpr size_t kFirstBlockSize = 256;
-constexpr size_t kMaxBlockSize = size_t{8} << 20;
+constexpr size_t kMaxBlockSize = size_t{4} << 20;
 // From this size on, blocks come straight from the system's pages.
 constexpr size_t kPageBlockSize = size_t{1} << 20;
 constexpr size_t kHeaderSize = alignof(std::max_align_t);
@@ -88,16 +88,19 @@ char* TArena::TakeBlock(size_t size) {
   return block;
 }
 
-void TArena::Reset() {
-  if (Prefetcher_) {
-    try {
-      Prefetcher_->Wait();
-    } catch (...) {
-      // The block was not made, so there is none to release.
-    }
-    Prefetcher_.reset();
-    if (Ready_ != nullptr) DeleteBlock(std::exchange(Ready_, nullptr), kMaxBlockSize);
+void TArena::ReleaseSpare() {
+  if (!Prefetcher_) return;
+  try {
+    Prefetcher_->Wait();
+  } catch (...) {
+    // The block was not made, so there is none to release.
   }
+  Prefetcher_.reset();
+  if (Ready_ != nullptr) DeleteBlock(std::exchange(Ready_, nullptr), kMaxBlockSize);
+}
+
+void TArena::Reset() {
+  ReleaseSpare();
   while (Blocks_ != nullptr) {
     TBlock* block = Blocks_;
     Blocks_ = block->Next;

@@ -31,6 +31,9 @@ class TArena {
   }
   // Releases every block.
   void Reset();
+  // Gives back the block made ready in advance, for an owner that allocates
+  // no more for a while; a later large allocation makes one ready again.
+  void ReleaseSpare();
 
  private:
   struct TBlock {

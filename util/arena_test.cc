@@ -33,6 +33,9 @@ void FillAndCheck(TArena& arena) {
 TEST(TArena, HandsOutSeparateAlignedPiecesAcrossManyBlocks) {
   TArena arena;
   FillAndCheck(arena);
+  // Without its spare block it goes on, and makes one ready again.
+  arena.ReleaseSpare();
+  FillAndCheck(arena);
   // After a reset the arena grows again from nothing.
   arena.Reset();
   FillAndCheck(arena);

@@ -1,19 +1,19 @@
 #include "qrl2/lists/list.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <new>
 
 namespace qrl2 {
 
-TKList::TKList(util::TArena* sharedArena)
-    : Cursor_(&Anchor_),
-      Last_(&Anchor_),
-      OwnArena_(sharedArena == nullptr ? std::make_unique<util::TArena>() : nullptr),
-      Arena_(sharedArena == nullptr ? OwnArena_.get() : sharedArena) {}
+TKList::TKList(TKListArena* sharedArena)
+    : Arena_(sharedArena == nullptr ? new TKListArena : sharedArena),
+      OwnsArena_(sharedArena == nullptr) {}
 
-TKList::~TKList() { Clear(); }
+TKList::~TKList() {
+  Clear();
+  if (OwnsArena_) delete Arena_;
+}
 
 TKList::TStart TKList::NearestStart(int32_t pos) const {
   if (pos < 1 || pos > Count_) return TStart::None;
@@ -27,20 +27,21 @@ TKList::TStart TKList::NearestStart(int32_t pos) const {
 }
 
 bool TKList::SeekFar(int32_t pos) const {
+  const TKListArena& arena = *Arena_;
   switch (NearestStart(pos)) {
     case TStart::None:
       return false;
     case TStart::Anchor:
-      Cursor_ = Anchor_.Next;
-      for (int32_t i = 1; i < pos; ++i) Cursor_ = Cursor_->Next;
+      Cursor_ = First_;
+      for (int32_t i = 1; i < pos; ++i) Cursor_ = arena.Node(Cursor_).Next;
       break;
     case TStart::Cursor:
-      for (int32_t i = CursorPos_; i < pos; ++i) Cursor_ = Cursor_->Next;
-      for (int32_t i = CursorPos_; i > pos; --i) Cursor_ = Cursor_->Prev;
+      for (int32_t i = CursorPos_; i < pos; ++i) Cursor_ = arena.Node(Cursor_).Next;
+      for (int32_t i = CursorPos_; i > pos; --i) Cursor_ = arena.Node(Cursor_).Prev;
       break;
     case TStart::Last:
       Cursor_ = Last_;
-      for (int32_t i = Count_; i > pos; --i) Cursor_ = Cursor_->Prev;
+      for (int32_t i = Count_; i > pos; --i) Cursor_ = arena.Node(Cursor_).Prev;
       break;
   }
   CursorPos_ = pos;
@@ -49,7 +50,7 @@ bool TKList::SeekFar(int32_t pos) const {
 
 void TKList::CursorToLast() {
   if (IsEmpty()) {
-    Cursor_ = &Anchor_;
+    Cursor_ = kAnchor;
     CursorPos_ = 0;
     Count_ = 0;
   } else {
@@ -58,59 +59,74 @@ void TKList::CursorToLast() {
   }
 }
 
-void TKList::Append(void* item) {
+uint32_t TKList::NewNode(uint32_t data) {
   if (Count_ == std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
-  void* memory = Arena_->Allocate(sizeof(TKListNode), alignof(TKListNode));
-  TKListNode* node = new (memory) TKListNode{item, Last_, nullptr};
-  Last_->Next = node;
-  Last_ = node;
+  const uint32_t ref = Arena_->NewNode();
+  Arena_->Node(ref) = TKListNode{data, Last_, 0};
+  if (Last_ == kAnchor) {
+    First_ = ref;
+  } else {
+    Arena_->Node(Last_).Next = ref;
+  }
+  Last_ = ref;
   ++Count_;
+  return ref;
+}
+
+void TKList::Append(TKItem item) {
+  NewNode(item);
   if (CursorPos_ <= 0) CursorToLast();
 }
 
 void TKList::AddEmptyStrings(int32_t count) {
   if (count <= 0) return;
-  if (count > std::numeric_limits<int32_t>::max() - Count_ ||
-      static_cast<size_t>(count) > SIZE_MAX / sizeof(TKListNode)) {
-    throw std::bad_alloc();
+  if (count > std::numeric_limits<int32_t>::max() - Count_) throw std::bad_alloc();
+  const uint32_t first = Arena_->NewNodeRun(static_cast<uint32_t>(count));
+  if (first == 0) {
+    for (int32_t i = 0; i < count; ++i) Append(0);
+    return;
   }
-  // An empty string is a null Data, so the nodes are all there is to make.
-  TKListNode* nodes = static_cast<TKListNode*>(
-      Arena_->Allocate(sizeof(TKListNode) * static_cast<size_t>(count), alignof(TKListNode)));
-  TKListNode* last = Last_;
-  for (int32_t i = 0; i < count; ++i) {
-    TKListNode* node = new (&nodes[i]) TKListNode{nullptr, last, nullptr};
-    last->Next = node;
-    last = node;
+  // The nodes are neighbours, and an empty string is a zero Data: the list
+  // ends as after as many AddString(""), in one pass.
+  TKListNode* nodes = &Arena_->Node(first);
+  for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) {
+    nodes[i] = TKListNode{0, first + i - 1, first + i + 1};
   }
-  Last_ = last;
+  nodes[0].Prev = Last_;
+  nodes[count - 1].Next = 0;
+  if (Last_ == kAnchor) {
+    First_ = first;
+  } else {
+    Arena_->Node(Last_).Next = first;
+  }
+  Last_ = first + static_cast<uint32_t>(count) - 1;
   Count_ += count;
-  // As after the first of single appends to an empty list.
   if (CursorPos_ <= 0) {
-    Cursor_ = &nodes[0];
+    Cursor_ = first;
     CursorPos_ = 1;
   }
 }
 
-void* TKList::GetItem(int32_t pos) const { return Seek(pos) ? Cursor_->Data : nullptr; }
+TKItem TKList::GetItem(int32_t pos) const { return Seek(pos) ? Arena_->Node(Cursor_).Data : 0; }
 
-void* TKList::SetItem(int32_t pos, void* item) {
-  if (!Seek(pos)) return nullptr;
-  void* old = Cursor_->Data;
-  Cursor_->Data = item;
+TKItem TKList::SetItem(int32_t pos, TKItem item) {
+  if (!Seek(pos)) return 0;
+  uint32_t& data = Arena_->Node(Cursor_).Data;
+  const TKItem old = data;
+  data = item;
   return old;
 }
 
 void TKList::Clear() {
   // Nodes and cells need no release one by one: they live in the arena.
-  Anchor_.Next = nullptr;
-  Cursor_ = Last_ = &Anchor_;
+  First_ = 0;
+  Cursor_ = Last_ = kAnchor;
   CursorPos_ = Count_ = 0;
-  if (OwnArena_) OwnArena_->Reset();
+  if (OwnsArena_) Arena_->Reset();
 }
 
 void TKList::AddString(std::string_view value) {
-  void* data;
+  uint32_t data = 0;
   StoreCell(data, value, *Arena_);
   Append(data);
 }
@@ -118,7 +134,7 @@ void TKList::AddString(std::string_view value) {
 bool TKList::SetString(int32_t pos, std::string_view value) {
   if (!Seek(pos)) return false;
   // A replaced cell stays in the arena until the list, or the arena's owner, clears.
-  StoreCell(Cursor_->Data, value, *Arena_);
+  StoreCell(Arena_->Node(Cursor_).Data, value, *Arena_);
   return true;
 }
 

@@ -6,41 +6,35 @@
 #define CVT2CSV_QRL2_LISTS_LIST_H_
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
-#include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 
+#include "qrl2/lists/list_arena.h"
 #include "qrl2/lists/string_cell.h"
-#include "util/arena.h"
 
 namespace qrl2 {
 
-struct TKListNode {
-  void* Data = nullptr;  // An item, or a string cell in a list of strings.
-  TKListNode* Prev = nullptr;
-  TKListNode* Next = nullptr;
-};
+// An item of a list of items: a reference the list hands back unread; 0 is none.
+using TKItem = uint32_t;
 
 // A list is used either with the item operations (Append, GetItem, SetItem),
 // whose items belong to the caller, or with the string operations, whose
-// string cells belong to the list. Nodes and cells are carved from an arena:
-// the list's own, or one lent by the list's owner, which then reclaims them.
+// string cells belong to the list. Nodes and cells live in a list arena: the
+// list's own, or one lent by the list's owner, which then reclaims them.
 // Out-of-range positions are refusals (none, empty, false), never errors.
 class TKList {
  public:
   enum class TStart { None, Anchor, Cursor, Last };
 
-  explicit TKList(util::TArena* sharedArena = nullptr);
+  explicit TKList(TKListArena* sharedArena = nullptr);
   ~TKList();
   TKList(const TKList&) = delete;
   TKList& operator=(const TKList&) = delete;
 
   int32_t Count() const { return Count_; }
-  bool IsEmpty() const { return Last_ == &Anchor_; }
+  bool IsEmpty() const { return Last_ == kAnchor; }
   int32_t CursorPos() const { return CursorPos_; }
+  TKListArena& Arena() const { return *Arena_; }
 
   TStart NearestStart(int32_t pos) const;
   // Moves the cursor to `pos`; false, and no move, when it lies outside 1..Count.
@@ -50,17 +44,17 @@ class TKList {
     // from the last node instead would reach the same node.
     if (pos == CursorPos_ && pos > 0) return true;
     if (pos == CursorPos_ + 1 && pos > 1 && pos <= Count_) {
-      Cursor_ = Cursor_->Next;
+      Cursor_ = Arena_->Node(Cursor_).Next;
       CursorPos_ = pos;
       return true;
     }
     return SeekFar(pos);
   }
   void CursorToLast();
-  void Append(void* item);
-  void* GetItem(int32_t pos) const;
+  void Append(TKItem item);
+  TKItem GetItem(int32_t pos) const;
   // Returns the replaced item, which the caller then owns; none when out of range.
-  void* SetItem(int32_t pos, void* item);
+  TKItem SetItem(int32_t pos, TKItem item);
   // Empties the list. Its string cells go with it, as they live in the
   // arena; items of the caller stay the caller's.
   void Clear();
@@ -71,21 +65,37 @@ class TKList {
   std::string GetString(int32_t pos) const { return std::string(ViewString(pos)); }
   // Valid until the list changes; empty when out of range.
   std::string_view ViewString(int32_t pos) const {
-    return Seek(pos) ? CellText(Cursor_->Data) : std::string_view();
+    return Seek(pos) ? CellText(Arena_->Node(Cursor_).Data, *Arena_) : std::string_view();
   }
   bool SetString(int32_t pos, std::string_view value);
+  // Calls `visit` with each string in order, without moving the cursor: a
+  // writer reads every value once, and several threads read at a time.
+  template <class TVisit>
+  void ForEachString(TVisit&& visit) const {
+    for (uint32_t ref = First_; ref != 0;) {
+      const TKListNode& node = Arena_->Node(ref);
+      visit(CellText(node.Data, *Arena_));
+      ref = node.Next;
+    }
+  }
   // Position of the first equal string, 0 when none is equal.
   int32_t IndexOfString(std::string_view value) const;
 
  private:
+  // The anchor is node reference 0, which no node has: its only link, the
+  // first node, is kept here, and every first node's Prev is 0.
+  static constexpr uint32_t kAnchor = 0;
+
   bool SeekFar(int32_t pos) const;
-  TKListNode Anchor_;
-  mutable TKListNode* Cursor_;
-  TKListNode* Last_;
+  uint32_t NewNode(uint32_t data);
+
+  TKListArena* Arena_;
+  uint32_t First_ = 0;
+  mutable uint32_t Cursor_ = kAnchor;
+  uint32_t Last_ = kAnchor;
   mutable int32_t CursorPos_ = 0;
   int32_t Count_ = 0;
-  std::unique_ptr<util::TArena> OwnArena_;
-  util::TArena* Arena_;
+  bool OwnsArena_;
 };
 
 }  // namespace qrl2

@@ -23,7 +23,7 @@ TEST(TKList, NewListRefusesEveryPosition) {
   TKList list;
   EXPECT_EQ(list.Count(), 0);
   EXPECT_TRUE(list.IsEmpty());
-  for (int pos : {-1, 0, 1}) EXPECT_EQ(list.GetItem(pos), nullptr) << pos;
+  for (int pos : {-1, 0, 1}) EXPECT_EQ(list.GetItem(pos), 0u) << pos;
   EXPECT_EQ(list.GetString(1), "");
   EXPECT_EQ(list.IndexOfString(""), 0);
   EXPECT_EQ(list.CursorPos(), 0);
@@ -31,18 +31,19 @@ TEST(TKList, NewListRefusesEveryPosition) {
 
 TEST(TKList, OutOfRangeAccessDoesNotMoveTheCursor) {
   TKList list;
-  int items[3];
-  for (int& item : items) list.Append(&item);
-  EXPECT_EQ(list.GetItem(2), &items[1]);
-  EXPECT_EQ(list.GetItem(3), &items[2]);
+  // The list never reads its items, so any references do.
+  const TKItem items[3] = {7, 8, 9};
+  for (TKItem item : items) list.Append(item);
+  EXPECT_EQ(list.GetItem(2), items[1]);
+  EXPECT_EQ(list.GetItem(3), items[2]);
   for (int pos : {4, 0, -1}) {
-    EXPECT_EQ(list.GetItem(pos), nullptr) << pos;
-    EXPECT_EQ(list.SetItem(pos, &items[0]), nullptr) << pos;
+    EXPECT_EQ(list.GetItem(pos), 0u) << pos;
+    EXPECT_EQ(list.SetItem(pos, items[0]), 0u) << pos;
     EXPECT_FALSE(list.SetString(pos, "x")) << pos;
     EXPECT_EQ(list.CursorPos(), 3) << pos;
   }
-  EXPECT_EQ(list.SetItem(1, &items[2]), &items[0]);
-  EXPECT_EQ(list.GetItem(1), &items[2]);
+  EXPECT_EQ(list.SetItem(1, items[2]), items[0]);
+  EXPECT_EQ(list.GetItem(1), items[2]);
 }
 
 TEST(TKList, AppendLeavesTheCursorOnTheFirstItem) {
@@ -182,7 +183,7 @@ TEST(TKStringList, IndexesCountFromZero) {
 }
 
 TEST(TKStringList, SharedArenaOutlivesTheList) {
-  util::TArena arena;
+  TKListArena arena;
   TKStringList first(&arena), second(&arena);
   first.Add("one");
   second.Add("two");
@@ -191,16 +192,18 @@ TEST(TKStringList, SharedArenaOutlivesTheList) {
 }
 
 TEST(TKBaseList, HoldsRecordsWithoutOwningThem) {
-  TKStringList a, b;
-  TKBaseList list;
-  list.Add(&a);
-  list.Add(&b);
-  EXPECT_EQ(list.Get(1), &b);
+  TKListArena arena;
+  const TKItem a = arena.New<TKStringList>(&arena);
+  const TKItem b = arena.New<TKStringList>(&arena);
+  TKBaseList list(arena);
+  list.Add(a);
+  list.Add(b);
+  EXPECT_EQ(list.Get(1), arena.At<TKStringList>(b));
   for (int index : {-1, 2, 2147483647}) EXPECT_EQ(list.Get(index), nullptr) << index;
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
-  a.Add("still here");
-  EXPECT_EQ(a.Get(0), "still here");
+  arena.At<TKStringList>(a)->Add("still here");
+  EXPECT_EQ(arena.At<TKStringList>(a)->Get(0), "still here");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A list of records, indexed from 0. It holds references only: its owner
-// releases the records before clearing or destroying it.
+// A list of records, indexed from 0. It holds references only: the records
+// live in the list arena it is given, whose owner reclaims them.
 #ifndef CVT2CSV_QRL2_LISTS_RECORD_LIST_H_
 #define CVT2CSV_QRL2_LISTS_RECORD_LIST_H_
 
@@ -12,7 +12,8 @@ namespace qrl2 {
 
 class TKBaseList {
  public:
-  TKBaseList() = default;
+  // The list's nodes live in `arena` too.
+  explicit TKBaseList(TKListArena& arena) : List_(&arena) {}
   TKBaseList(const TKBaseList&) = delete;
   TKBaseList& operator=(const TKBaseList&) = delete;
 
@@ -20,9 +21,10 @@ class TKBaseList {
   // None when out of range.
   TKStringList* Get(int32_t index) const {
     if (index < 0 || index >= Count()) return nullptr;
-    return static_cast<TKStringList*>(List_.GetItem(index + 1));
+    return List_.Arena().At<TKStringList>(List_.GetItem(index + 1));
   }
-  void Add(TKStringList* record) { List_.Append(record); }
+  // `record` is the arena reference of a record made there.
+  void Add(TKItem record) { List_.Append(record); }
   void Clear() { List_.Clear(); }
 
  private:

@@ -22,15 +22,15 @@ TEST(Cell, EveryBoundaryLengthReadsBackAndIsLaidOutAsDocumented) {
   } cases[] = {{0, true},     {1, true},    {kCellInlineMax, true}, {kCellInlineMax + 1, false},
                {16, false},   {254, false}, {255, false},           {256, false},
                {70000, false}};
-  util::TArena arena;
+  TKListArena arena;
   for (const auto& c : cases) {
     const std::string value = Text(c.Length, 'a');
-    void* data = reinterpret_cast<void*>(uintptr_t{1} << 20);  // Overwritten whole.
+    uint32_t data = 0x01020300;  // Overwritten whole.
     StoreCell(data, value, arena);
-    ASSERT_EQ(CellText(data), value) << c.Length;
+    ASSERT_EQ(CellText(data, arena), value) << c.Length;
     const auto* word = reinterpret_cast<const unsigned char*>(&data);
     if (c.Length == 0) {
-      EXPECT_EQ(data, nullptr);
+      EXPECT_EQ(data, 0u);
     } else if (c.Inline) {
       EXPECT_EQ(word[0], (c.Length << 1) | 1) << c.Length;
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(word + 1), c.Length), value);
@@ -40,17 +40,17 @@ TEST(Cell, EveryBoundaryLengthReadsBackAndIsLaidOutAsDocumented) {
     // Replacing keeps nothing of the old string, whichever kind each is.
     const std::string other = Text(c.Length == 0 ? 40 : c.Length - 1, 'A');
     StoreCell(data, other, arena);
-    ASSERT_EQ(CellText(data), other) << c.Length;
+    ASSERT_EQ(CellText(data, arena), other) << c.Length;
   }
 }
 
 TEST(Cell, KeepsEveryByteValue) {
-  util::TArena arena;
+  TKListArena arena;
   for (const std::string& value :
        {std::string("\0", 1), std::string("a\0b\xFF\r\n", 6), std::string(300, '\xFF')}) {
-    void* data = nullptr;
+    uint32_t data = 0;
     StoreCell(data, value, arena);
-    EXPECT_EQ(CellText(data), value);
+    EXPECT_EQ(CellText(data, arena), value);
   }
 }
 

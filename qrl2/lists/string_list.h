@@ -13,7 +13,7 @@ namespace qrl2 {
 class TKStringList {
  public:
   // With a shared arena the strings live there, and its owner reclaims them.
-  explicit TKStringList(util::TArena* sharedArena = nullptr) : List_(sharedArena) {}
+  explicit TKStringList(TKListArena* sharedArena = nullptr) : List_(sharedArena) {}
   ~TKStringList() { List_.Clear(); }
   TKStringList(const TKStringList&) = delete;
   TKStringList& operator=(const TKStringList&) = delete;
@@ -24,6 +24,11 @@ class TKStringList {
   // Like Get, without a copy; valid until the list changes.
   std::string_view View(int32_t index) const { return List_.ViewString(Position(index)); }
   // Does nothing when out of range.
+  // Calls `visit` with each string in index order; reads without moving the list's cursor.
+  template <class TVisit>
+  void ForEach(TVisit&& visit) const {
+    List_.ForEachString(visit);
+  }
   void Put(int32_t index, std::string_view value) { List_.SetString(Position(index), value); }
   void Add(std::string_view value) { List_.AddString(value); }
   void AddEmpty(int32_t count) { List_.AddEmptyStrings(count); }

@@ -1,0 +1,107 @@
+// Where lists keep their nodes and string cells, each reached by a 32-bit
+// reference rather than an address: a node is 12 bytes on every host, and a
+// table of ten million values costs less memory to make and to zero.
+//
+// Node references count nodes; byte references count bytes. Reference 0 is
+// never handed out, so it can stand for "none". A table holds at most 4 GB of
+// text and record objects, and 4 G nodes; beyond that, std::bad_alloc.
+#ifndef CVT2CSV_QRL2_LISTS_LIST_ARENA_H_
+#define CVT2CSV_QRL2_LISTS_LIST_ARENA_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "util/arena.h"
+
+namespace qrl2 {
+
+struct TKListNode {
+  uint32_t Data;  // An item reference, or a string cell word in a list of strings.
+  uint32_t Prev;  // 0: the anchor.
+  uint32_t Next;  // 0: none.
+};
+
+class TKListArena {
+ public:
+  TKListArena() = default;
+  TKListArena(const TKListArena&) = delete;
+  TKListArena& operator=(const TKListArena&) = delete;
+
+  // Nodes stay where they are until Reset: a reference into one stays valid.
+  TKListNode& Node(uint32_t ref) const {
+    return NodeChunks_[ref >> kNodeChunkBits][ref & (kNodeChunk - 1)];
+  }
+  // A fresh node, its fields not set.
+  uint32_t NewNode() {
+    if ((NextNode_ & (kNodeChunk - 1)) == 0) AddNodeChunk();
+    return NextNode_++;
+  }
+
+  // `count` nodes whose references follow each other in one chunk, so that
+  // one pointer reaches them all; 0 when the chunk has fewer left.
+  uint32_t NewNodeRun(uint32_t count) {
+    if ((NextNode_ & (kNodeChunk - 1)) == 0) AddNodeChunk();
+    if (count > kNodeChunk - (NextNode_ & (kNodeChunk - 1))) return 0;
+    const uint32_t first = NextNode_;
+    NextNode_ += count;
+    return first;
+  }
+
+  unsigned char* Bytes(uint32_t ref) const {
+    return ByteChunks_[ref >> kByteChunkBits] + (ref & (kByteChunk - 1));
+  }
+  // `size` contiguous bytes aligned to `align` (a power of two, at most 8).
+  uint32_t NewBytes(size_t size, size_t align) {
+    const uint64_t start = (NextByte_ + align - 1) & ~uint64_t{align - 1};
+    if (start <= ByteEnd_ && size <= ByteEnd_ - start) {
+      NextByte_ = start + size;
+      return static_cast<uint32_t>(start);
+    }
+    return NewBytesElsewhere(size, align);
+  }
+  // A T made in the arena, never destroyed: Reset takes its memory back.
+  template <class T, class... TArgs>
+  uint32_t New(TArgs&&... args) {
+    const uint32_t ref = NewBytes(sizeof(T), alignof(T));
+    new (Bytes(ref)) T(std::forward<TArgs>(args)...);
+    return ref;
+  }
+  template <class T>
+  T* At(uint32_t ref) const {
+    return std::launder(reinterpret_cast<T*>(Bytes(ref)));
+  }
+
+  // Takes back every node and byte.
+  void Reset();
+  // Gives back memory made ready for pieces to come (see util::TArena).
+  void ReleaseSpare() { Memory_.ReleaseSpare(); }
+
+  // Chunks fit several to one of the memory arena's largest blocks. A piece
+  // of more than kOwnPlace bytes gets a place of its own, so that a long memo
+  // does not end the current chunk early.
+  static constexpr unsigned kNodeChunkBits = 14;
+  static constexpr uint32_t kNodeChunk = uint32_t{1} << kNodeChunkBits;
+  static constexpr unsigned kByteChunkBits = 16;
+  static constexpr uint32_t kByteChunk = uint32_t{1} << kByteChunkBits;
+  static constexpr size_t kOwnPlace = kByteChunk / 4;
+
+ private:
+  void AddNodeChunk();
+  uint32_t NewBytesElsewhere(size_t size, size_t align);
+
+  util::TArena Memory_;
+  std::vector<TKListNode*> NodeChunks_;
+  uint32_t NextNode_ = 0;
+  // Entry i maps the byte references i * kByteChunk onwards.
+  std::vector<unsigned char*> ByteChunks_;
+  // The free part of the current byte chunk; none at first.
+  uint64_t NextByte_ = 1;
+  uint64_t ByteEnd_ = 0;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_LISTS_LIST_ARENA_H_
