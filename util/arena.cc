@@ -14,7 +14,6 @@ constexpr size_t kFirstBlockSize = 256;
 constexpr size_t kMaxBlockSize = size_t{4} << 20;
 // From this size on, blocks come straight from the system's pages.
 constexpr size_t kPageBlockSize = size_t{1} << 20;
-constexpr size_t kHeaderSize = alignof(std::max_align_t);
 
 char* NewBlock(size_t size) {
   if (size >= kPageBlockSize) return static_cast<char*>(platform::AllocateBlock(size));
@@ -42,7 +41,7 @@ TArena::~TArena() { Reset(); }
 
 void* TArena::AllocateInNewBlock(size_t size, size_t align) {
   if (size > SIZE_MAX / 2) throw std::bad_alloc();
-  const size_t needed = kHeaderSize + size + align;
+  const size_t needed = size + align;
   // A large piece gets a block of its own, so the current block's free tail is kept.
   const bool ownBlock = needed > kMaxBlockSize / 4;
   size_t blockSize = needed;
@@ -52,11 +51,13 @@ void* TArena::AllocateInNewBlock(size_t size, size_t align) {
     if (blockSize < needed) blockSize = needed;
   }
 
+  // The list of blocks is kept apart from them, so that a block of a power
+  // of two holds as many pieces of a smaller power of two.
+  Blocks_.reserve(Blocks_.size() + 1);
   char* raw = TakeBlock(blockSize);
-  TBlock* block = new (raw) TBlock{Blocks_, blockSize};
-  Blocks_ = block;
+  Blocks_.push_back(TBlock{raw, blockSize});
   const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t start = (base + kHeaderSize + align - 1) & ~uintptr_t{align - 1};
+  const uintptr_t start = (base + align - 1) & ~uintptr_t{align - 1};
   if (!ownBlock) {
     Ptr_ = start + size;
     End_ = base + blockSize;
@@ -101,11 +102,8 @@ void TArena::ReleaseSpare() {
 
 void TArena::Reset() {
   ReleaseSpare();
-  while (Blocks_ != nullptr) {
-    TBlock* block = Blocks_;
-    Blocks_ = block->Next;
-    DeleteBlock(block, block->Size);
-  }
+  for (const TBlock& block : Blocks_) DeleteBlock(block.Memory, block.Size);
+  Blocks_.clear();
   Ptr_ = End_ = 0;
   NextBlockSize_ = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace util {
 
@@ -37,14 +38,14 @@ class TArena {
 
  private:
   struct TBlock {
-    TBlock* Next;
+    char* Memory;
     size_t Size;
   };
 
   void* AllocateInNewBlock(size_t size, size_t align);
   char* TakeBlock(size_t size);
 
-  TBlock* Blocks_ = nullptr;
+  std::vector<TBlock> Blocks_;
   uintptr_t Ptr_ = 0;  // The free part of the current block.
   uintptr_t End_ = 0;
   size_t NextBlockSize_ = 0;

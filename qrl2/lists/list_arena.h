@@ -2,9 +2,9 @@
 // reference rather than an address: a node is 12 bytes on every host, and a
 // table of ten million values costs less memory to make and to zero.
 //
-// Node references count nodes; byte references count bytes. Reference 0 is
-// never handed out, so it can stand for "none". A table holds at most 4 GB of
-// text and record objects, and 4 G nodes; beyond that, std::bad_alloc.
+// Reference 0 is never handed out, so it can stand for "none". A table holds
+// at most 4 GB of text and record objects, and 2.8 G nodes; beyond that,
+// std::bad_alloc.
 #ifndef CVT2CSV_QRL2_LISTS_LIST_ARENA_H_
 #define CVT2CSV_QRL2_LISTS_LIST_ARENA_H_
 
@@ -32,19 +32,18 @@ class TKListArena {
 
   // Nodes stay where they are until Reset: a reference into one stays valid.
   TKListNode& Node(uint32_t ref) const {
-    return NodeChunks_[ref >> kNodeChunkBits][ref & (kNodeChunk - 1)];
+    return NodeChunks_[ref >> kNodeSlotBits][ref & (kNodeSlots - 1)];
   }
   // A fresh node, its fields not set.
   uint32_t NewNode() {
-    if ((NextNode_ & (kNodeChunk - 1)) == 0) AddNodeChunk();
+    if ((NextNode_ & (kNodeSlots - 1)) == kNodeChunk) AddNodeChunk();
     return NextNode_++;
   }
-
   // `count` nodes whose references follow each other in one chunk, so that
   // one pointer reaches them all; 0 when the chunk has fewer left.
   uint32_t NewNodeRun(uint32_t count) {
-    if ((NextNode_ & (kNodeChunk - 1)) == 0) AddNodeChunk();
-    if (count > kNodeChunk - (NextNode_ & (kNodeChunk - 1))) return 0;
+    if ((NextNode_ & (kNodeSlots - 1)) == kNodeChunk) AddNodeChunk();
+    if (count > kNodeChunk - (NextNode_ & (kNodeSlots - 1))) return 0;
     const uint32_t first = NextNode_;
     NextNode_ += count;
     return first;
@@ -54,18 +53,13 @@ class TKListArena {
     return ByteChunks_[ref >> kByteChunkBits] + (ref & (kByteChunk - 1));
   }
   // `size` contiguous bytes aligned to `align` (a power of two, at most 8).
-  uint32_t NewBytes(size_t size, size_t align) {
-    const uint64_t start = (NextByte_ + align - 1) & ~uint64_t{align - 1};
-    if (start <= ByteEnd_ && size <= ByteEnd_ - start) {
-      NextByte_ = start + size;
-      return static_cast<uint32_t>(start);
-    }
-    return NewBytesElsewhere(size, align);
-  }
+  uint32_t NewBytes(size_t size, size_t align) { return Take(Text_, size, align); }
   // A T made in the arena, never destroyed: Reset takes its memory back.
+  // Objects have their own chunks, so that text needs no padding for them.
   template <class T, class... TArgs>
   uint32_t New(TArgs&&... args) {
-    const uint32_t ref = NewBytes(sizeof(T), alignof(T));
+    static_assert(alignof(T) <= 8, "chunks are 8-aligned");
+    const uint32_t ref = Take(Objects_, sizeof(T), alignof(T));
     new (Bytes(ref)) T(std::forward<TArgs>(args)...);
     return ref;
   }
@@ -79,27 +73,44 @@ class TKListArena {
   // Gives back memory made ready for pieces to come (see util::TArena).
   void ReleaseSpare() { Memory_.ReleaseSpare(); }
 
-  // Chunks fit several to one of the memory arena's largest blocks. A piece
-  // of more than kOwnPlace bytes gets a place of its own, so that a long memo
-  // does not end the current chunk early.
-  static constexpr unsigned kNodeChunkBits = 14;
-  static constexpr uint32_t kNodeChunk = uint32_t{1} << kNodeChunkBits;
+  // Every chunk takes 64 KB of the memory arena, so that its blocks hold a
+  // whole number of them. A node chunk's kNodeChunk nodes (12 bytes each)
+  // have references that step through kNodeSlots, a power of two, the rest
+  // unused: finding a node takes a shift and a mask, not a division.
+  static constexpr uint32_t kNodeChunk = 5461;
+  static constexpr unsigned kNodeSlotBits = 13;
+  static constexpr uint32_t kNodeSlots = uint32_t{1} << kNodeSlotBits;
   static constexpr unsigned kByteChunkBits = 16;
   static constexpr uint32_t kByteChunk = uint32_t{1} << kByteChunkBits;
+  // A piece of more than this gets a place of its own, so that a long memo
+  // does not end the current chunk early.
   static constexpr size_t kOwnPlace = kByteChunk / 4;
 
  private:
+  // The free part of the current chunk of one kind of piece; none at first.
+  struct TStream {
+    uint64_t Next = 1;
+    uint64_t End = 0;
+  };
+
+  uint32_t Take(TStream& stream, size_t size, size_t align) {
+    const uint64_t start = (stream.Next + align - 1) & ~uint64_t{align - 1};
+    if (start <= stream.End && size <= stream.End - start) {
+      stream.Next = start + size;
+      return static_cast<uint32_t>(start);
+    }
+    return TakeElsewhere(stream, size);
+  }
   void AddNodeChunk();
-  uint32_t NewBytesElsewhere(size_t size, size_t align);
+  uint32_t TakeElsewhere(TStream& stream, size_t size);
 
   util::TArena Memory_;
   std::vector<TKListNode*> NodeChunks_;
-  uint32_t NextNode_ = 0;
+  uint32_t NextNode_ = kNodeChunk;  // As if a chunk before the first were full.
   // Entry i maps the byte references i * kByteChunk onwards.
   std::vector<unsigned char*> ByteChunks_;
-  // The free part of the current byte chunk; none at first.
-  uint64_t NextByte_ = 1;
-  uint64_t ByteEnd_ = 0;
+  TStream Text_;
+  TStream Objects_;
 };
 
 }  // namespace qrl2

@@ -87,6 +87,27 @@ TEST(TKListArena, AChunkIsFilledToItsLastByte) {
   EXPECT_EQ(arena.NewBytes(1, 1), TKListArena::kByteChunk);
 }
 
+TEST(TKListArena, ARunOfNodesStaysInOneChunk) {
+  TKListArena arena;
+  const uint32_t first = arena.NewNodeRun(TKListArena::kNodeChunk - 1);  // All but reference 0.
+  ASSERT_EQ(first, 1u);
+  const uint32_t next = arena.NewNodeRun(1);  // The chunk is full: the next one starts.
+  EXPECT_EQ(next, TKListArena::kNodeSlots);
+  EXPECT_EQ(arena.NewNodeRun(3), next + 1);
+  EXPECT_EQ(arena.NewNodeRun(TKListArena::kNodeChunk - 3), 0u);  // One more than is left.
+  EXPECT_EQ(arena.NewNode(), next + 4);
+  EXPECT_EQ(&arena.Node(next + 3), &arena.Node(next) + 3);
+}
+
+TEST(TKListArena, ObjectsPadNoText) {
+  TKListArena arena;
+  const uint32_t text = arena.NewBytes(3, 1);
+  const uint32_t a = arena.New<uint64_t>(uint64_t{1});
+  EXPECT_EQ(arena.NewBytes(5, 1), text + 3);
+  EXPECT_EQ(arena.New<uint64_t>(uint64_t{2}), a + 8);
+  EXPECT_EQ(*arena.At<uint64_t>(a), 1u);
+}
+
 TEST(TKListArena, ResetStartsOver) {
   TKListArena arena;
   const uint32_t node = arena.NewNode();
