@@ -85,12 +85,18 @@ bool TQrl2::LoadFromSource(platform::TByteSource& source) {
   for (int32_t r = 0; r < recordCount; ++r) {
     in.ReadLong();
     if (readFailed()) return refuse(ReadErrorText(in.Error()));
-    loaded.AddRecord();
-    for (int32_t kept : fieldOf) {
-      std::string_view value = in.ReadString();
-      if (readFailed()) return refuse(ReadErrorText(in.Error()));
-      loaded.SetValue(kept, value);
-    }
+    // The values of kept fields go into the record as they are read; those
+    // of refused fields are read and dropped. After a failed read the values
+    // are empty, and the table is dropped below.
+    size_t field = 0;
+    loaded.AddRecordOf([&](int32_t) {
+      for (;;) {
+        std::string_view value = in.ReadString();
+        if (fieldOf[field++] != 0) return value;
+      }
+    });
+    for (; field < fieldOf.size(); ++field) in.ReadString();
+    if (readFailed()) return refuse(ReadErrorText(in.Error()));
   }
 
   // The table is complete: what was made ready for more records would only

@@ -184,11 +184,12 @@ TEST(Load, FindsTheFirstZeroByteAtEveryPlaceOfShortAndLongTexts) {
   }
 }
 
+// A refused field between kept ones and one at the end.
 TEST(Load, RefusedFieldNamesKeepLaterValuesInTheirColumns) {
   TQrl2 table;
   TTable file{"T",
-              {{"A", 0}, {"  ", 1}, {"A", 1}, {"B", 1}},
-              {{"a1", "blank1", "dup1", "b1"}, {"a2", "blank2", "dup2", "b2"}}};
+              {{"A", 0}, {"  ", 1}, {"A", 1}, {"B", 1}, {"B", 0}},
+              {{"a1", "blank1", "dup1", "b1", "dupB1"}, {"a2", "blank2", "dup2", "b2", "dupB2"}}};
   ASSERT_TRUE(Load(table, BuildFile(file)));
   EXPECT_EQ(Values(table.FieldNames()), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(Values(table.FieldTypes()), (std::vector<std::string>{"STRING", "FLOAT"}));

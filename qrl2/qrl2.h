@@ -55,6 +55,11 @@ class TQrl2 {
   void SetFieldType(int32_t field, std::string_view typeName);
   // Appends a record of empty values and makes it current.
   void AddRecord();
+  // Appends a record whose value of field i (from 0) is the result of
+  // `next(i)`, called in field order, and makes it current: as AddRecord and
+  // SetValue of each field in turn would, in one pass.
+  template <class TNext>
+  void AddRecordOf(TNext&& next);
   TKStringList* GetRecord(int32_t index);
   TKStringList* LastRecord() { return GetRecord(Records_->Count() - 1); }
   bool IsEmpty() const { return Records_->Count() <= 0; }
@@ -97,6 +102,17 @@ class TQrl2 {
   std::string ErrorText_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
 };
+
+template <class TNext>
+void TQrl2::AddRecordOf(TNext&& next) {
+  // Owns nothing but arena memory, so a failure below leaves nothing to release.
+  const TKItem ref = ValueArena_->New<TKStringList>(ValueArena_.get());
+  TKStringList* record = ValueArena_->At<TKStringList>(ref);
+  record->AddEach(FieldNames_->Count(), next);
+  Records_->Add(ref);
+  CurrentRecord_ = Records_->Count() - 1;
+  Current_ = record;
+}
 
 }  // namespace qrl2
 

@@ -107,6 +107,27 @@ void TKList::AddEmptyStrings(int32_t count) {
   }
 }
 
+void TKList::Link(uint32_t first, uint32_t last, int32_t count) {
+  Arena_->Node(first).Prev = Last_;
+  if (Last_ == kAnchor) {
+    First_ = first;
+  } else {
+    Arena_->Node(Last_).Next = first;
+  }
+  Last_ = last;
+  Count_ += count;
+  Cursor_ = last;
+  CursorPos_ = Count_;
+}
+
+void TKList::Adopt(TKList& other) {
+  if (other.IsEmpty()) return;
+  Link(other.First_, other.Last_, other.Count_);
+  other.First_ = 0;
+  other.Cursor_ = other.Last_ = kAnchor;
+  other.CursorPos_ = other.Count_ = 0;
+}
+
 TKItem TKList::GetItem(int32_t pos) const { return Seek(pos) ? Arena_->Node(Cursor_).Data : 0; }
 
 TKItem TKList::SetItem(int32_t pos, TKItem item) {

@@ -6,6 +6,8 @@
 #define CVT2CSV_QRL2_LISTS_LIST_H_
 
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,12 @@ class TKList {
   void AddString(std::string_view value);
   // Appends `count` empty strings, as as many AddString("") would, in one go.
   void AddEmptyStrings(int32_t count);
+  // Appends `count` strings, the i-th the result of `next(i)`, called in order;
+  // each result need only live until the next call. Ends as AddEmptyStrings
+  // and SetString at each new position in turn would, the cursor on the last,
+  // in one pass. When `next` throws, the list is as it was.
+  template <class TNext>
+  void AddStrings(int32_t count, TNext&& next);
   std::string GetString(int32_t pos) const { return std::string(ViewString(pos)); }
   // Valid until the list changes; empty when out of range.
   std::string_view ViewString(int32_t pos) const {
@@ -88,6 +96,11 @@ class TKList {
 
   bool SeekFar(int32_t pos) const;
   uint32_t NewNode(uint32_t data);
+  // Links the `count` nodes from `first` to `last`, already linked among
+  // themselves, after the last node, and puts the cursor on `last`.
+  void Link(uint32_t first, uint32_t last, int32_t count);
+  // Moves every node of `other`, a list in the same arena, to the end of this one.
+  void Adopt(TKList& other);
 
   TKListArena* Arena_;
   uint32_t First_ = 0;
@@ -97,6 +110,28 @@ class TKList {
   int32_t Count_ = 0;
   bool OwnsArena_;
 };
+
+template <class TNext>
+void TKList::AddStrings(int32_t count, TNext&& next) {
+  if (count <= 0) return;
+  if (count > std::numeric_limits<int32_t>::max() - Count_) throw std::bad_alloc();
+  const uint32_t first = Arena_->NewNodeRun(static_cast<uint32_t>(count));
+  if (first == 0) {
+    // Not room for all of them in the current chunk: one at a time.
+    TKList more(Arena_);
+    for (int32_t i = 0; i < count; ++i) more.AddString(next(i));
+    Adopt(more);
+    return;
+  }
+  TKListNode* nodes = &Arena_->Node(first);
+  for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) {
+    uint32_t data = 0;
+    StoreCell(data, next(static_cast<int32_t>(i)), *Arena_);
+    nodes[i] = TKListNode{data, first + i - 1, first + i + 1};
+  }
+  nodes[count - 1].Next = 0;
+  Link(first, first + static_cast<uint32_t>(count) - 1, count);
+}
 
 }  // namespace qrl2
 

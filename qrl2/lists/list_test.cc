@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -149,6 +150,49 @@ TEST(TKList, EmptyStringsInOneGoAreLikeSingleAppends) {
                                    : pos == 1 && !startEmpty     ? "first"
                                                                  : "";
       EXPECT_EQ(bulk.GetString(pos), expected) << pos;
+    }
+  }
+}
+
+// In one chunk and across the end of one, onto an empty list and onto one
+// with strings; a failure part way leaves the list as it was.
+TEST(TKList, StringsInOnePassAreLikeEmptyStringsThenSetString) {
+  for (int32_t prefix : {0, 4}) {
+    for (bool acrossChunks : {false, true}) {
+      TKListArena arena;
+      TKList pass(&arena);
+      TKList steps;
+      for (int32_t i = 0; i < prefix; ++i) {
+        pass.AddString("before " + std::to_string(i));
+        steps.AddString("before " + std::to_string(i));
+      }
+      // Three nodes left in the chunk, or one node between the old and the new.
+      if (acrossChunks) {
+        arena.NewNodeRun(TKListArena::kNodeChunk - 1 - static_cast<uint32_t>(prefix) - 3);
+      } else {
+        arena.NewNode();
+      }
+      const std::string values[] = {"", "ab", "abcd", std::string(300, 'x'), "e", "f"};
+      pass.AddStrings(6, [&](int32_t i) { return std::string_view(values[i]); });
+      EXPECT_THROW(pass.AddStrings(6,
+                                   [&](int32_t i) -> std::string_view {
+                                     if (i == 4) throw std::bad_alloc();
+                                     return values[i];
+                                   }),
+                   std::bad_alloc);
+      const int32_t before = steps.Count();
+      steps.AddEmptyStrings(6);
+      for (int32_t i = 0; i < 6; ++i) steps.SetString(before + 1 + i, values[i]);
+      ASSERT_EQ(pass.Count(), steps.Count());
+      EXPECT_EQ(pass.CursorPos(), steps.CursorPos());
+      // Backwards from the last node, then forwards from the anchor.
+      for (int32_t pos = pass.Count(); pos >= 1; --pos) {
+        EXPECT_EQ(pass.GetString(pos), steps.GetString(pos)) << pos;
+      }
+      pass.GetString(1);
+      for (int32_t pos = 1; pos <= pass.Count(); ++pos) {
+        EXPECT_EQ(pass.ViewString(pos), steps.ViewString(pos)) << pos;
+      }
     }
   }
 }

@@ -32,6 +32,11 @@ class TKStringList {
   void Put(int32_t index, std::string_view value) { List_.SetString(Position(index), value); }
   void Add(std::string_view value) { List_.AddString(value); }
   void AddEmpty(int32_t count) { List_.AddEmptyStrings(count); }
+  // Appends `count` strings, the i-th the result of `next(i)` (see TKList::AddStrings).
+  template <class TNext>
+  void AddEach(int32_t count, TNext&& next) {
+    List_.AddStrings(count, next);
+  }
   // Index of the first equal string, -1 when none is equal.
   int32_t IndexOf(std::string_view value) const { return List_.IndexOfString(value) - 1; }
   void Clear() { List_.Clear(); }
