@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/run_maker.h"
+#include "qrl2/run_queue.h"
 #include "util/text_file.h"
 #include "util/worker_thread.h"
 
@@ -16,14 +17,12 @@ namespace qrl2 {
 namespace {
 
 // Records are turned into text in runs of about this many bytes, and at most
-// this many records; with more than one run, helper threads make some of
-// them, and the runs are written in order. The first runs are short, and
-// later ones sized after the bytes per record so far, so that a table of
-// long memos holds little of its text at a time.
+// this many records; the first runs are short, so that a table of long memos
+// holds little of its text at a time.
 constexpr size_t kRunBytes = size_t{1} << 20;
 constexpr size_t kRunRecords = 4096;
 constexpr size_t kFirstRunRecords = 16;
-// More threads than this gain little: the output takes every line in turn.
+// More threads than this gain little: the output takes every run in turn.
 constexpr unsigned kMostHelpers = 3;
 
 }  // namespace
@@ -50,20 +49,13 @@ void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) {
     file.Write(mine.Text.View());
   }
 
-  const int32_t count = Records_->Count();
-  size_t runRecords = kFirstRunRecords;
-  auto gather = [&](TRunMaker& run, int32_t& next) {
-    run.Records.clear();
-    run.First = next + 1;
-    for (; next < count && run.Records.size() < runRecords; ++next)
-      run.Records.push_back(Records_->Get(next));
-  };
-  // Helpers, one per spare processor up to a few, each make one run of every
-  // round while this thread makes another. A character set converts through
-  // state of its own, so it keeps to this thread.
+  TRunQueue queue(*Records_, file, kRunBytes, kFirstRunRecords, kRunRecords);
+  // Helpers, one per spare processor up to a few, make and write runs beside
+  // this thread. A character set converts through state of its own, so it
+  // keeps to this thread.
   std::vector<TRunMaker> others;
   std::vector<std::unique_ptr<util::TWorkerThread>> helpers;  // Destroyed first.
-  if (format.Charset == nullptr && static_cast<size_t>(count) > kRunRecords) {
+  if (format.Charset == nullptr && static_cast<size_t>(Records_->Count()) > kRunRecords) {
     const unsigned processors = platform::UsableProcessors();
     const unsigned wanted = std::min(processors > 1 ? processors - 1 : 0, kMostHelpers);
     others.reserve(wanted);
@@ -76,28 +68,23 @@ void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) {
       others.emplace_back(*Escaper_, Separator_, format, *FieldNames_);
     }
   }
-  // Each thread makes its runs in its own text; the output takes them in order.
-  for (int32_t next = 0; next < count;) {
-    gather(mine, next);
-    size_t started = 0;
-    for (; started < helpers.size() && next < count; ++started) {
-      TRunMaker& other = others[started];
-      gather(other, next);
-      helpers[started]->Start([&other] { other.MakeRun(); });
-    }
-    mine.MakeRun();
-    file.Write(mine.Text.View());
-    size_t bytes = mine.Text.View().size();
-    size_t records = mine.Records.size();
-    for (size_t i = 0; i < started; ++i) {
-      helpers[i]->Wait();
-      file.Write(others[i].Text.View());
-      bytes += others[i].Text.View().size();
-      records += others[i].Records.size();
-    }
-    const size_t perRecord = std::max<size_t>(1, bytes / records);
-    runRecords = std::clamp<size_t>(kRunBytes / perRecord, 1, kRunRecords);
+  // Nothing is in flight and the task fits in the function object, so this cannot throw.
+  for (size_t i = 0; i < helpers.size(); ++i) {
+    helpers[i]->Start([&queue, &other = others[i]] { queue.Work(other); });
   }
+  try {
+    queue.Work(mine);
+  } catch (...) {
+    // The helpers stop after the run in hand; their own failures add nothing.
+    for (auto& helper : helpers) {
+      try {
+        helper->Wait();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  for (auto& helper : helpers) helper->Wait();
 }
 
 }  // namespace qrl2

@@ -1,0 +1,65 @@
+#include "qrl2/run_queue.h"
+
+#include <algorithm>
+
+namespace qrl2 {
+
+TRunQueue::TRunQueue(const TKBaseList& records, util::TTextFile& output, size_t runBytes,
+                     size_t firstRecords, size_t mostRecords)
+    : Records_(records),
+      Output_(output),
+      RunBytes_(runBytes),
+      MostRecords_(mostRecords),
+      RunRecords_(firstRecords) {}
+
+void TRunQueue::Work(TRunMaker& maker) {
+  try {
+    size_t place;
+    while (Take(maker, place)) {
+      maker.MakeRun();
+      Hand(maker, place);
+    }
+  } catch (...) {
+    Stop();
+    throw;
+  }
+}
+
+void TRunQueue::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(Mutex_);
+    Stopped_ = true;
+  }
+  TurnPassed_.notify_all();
+}
+
+bool TRunQueue::Take(TRunMaker& maker, size_t& place) {
+  maker.Records.clear();
+  maker.Records.reserve(MostRecords_);  // So that nothing below can throw.
+  std::lock_guard<std::mutex> lock(Mutex_);
+  const int32_t count = Records_.Count();
+  if (Stopped_ || NextRecord_ >= count) return false;
+  maker.First = NextRecord_ + 1;
+  const size_t take = std::min(RunRecords_, static_cast<size_t>(count - NextRecord_));
+  for (size_t i = 0; i < take; ++i) maker.Records.push_back(Records_.Get(NextRecord_++));
+  place = NextPlace_++;
+  return true;
+}
+
+void TRunQueue::Hand(const TRunMaker& maker, size_t place) {
+  std::unique_lock<std::mutex> lock(Mutex_);
+  TurnPassed_.wait(lock, [&] { return Stopped_ || Turn_ == place; });
+  if (Stopped_) return;
+  // Only the run whose turn it is writes, so the output needs no lock of its
+  // own; the queue's lock is let go meanwhile, for others to take runs.
+  lock.unlock();
+  Output_.Write(maker.Text.View());
+  const size_t perRecord = std::max<size_t>(1, maker.Text.View().size() / maker.Records.size());
+  lock.lock();
+  RunRecords_ = std::clamp<size_t>(RunBytes_ / perRecord, 1, MostRecords_);
+  ++Turn_;
+  lock.unlock();
+  TurnPassed_.notify_all();
+}
+
+}  // namespace qrl2

@@ -1,0 +1,55 @@
+// Hands out the records of a table in runs, in order, to the threads that
+// turn them into text, and passes each run's text to the output in the same
+// order, each thread writing its own run when every earlier one is written.
+// No thread waits for the others except for its turn at the output.
+#ifndef CVT2CSV_QRL2_RUN_QUEUE_H_
+#define CVT2CSV_QRL2_RUN_QUEUE_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "qrl2/lists/record_list.h"
+#include "qrl2/run_maker.h"
+#include "util/text_file.h"
+
+namespace qrl2 {
+
+class TRunQueue {
+ public:
+  // Runs hold about `runBytes` of text and at most `mostRecords` records; the
+  // first ones `firstRecords`, later ones sized after the bytes per record so
+  // far, so that a table of long memos holds little of its text at a time.
+  TRunQueue(const TKBaseList& records, util::TTextFile& output, size_t runBytes,
+            size_t firstRecords, size_t mostRecords);
+
+  // Makes and writes runs with `maker` until every record is written or the
+  // queue is stopped. On an exception, stops the queue and throws it.
+  void Work(TRunMaker& maker);
+  // Makes every Work return after the run in hand, writing nothing more.
+  void Stop();
+
+ private:
+  // Fills maker.Records with the next run and gives it its place; false when none is left.
+  bool Take(TRunMaker& maker, size_t& place);
+  // Waits for the run's turn, writes its text and passes the turn on.
+  void Hand(const TRunMaker& maker, size_t place);
+
+  const TKBaseList& Records_;
+  util::TTextFile& Output_;
+  const size_t RunBytes_;
+  const size_t MostRecords_;
+
+  std::mutex Mutex_;
+  std::condition_variable TurnPassed_;
+  int32_t NextRecord_ = 0;
+  size_t RunRecords_;
+  size_t NextPlace_ = 0;
+  size_t Turn_ = 0;  // The place of the run to be written next.
+  bool Stopped_ = false;
+};
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_RUN_QUEUE_H_
