@@ -7,12 +7,12 @@
 namespace qrl2 {
 
 TKList::TKList(TKListArena* sharedArena)
-    : Arena_(sharedArena == nullptr ? new TKListArena : sharedArena),
-      OwnsArena_(sharedArena == nullptr) {}
+    : Arena_(sharedArena == nullptr ? new TKListArena(TKListArena::TOwner::OneList) : sharedArena) {
+}
 
 TKList::~TKList() {
   Clear();
-  if (OwnsArena_) delete Arena_;
+  if (Arena_->IsOneListsOwn()) delete Arena_;
 }
 
 TKList::TStart TKList::NearestStart(int32_t pos) const {
@@ -143,7 +143,7 @@ void TKList::Clear() {
   First_ = 0;
   Cursor_ = Last_ = kAnchor;
   CursorPos_ = Count_ = 0;
-  if (OwnsArena_) Arena_->Reset();
+  if (Arena_->IsOneListsOwn()) Arena_->Reset();
 }
 
 void TKList::AddString(std::string_view value) {

@@ -24,6 +24,10 @@ using TKItem = uint32_t;
 // string cells belong to the list. Nodes and cells live in a list arena: the
 // list's own, or one lent by the list's owner, which then reclaims them.
 // Out-of-range positions are refusals (none, empty, false), never errors.
+//
+// Packed to 4-byte alignment: a table holds one list per record, and 28
+// bytes instead of 32 on a 64-bit host save 4 MB a million records.
+#pragma pack(push, 4)
 class TKList {
  public:
   enum class TStart { None, Anchor, Cursor, Last };
@@ -108,8 +112,9 @@ class TKList {
   uint32_t Last_ = kAnchor;
   mutable int32_t CursorPos_ = 0;
   int32_t Count_ = 0;
-  bool OwnsArena_;
 };
+#pragma pack(pop)
+static_assert(sizeof(TKList) <= 28, "a record's list stays small");
 
 template <class TNext>
 void TKList::AddStrings(int32_t count, TNext&& next) {

@@ -26,7 +26,11 @@ struct TKListNode {
 
 class TKListArena {
  public:
-  TKListArena() = default;
+  // An arena either serves the lists of an owner that reclaims it, or is the
+  // arena of one list alone, which clears and destroys it with itself.
+  enum class TOwner { Lender, OneList };
+  explicit TKListArena(TOwner owner = TOwner::Lender) : OneListsOwn_(owner == TOwner::OneList) {}
+  bool IsOneListsOwn() const { return OneListsOwn_; }
   TKListArena(const TKListArena&) = delete;
   TKListArena& operator=(const TKListArena&) = delete;
 
@@ -104,6 +108,7 @@ class TKListArena {
   void AddNodeChunk();
   uint32_t TakeElsewhere(TStream& stream, size_t size);
 
+  const bool OneListsOwn_;
   util::TArena Memory_;
   std::vector<TKListNode*> NodeChunks_;
   uint32_t NextNode_ = kNodeChunk;  // As if a chunk before the first were full.
