@@ -1,6 +1,7 @@
 #include "qrl2/lists/list_arena.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qrl2 {
 namespace {
@@ -8,7 +9,7 @@ constexpr uint64_t kReferences = uint64_t{1} << 32;
 }  // namespace
 
 void TKListArena::AddNodeChunk() {
-  const uint64_t index = NodeChunks_.size();
+  const size_t index = NodeChunks_.size();
   if (index == kReferences / kNodeSlots) throw std::bad_alloc();
   NodeChunks_.reserve(index + 1);
   void* chunk = Memory_.Allocate(sizeof(TKListNode) * kNodeChunk, alignof(TKListNode));
@@ -19,15 +20,17 @@ void TKListArena::AddNodeChunk() {
 
 uint32_t TKListArena::TakeElsewhere(TStream& stream, size_t size) {
   // The first chunk starts after reference 0, at the largest alignment.
-  const uint64_t lead = ByteChunks_.empty() ? 8 : 0;
+  const size_t lead = ByteChunks_.empty() ? 8 : 0;
+  if (size > kReferences - lead || size > SIZE_MAX - lead) throw std::bad_alloc();
   const bool ownPlace = size > kOwnPlace;
-  const uint64_t entries = ownPlace ? (lead + size + kByteChunk - 1) / kByteChunk : 1;
+  const size_t entries =
+      ownPlace ? static_cast<size_t>((lead + uint64_t{size} + kByteChunk - 1) / kByteChunk) : 1;
   const uint64_t base = uint64_t{ByteChunks_.size()} * kByteChunk;
-  if (size > kReferences || entries > (kReferences - base) / kByteChunk) throw std::bad_alloc();
+  if (entries > (kReferences - base) / kByteChunk) throw std::bad_alloc();
   ByteChunks_.reserve(ByteChunks_.size() + entries);
   auto* memory =
       static_cast<unsigned char*>(Memory_.Allocate(ownPlace ? lead + size : kByteChunk, 8));
-  for (uint64_t i = 0; i < entries; ++i) ByteChunks_.push_back(memory + i * kByteChunk);
+  for (size_t i = 0; i < entries; ++i) ByteChunks_.push_back(memory + i * kByteChunk);
   // A place of its own leaves the current chunk's free part to later pieces.
   if (!ownPlace) {
     stream.Next = base + lead + size;
