@@ -108,6 +108,14 @@ TEST(TKListArena, ObjectsPadNoText) {
   EXPECT_EQ(*arena.At<uint64_t>(a), 1u);
 }
 
+TEST(TKListArena, MoreTextThanReferencesReachIsRefused) {
+  if constexpr (sizeof(size_t) > 4) {
+    TKListArena arena;
+    EXPECT_THROW(arena.NewBytes(size_t{1} << 32, 1), std::bad_alloc);
+    EXPECT_NE(arena.NewBytes(4, 1), 0u);  // Nothing changed.
+  }
+}
+
 TEST(TKListArena, ResetStartsOver) {
   TKListArena arena;
   const uint32_t node = arena.NewNode();
