@@ -33,6 +33,10 @@ bool TQrl2::LoadFromFile(const std::string& fileName) {
 }
 
 bool TQrl2::LoadFromSource(platform::TByteSource& source) {
+  return LoadFromSource(source, TLoadPlan::For(source.Remaining()));
+}
+
+bool TQrl2::LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan) {
   ClearError();
   TQrl2Reader in(source, TQrl2Reader::BufferSizeFor(source));
   auto refuse = [this](const char* text) {
@@ -82,26 +86,55 @@ bool TQrl2::LoadFromSource(platform::TByteSource& source) {
     fieldOf.push_back(kept);
   }
 
-  for (int32_t r = 0; r < recordCount; ++r) {
-    in.ReadLong();
-    if (readFailed()) return refuse(ReadErrorText(in.Error()));
-    // The values of kept fields go into the record as they are read; those
-    // of refused fields are read and dropped. After a failed read the values
-    // are empty, and the table is dropped below.
-    size_t field = 0;
-    loaded.AddRecordOf([&](int32_t) {
-      for (;;) {
-        std::string_view value = in.ReadString();
-        if (fieldOf[field++] != 0) return value;
+  if (plan.BatchBytes > 0) {
+    // Records made here and filled by the thread that holds `arena`.
+    class TSink final : public TRecordSink {
+     public:
+      explicit TSink(TQrl2& table) : Table_(table) {}
+      TKListArena& AddArena() override {
+        Table_.FillArenas_.push_back(std::make_unique<TKListArena>());
+        return *Table_.FillArenas_.back();
       }
-    });
-    for (; field < fieldOf.size(); ++field) in.ReadString();
-    if (readFailed()) return refuse(ReadErrorText(in.Error()));
+      TKStringList& AddRecordIn(TKListArena& arena) override {
+        const TKItem ref = Table_.ValueArena_->New<TKStringList>(&arena);
+        Table_.Records_->Add(ref);
+        return *Table_.ValueArena_->At<TKStringList>(ref);
+      }
+
+     private:
+      TQrl2& Table_;
+    } sink(loaded);
+    std::vector<size_t> kept;
+    for (size_t p = 0; p < fieldOf.size(); ++p) {
+      if (fieldOf[p] != 0) kept.push_back(p);
+    }
+    const TQrl2Reader::TError error =
+        LoadRecordsInBatches(in, recordCount, fieldOf.size(), kept, sink, plan);
+    if (error != TQrl2Reader::TError::None) return refuse(ReadErrorText(error));
+    loaded.GoLast();
+  } else {
+    for (int32_t r = 0; r < recordCount; ++r) {
+      in.ReadLong();
+      if (readFailed()) return refuse(ReadErrorText(in.Error()));
+      // The values of kept fields go into the record as they are read; those
+      // of refused fields are read and dropped. After a failed read the values
+      // are empty, and the table is dropped below.
+      size_t field = 0;
+      loaded.AddRecordOf([&](int32_t) {
+        for (;;) {
+          std::string_view value = in.ReadString();
+          if (fieldOf[field++] != 0) return value;
+        }
+      });
+      for (; field < fieldOf.size(); ++field) in.ReadString();
+      if (readFailed()) return refuse(ReadErrorText(in.Error()));
+    }
   }
 
   // The table is complete: what was made ready for more records would only
   // add to the memory the writing needs on top.
   loaded.ValueArena_->ReleaseSpare();
+  for (auto& arena : loaded.FillArenas_) arena->ReleaseSpare();
   SwapContent(loaded);
   return true;
 }

@@ -1,4 +1,5 @@
-// libFuzzer target: loads arbitrary bytes as a database file and escapes what loaded.
+// libFuzzer target: loads arbitrary bytes as a database file, one record
+// after the other and in batches, and escapes what loaded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,12 +8,50 @@
 #include "qrl2/qrl2.h"
 #include "util/memory_source.h"
 
+namespace {
+
+bool Load(qrl2::TQrl2& table, std::string_view bytes, const qrl2::TLoadPlan& plan) {
+  util::TMemorySource source(bytes);
+  return table.LoadFromSource(source, plan);
+}
+
+bool SameContent(qrl2::TQrl2& a, qrl2::TQrl2& b) {
+  if (a.ErrorText() != b.ErrorText() || a.TableName() != b.TableName() ||
+      a.CurrentRecord() != b.CurrentRecord() || a.Records().Count() != b.Records().Count() ||
+      a.FieldNames().Count() != b.FieldNames().Count()) {
+    return false;
+  }
+  for (int32_t f = 0; f < a.FieldNames().Count(); ++f) {
+    if (a.FieldNames().View(f) != b.FieldNames().View(f) ||
+        a.FieldTypes().View(f) != b.FieldTypes().View(f)) {
+      return false;
+    }
+  }
+  for (int32_t r = 0; r < a.Records().Count(); ++r) {
+    const qrl2::TKStringList& x = *a.GetRecord(r);
+    const qrl2::TKStringList& y = *b.GetRecord(r);
+    if (x.Count() != y.Count()) return false;
+    for (int32_t f = 0; f < x.Count(); ++f) {
+      if (x.View(f) != y.View(f)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   qrl2::TQrl2 table;
-  util::TMemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
-  bool loaded = table.LoadFromSource(source);
+  bool loaded = Load(table, bytes, qrl2::TLoadPlan{});
   // A refusal always says why; a success never does.
   if (loaded != (table.ErrorCode() == qrl2::kNoError) || loaded != table.ErrorText().empty()) {
+    std::abort();
+  }
+  // Batches of a size the input picks give the same table, or the same refusal.
+  qrl2::TQrl2 batched;
+  if (Load(batched, bytes, qrl2::TLoadPlan{1 + size % 61, 0}) != loaded ||
+      !SameContent(table, batched)) {
     std::abort();
   }
   if (!loaded) return 0;

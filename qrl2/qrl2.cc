@@ -33,6 +33,7 @@ void TQrl2::Clear() {
   // takes them back as a whole, without a walk through every record.
   Records_->Clear();
   ValueArena_->Reset();
+  FillArenas_.clear();
   CurrentRecord_ = -1;
   Current_ = nullptr;
 }
@@ -89,6 +90,7 @@ void TQrl2::SwapContent(TQrl2& other) {
   std::swap(FieldTypes_, other.FieldTypes_);
   std::swap(Records_, other.Records_);
   std::swap(ValueArena_, other.ValueArena_);
+  std::swap(FillArenas_, other.FillArenas_);
 }
 
 }  // namespace qrl2

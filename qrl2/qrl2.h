@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/charset.h"
+#include "qrl2/batch_loader.h"
 #include "qrl2/csv/escaper.h"
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
@@ -70,6 +72,9 @@ class TQrl2 {
   // earlier content and ErrorCode/ErrorText say why.
   bool LoadFromFile(const std::string& fileName);
   bool LoadFromSource(platform::TByteSource& source);
+  // The same with the records shared out as `plan` says, rather than as the
+  // input's size and the processors suggest.
+  bool LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan);
   // Writes the table; false, with ErrorCode 3, when the file cannot be created.
   bool SaveToCSV(const std::string& fileName, const TCsvFormat& format = {});
   // Writes the table to an output that is already open, and leaves it open.
@@ -88,6 +93,9 @@ class TQrl2 {
   // Holds the records, their nodes and their values, so that they cost no
   // allocation of their own. Made before the record list, which lives in it.
   std::unique_ptr<TKListArena> ValueArena_;
+  // The nodes and values of records loaded in batches: an arena for each
+  // thread that filled them.
+  std::vector<std::unique_ptr<TKListArena>> FillArenas_;
   std::string TableName_;
   int32_t CurrentRecord_ = -1;
   TKStringList* Current_ = nullptr;  // The record at CurrentRecord_; none at -1.

@@ -47,6 +47,19 @@ const unsigned char* TQrl2Reader::TakeAfterFill(size_t size) {
   return reinterpret_cast<const unsigned char*>(bytes);
 }
 
+size_t TQrl2Reader::ReadRaw(char* dst, size_t size) {
+  if (Error_ != TError::None || size == 0) return 0;
+  if (Begin_ < End_) {
+    const size_t n = std::min(size, End_ - Begin_);
+    std::memcpy(dst, Buffer_.get() + Begin_, n);
+    Begin_ += n;
+    return n;
+  }
+  const size_t n = Source_.Read(dst, size);
+  if (Unread_ >= 0) Unread_ = std::max<int64_t>(0, Unread_ - static_cast<int64_t>(n));
+  return n;
+}
+
 uint8_t TQrl2Reader::ReadByte() {
   const unsigned char* b = Take(1);
   return b == nullptr ? 0 : b[0];

@@ -60,8 +60,7 @@ class TQrl2Reader {
       if (length <= readable) {
         Begin_ += 4 + length;
         const char* text = reinterpret_cast<const char*>(b + 4);
-        return length <= 16 && readable >= 16 ? ShortUpToZero(text, length)
-                                              : UpToZero(text, length);
+        return TextUpToZero(text, length, readable);
       }
     }
     return ReadStringAfterFill();
@@ -69,6 +68,21 @@ class TQrl2Reader {
   // Reads the first string of the file and, for a big-endian file, settles the
   // order of every string length: high byte first, unless only the other order fits.
   std::string_view ReadFirstString();
+
+  // The text of a string whose `length` bytes start at `text`: up to its
+  // first zero byte. `readable` bytes from `text` on may be looked at.
+  static std::string_view TextUpToZero(const char* text, size_t length, size_t readable) {
+    return length <= 16 && readable >= 16 ? ShortUpToZero(text, length) : UpToZero(text, length);
+  }
+
+  // Moves up to `size` bytes of the input to `dst`, the buffered ones first,
+  // for a caller that takes the rest of the input in pieces of its own; how
+  // many, 0 at the end.
+  size_t ReadRaw(char* dst, size_t size);
+  // Whether string lengths are low byte first (see ReadFirstString).
+  bool LengthsLowFirst() const { return LengthsLowFirst_; }
+  // Bytes of the input not yet taken, or -1 when the source cannot tell.
+  int64_t Remaining() const;
 
   // Whether `count` items of at least `itemSize` bytes each can still be in the input.
   bool CanHold(int64_t count, int64_t itemSize);
@@ -84,16 +98,14 @@ class TQrl2Reader {
   // start: two words looked at without a loop, since most values are short.
   static std::string_view ShortUpToZero(const char* text, size_t length) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const uint64_t zeros = (util::ZeroBytes(util::DecodeFixed64LE(p)) & util::LowBytes(length)) |
-                           (util::ZeroBytes(util::DecodeFixed64LE(p + 8)) &
-                            util::LowBytes(length > 8 ? length - 8 : 0));
-    return zeros == 0 ? std::string_view(text, length) : UpToZero(text, length);
+    size_t zero = util::FirstZeroByte(util::DecodeFixed64LE(p));
+    if (zero == 8) zero += util::FirstZeroByte(util::DecodeFixed64LE(p + 8));
+    return {text, zero < length ? zero : length};
   }
   std::string_view ReadStringAfterFill();
   uint16_t ReadWordAsIs();
   int32_t ReadLongAsIs();
   std::string_view ReadText(int64_t length);
-  int64_t Remaining() const;
   bool Fits(int64_t length) const;
   bool Fill(size_t size);
   const unsigned char* TakeAfterFill(size_t size);

@@ -50,9 +50,10 @@ inline uint64_t DecodeFixed64LE(const unsigned char* p) {
 constexpr uint64_t kEveryByte = 0x0101010101010101;
 inline uint64_t ZeroBytes(uint64_t word) { return (word - kEveryByte) & ~word & (kEveryByte << 7); }
 
-// The low `count` bytes of a word set, for `count` from 0 to 8.
-inline uint64_t LowBytes(size_t count) {
-  return count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+// Where the lowest zero byte of `word` is, counted from its low end; 8 when it has none.
+inline size_t FirstZeroByte(uint64_t word) {
+  const uint64_t zeros = ZeroBytes(word);
+  return zeros == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
 }
 
 // The host's own order, found by looking at how it stores 0xFF00.

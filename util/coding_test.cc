@@ -28,14 +28,15 @@ TEST(Coding, DecodesShortRunsOfEveryLength) {
 TEST(Coding, FindsTheLowestZeroByteOfAWord) {
   const unsigned char bytes[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
   EXPECT_EQ(DecodeFixed64LE(bytes), 0x8877665544332211u);
-  EXPECT_EQ(LowBytes(0), 0u);
-  EXPECT_EQ(LowBytes(3), 0xFFFFFFu);
-  EXPECT_EQ(LowBytes(8), ~uint64_t{0});
   EXPECT_EQ(ZeroBytes(0x8877665544332211), 0u);
   EXPECT_EQ(ZeroBytes(0x0000000000000000), kEveryByte << 7);
   // A borrow may mark the 0x01 above a zero byte, never a byte below it.
   EXPECT_EQ(ZeroBytes(0x0100010101010101), 0x8080000000000000u);
   EXPECT_EQ(ZeroBytes(0xFFFFFFFFFFFF00FF), 0x8000u);
+  EXPECT_EQ(FirstZeroByte(0x8877665544332211), 8u);
+  EXPECT_EQ(FirstZeroByte(0x0100010101010100), 0u);
+  EXPECT_EQ(FirstZeroByte(0x0100010101010101), 6u);
+  EXPECT_EQ(FirstZeroByte(0x00FFFFFFFFFFFFFF), 7u);
 }
 
 TEST(Coding, HostOrderMatchesMemory) {

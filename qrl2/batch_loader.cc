@@ -1,0 +1,224 @@
+#include "qrl2/batch_loader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "platform/platform.h"
+#include "util/coding.h"
+#include "util/worker_thread.h"
+
+namespace qrl2 {
+namespace {
+
+using TError = TQrl2Reader::TError;
+
+constexpr size_t kBatchBytes = size_t{1} << 18;
+// Below this, a load is over before threads would pay for themselves.
+constexpr int64_t kSmallestInput = int64_t{8} << 20;
+// More gains little: this thread, which reads the input, becomes the limit.
+constexpr unsigned kMostHelpers = 3;
+// Bytes after a batch's records that the search for a zero byte may look at.
+constexpr size_t kSlack = 16;
+constexpr size_t kPrefixSize = 4;
+constexpr size_t kLengthSize = 4;
+
+struct TBatch {
+  std::vector<char> Bytes;  // Room for the records, then kSlack bytes.
+  size_t Filled = 0;        // Bytes of input in Bytes.
+  size_t RecordsEnd = 0;    // The end of the last whole record; the rest goes on to the next batch.
+  std::vector<TKStringList*> Records;
+};
+
+struct TFill {
+  size_t FieldCount;
+  const std::vector<size_t>& Kept;
+  bool LowFirst;
+};
+
+uint32_t LengthAt(const char* p, bool lowFirst) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
+  return lowFirst ? util::DecodeFixed32LE(b) : util::DecodeFixed32BE(b);
+}
+
+// Gives each record of `batch` its values. The batch's lengths were checked
+// as it was cut.
+void FillRecords(const TBatch& batch, const TFill& fill) {
+  std::vector<std::string_view> values(fill.FieldCount);
+  const char* p = batch.Bytes.data();
+  const char* const readableEnd = p + batch.RecordsEnd + kSlack;
+  for (TKStringList* record : batch.Records) {
+    p += kPrefixSize;
+    for (std::string_view& value : values) {
+      const uint32_t length = LengthAt(p, fill.LowFirst);
+      const char* text = p + kLengthSize;
+      value = TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(readableEnd - text));
+      p = text + length;
+    }
+    record->AddEach(static_cast<int32_t>(fill.Kept.size()),
+                    [&](int32_t i) { return values[fill.Kept[static_cast<size_t>(i)]]; });
+  }
+}
+
+// Cuts the input into batches of whole records, each of about a given size
+// or of one record when that is larger.
+class TBatchCutter {
+ public:
+  TBatchCutter(TQrl2Reader& in, size_t fieldCount, size_t batchBytes)
+      : In_(in),
+        FieldCount_(fieldCount),
+        BatchBytes_(batchBytes),
+        LowFirst_(in.LengthsLowFirst()) {}
+
+  // Fills `batch` with up to `wanted` records (at least 1), starting with
+  // what `previous`, the batch cut before, left over; makes their record
+  // objects in `arena` through `sink`.
+  TError Cut(TBatch& batch, const TBatch* previous, int32_t wanted, TKListArena& arena,
+             TRecordSink& sink) {
+    const size_t carried = previous == nullptr ? 0 : previous->Filled - previous->RecordsEnd;
+    batch.Bytes.resize(std::max(BatchBytes_, carried) + kSlack);
+    if (carried > 0) {
+      std::memcpy(batch.Bytes.data(), previous->Bytes.data() + previous->RecordsEnd, carried);
+    }
+    batch.Filled = carried;
+    batch.Records.clear();
+    size_t at = 0;
+    for (;;) {
+      FillUp(batch);
+      for (;;) {
+        size_t end = 0;
+        const TStep step = WholeRecord(batch, at, end);
+        if (step == TStep::Failed) return Error_;
+        if (step == TStep::Partial) break;
+        batch.Records.push_back(&sink.AddRecordIn(arena));
+        at = end;
+        if (batch.Records.size() == static_cast<size_t>(wanted)) break;
+      }
+      if (!batch.Records.empty()) break;
+      // The input ends inside the record, or the record is larger than the batch.
+      if (Ended_) return TError::EndOfFile;
+      batch.Bytes.resize(2 * (batch.Bytes.size() - kSlack) + kSlack);
+    }
+    batch.RecordsEnd = at;
+    return TError::None;
+  }
+
+ private:
+  enum class TStep { Whole, Partial, Failed };
+
+  void FillUp(TBatch& batch) {
+    const size_t room = batch.Bytes.size() - kSlack;
+    while (batch.Filled < room && !Ended_) {
+      const size_t n = In_.ReadRaw(batch.Bytes.data() + batch.Filled, room - batch.Filled);
+      if (n == 0) Ended_ = true;
+      batch.Filled += n;
+    }
+    Unread_ = In_.Remaining();
+  }
+
+  // Whether a whole record starts at `at`, ending at `end`; Failed, with
+  // Error_ set, when its lengths show that the input cannot hold it.
+  TStep WholeRecord(const TBatch& batch, size_t at, size_t& end) {
+    const char* const bytes = batch.Bytes.data();
+    const size_t filled = batch.Filled;
+    if (filled - at < kPrefixSize) return TStep::Partial;
+    size_t pos = at + kPrefixSize;
+    for (size_t f = 0; f < FieldCount_; ++f) {
+      if (filled - pos < kLengthSize) return TStep::Partial;
+      const uint32_t length = LengthAt(bytes + pos, LowFirst_);
+      pos += kLengthSize;
+      if (static_cast<int32_t>(length) < 0) return Fail(TError::BadStringLength);
+      const size_t here = filled - pos;
+      if (Unread_ >= 0 && length > static_cast<uint64_t>(Unread_) + here) {
+        return Fail(TError::EndOfFile);
+      }
+      if (length > here) return TStep::Partial;
+      pos += length;
+    }
+    end = pos;
+    return TStep::Whole;
+  }
+
+  TStep Fail(TError error) {
+    Error_ = error;
+    return TStep::Failed;
+  }
+
+  TQrl2Reader& In_;
+  const size_t FieldCount_;
+  const size_t BatchBytes_;
+  const bool LowFirst_;
+  bool Ended_ = false;
+  int64_t Unread_ = -1;  // Input beyond the batch's bytes, -1 when the source cannot tell.
+  TError Error_ = TError::None;
+};
+
+}  // namespace
+
+TLoadPlan TLoadPlan::For(int64_t inputSize) {
+  TLoadPlan plan;
+  const unsigned processors = platform::UsableProcessors();
+  if (inputSize < kSmallestInput || processors < 2) return plan;
+  plan.BatchBytes = kBatchBytes;
+  plan.Helpers = std::min(processors - 1, kMostHelpers);
+  return plan;
+}
+
+TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, size_t fieldCount,
+                                         const std::vector<size_t>& kept, TRecordSink& sink,
+                                         const TLoadPlan& plan) {
+  if (recordCount <= 0) return TError::None;
+  // Filling arenas, one per thread that fills batches. This thread cuts every
+  // batch and makes every record object, about a third of the work; it fills
+  // batches too, in its turn, only when fewer than two helpers share the rest.
+  std::vector<TKListArena*> arenas;
+  const bool fillsHere = plan.Helpers < 2;
+  if (fillsHere) arenas.push_back(&sink.AddArena());
+  // What the helpers' tasks use is made before them, so that it outlives them.
+  const TFill fill{fieldCount, kept, in.LengthsLowFirst()};
+  // Two batches for each thread: one it fills, one being cut for it.
+  std::vector<TBatch> batches;
+  std::vector<std::unique_ptr<util::TWorkerThread>> helpers;
+  for (unsigned i = 0; i < plan.Helpers; ++i) {
+    try {
+      helpers.push_back(std::make_unique<util::TWorkerThread>());
+    } catch (const std::system_error&) {
+      break;  // Fewer threads to spare: the batches go to those there are.
+    }
+    arenas.push_back(&sink.AddArena());
+  }
+  if (arenas.empty()) {
+    // No helper after all: every batch is filled here.
+    arenas.push_back(&sink.AddArena());
+  }
+  const size_t firstHelper = arenas.size() - helpers.size();
+  batches.resize(2 * arenas.size());
+
+  TBatchCutter cutter(in, fieldCount, std::max<size_t>(plan.BatchBytes, 1));
+  const TBatch* previous = nullptr;
+  int32_t cut = 0;
+  for (size_t i = 0; cut < recordCount; ++i) {
+    // Batch i goes to thread i % threads, whose batch before it is done by
+    // the time this one's bytes are needed again, two turns later.
+    const size_t thread = i % arenas.size();
+    TBatch& batch = batches[i % batches.size()];
+    const TError error = cutter.Cut(batch, previous, recordCount - cut, *arenas[thread], sink);
+    if (error != TError::None) {
+      for (auto& helper : helpers) helper->Wait();
+      return error;
+    }
+    cut += static_cast<int32_t>(batch.Records.size());
+    previous = &batch;
+    if (thread < firstHelper) {
+      FillRecords(batch, fill);
+    } else {
+      helpers[thread - firstHelper]->Start([&batch, &fill] { FillRecords(batch, fill); });
+    }
+  }
+  for (auto& helper : helpers) helper->Wait();
+  return TError::None;
+}
+
+}  // namespace qrl2

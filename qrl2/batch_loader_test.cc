@@ -1,0 +1,114 @@
+#include "qrl2/batch_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qrl2/qrl2.h"
+#include "qrl2/testing/file_builder.h"
+#include "qrl2/testing/fixtures.h"
+#include "util/memory_source.h"
+
+namespace qrl2 {
+namespace {
+
+using testing::BuildFile;
+using testing::DamagedFiles;
+using testing::Movies;
+using testing::TDamagedFile;
+using testing::TLayout;
+using testing::TTable;
+
+// Everything a load leaves in a table, as text.
+std::string Loaded(const std::string& bytes, const TLoadPlan& plan) {
+  TQrl2 table;
+  util::TMemorySource source(bytes);
+  const bool loaded = table.LoadFromSource(source, plan);
+  std::string out = (loaded ? "loaded " : "refused ") + std::to_string(table.ErrorCode()) + " " +
+                    table.ErrorText() + "\n" + table.TableName() + "\n";
+  for (int32_t f = 0; f < table.FieldNames().Count(); ++f) {
+    out += table.FieldNames().Get(f) + ":" + table.FieldTypes().Get(f) + "|";
+  }
+  for (int32_t r = 0; r < table.Records().Count(); ++r) {
+    const TKStringList& record = *table.GetRecord(r);
+    out += "\n" + std::to_string(record.Count()) + ":";
+    for (int32_t f = 0; f < record.Count(); ++f) out += record.Get(f) + "|";
+  }
+  return out + "\ncurrent " + std::to_string(table.CurrentRecord());
+}
+
+// Batches of a byte (every record a batch of its own that must grow), of a
+// few records, and of many; filled here alone, with one helper, with three.
+class TBatchPlan : public ::testing::TestWithParam<TLoadPlan> {
+ protected:
+  void ExpectAsOneAfterTheOther(const std::string& bytes, const std::string& what) {
+    ASSERT_EQ(Loaded(bytes, GetParam()), Loaded(bytes, TLoadPlan{})) << what;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Plans, TBatchPlan,
+                         ::testing::Values(TLoadPlan{1, 0}, TLoadPlan{1, 1}, TLoadPlan{40, 1},
+                                           TLoadPlan{64, 3}, TLoadPlan{1 << 20, 2}));
+
+TTable ManyRecords() {
+  TTable table{"Many", {{"Title", 0}, {"Year", 1}, {"Notes", 0}}, {}};
+  for (int i = 0; i < 300; ++i) {
+    std::string notes(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26));
+    if (i % 50 == 0) notes = std::string(5000, 'm');  // Longer than most batches.
+    if (i % 7 == 0) notes += std::string("\0after", 6);
+    table.Records.push_back(
+        {"T" + std::to_string(i), i % 3 == 0 ? "" : "19" + std::to_string(i), notes});
+  }
+  return table;
+}
+
+TEST_P(TBatchPlan, LoadsWhatTheRecordsOneAfterTheOtherGive) {
+  for (const TLayout& layout :
+       {TLayout{1, 1, 0, false}, TLayout{0, 1, 0, false}, TLayout{0, 1, 0, true}}) {
+    ExpectAsOneAfterTheOther(BuildFile(Movies(), layout), "movies " + std::to_string(layout.Flag));
+    ExpectAsOneAfterTheOther(BuildFile(ManyRecords(), layout),
+                             "many " + std::to_string(layout.Flag));
+  }
+  ExpectAsOneAfterTheOther(
+      BuildFile({"Refused", {{"A", 0}, {"  ", 1}, {"A", 1}, {"B", 1}}, {{"a", "x", "y", "b"}}}),
+      "refused fields");
+  ExpectAsOneAfterTheOther(BuildFile({"OnlyRefused", {{"", 0}}, {{"x"}, {"y"}}}), "none kept");
+  ExpectAsOneAfterTheOther(BuildFile({"NoFields", {}, {{}, {}, {}}}), "no fields");
+  ExpectAsOneAfterTheOther(BuildFile({"Empty", {{"A", 0}}, {}}), "no records");
+  ExpectAsOneAfterTheOther(BuildFile(ManyRecords()) + "trailing bytes", "trailing bytes");
+}
+
+TEST_P(TBatchPlan, RefusesWhatTheRecordsOneAfterTheOtherRefuse) {
+  for (const TDamagedFile& damaged : DamagedFiles()) {
+    ExpectAsOneAfterTheOther(damaged.Bytes, damaged.What);
+  }
+  for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
+    const std::string file = BuildFile(Movies(), TLayout{flag});
+    for (size_t at = 0; at < file.size(); ++at) {
+      const std::string where = "flag " + std::to_string(flag) + ", byte " + std::to_string(at);
+      ExpectAsOneAfterTheOther(file.substr(0, at), "cut at " + where);
+      for (char changed : {'\0', '\xFF', '\x80', static_cast<char>(file[at] ^ 0x80)}) {
+        std::string bytes = file;
+        bytes[at] = changed;
+        ExpectAsOneAfterTheOther(bytes, where + " = " + std::to_string(changed));
+      }
+    }
+  }
+  // Cut short inside records, long values among them, of a file of many batches.
+  const std::string many = BuildFile(ManyRecords());
+  for (size_t at = 0; at < many.size(); at += 97) {
+    ExpectAsOneAfterTheOther(many.substr(0, at), "many cut at " + std::to_string(at));
+  }
+}
+
+TEST(LoadPlan, SharesOnlyALargeInput) {
+  EXPECT_EQ(TLoadPlan::For(1 << 20).BatchBytes, 0u);
+  EXPECT_EQ(TLoadPlan::For(-1).BatchBytes, 0u);
+  const TLoadPlan large = TLoadPlan::For(int64_t{1} << 30);
+  EXPECT_LE(large.Helpers, 3u);
+  EXPECT_EQ(large.BatchBytes > 0, large.Helpers > 0);
+}
+
+}  // namespace
+}  // namespace qrl2
