@@ -131,10 +131,6 @@ bool TQrl2::LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan)
     }
   }
 
-  // The table is complete: what was made ready for more records would only
-  // add to the memory the writing needs on top.
-  loaded.ValueArena_->ReleaseSpare();
-  for (auto& arena : loaded.FillArenas_) arena->ReleaseSpare();
   SwapContent(loaded);
   return true;
 }

@@ -1,11 +1,8 @@
 #include "util/arena.h"
 
 #include <new>
-#include <system_error>
-#include <utility>
 
 #include "platform/platform.h"
-#include "util/worker_thread.h"
 
 namespace util {
 namespace {
@@ -18,13 +15,6 @@ constexpr size_t kPageBlockSize = size_t{1} << 20;
 char* NewBlock(size_t size) {
   if (size >= kPageBlockSize) return static_cast<char*>(platform::AllocateBlock(size));
   return static_cast<char*>(::operator new(size));
-}
-
-// Makes the system give every page of a new block now, rather than when the
-// arena first writes it.
-void TouchPages(char* block, size_t size) {
-  constexpr size_t kPage = 4096;
-  for (size_t at = 0; at < size; at += kPage) block[at] = 0;
 }
 
 void DeleteBlock(void* block, size_t size) {
@@ -54,7 +44,7 @@ void* TArena::AllocateInNewBlock(size_t size, size_t align) {
   // The list of blocks is kept apart from them, so that a block of a power
   // of two holds as many pieces of a smaller power of two.
   Blocks_.reserve(Blocks_.size() + 1);
-  char* raw = TakeBlock(blockSize);
+  char* raw = NewBlock(blockSize);
   Blocks_.push_back(TBlock{raw, blockSize});
   const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
   const uintptr_t start = (base + align - 1) & ~uintptr_t{align - 1};
@@ -65,43 +55,7 @@ void* TArena::AllocateInNewBlock(size_t size, size_t align) {
   return reinterpret_cast<void*>(start);
 }
 
-char* TArena::TakeBlock(size_t size) {
-  if (size != kMaxBlockSize) return NewBlock(size);
-  char* block = nullptr;
-  if (Prefetcher_) {
-    Prefetcher_->Wait();  // Throws the task's std::bad_alloc.
-    block = std::exchange(Ready_, nullptr);
-  } else {
-    try {
-      Prefetcher_ = std::make_unique<util::TWorkerThread>();
-    } catch (const std::system_error&) {
-      // Without a thread to spare, each block is made when it is needed.
-    }
-  }
-  if (block == nullptr) block = NewBlock(size);
-  // Nothing is in flight and the task fits in the function object, so this cannot throw.
-  if (Prefetcher_) {
-    Prefetcher_->Start([this] {
-      Ready_ = NewBlock(kMaxBlockSize);
-      TouchPages(Ready_, kMaxBlockSize);
-    });
-  }
-  return block;
-}
-
-void TArena::ReleaseSpare() {
-  if (!Prefetcher_) return;
-  try {
-    Prefetcher_->Wait();
-  } catch (...) {
-    // The block was not made, so there is none to release.
-  }
-  Prefetcher_.reset();
-  if (Ready_ != nullptr) DeleteBlock(std::exchange(Ready_, nullptr), kMaxBlockSize);
-}
-
 void TArena::Reset() {
-  ReleaseSpare();
   for (const TBlock& block : Blocks_) DeleteBlock(block.Memory, block.Size);
   Blocks_.clear();
   Ptr_ = End_ = 0;

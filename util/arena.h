@@ -6,12 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace util {
-
-class TWorkerThread;
 
 class TArena {
  public:
@@ -32,9 +29,6 @@ class TArena {
   }
   // Releases every block.
   void Reset();
-  // Gives back the block made ready in advance, for an owner that allocates
-  // no more for a while; a later large allocation makes one ready again.
-  void ReleaseSpare();
 
  private:
   struct TBlock {
@@ -43,17 +37,11 @@ class TArena {
   };
 
   void* AllocateInNewBlock(size_t size, size_t align);
-  char* TakeBlock(size_t size);
 
   std::vector<TBlock> Blocks_;
   uintptr_t Ptr_ = 0;  // The free part of the current block.
   uintptr_t End_ = 0;
   size_t NextBlockSize_ = 0;
-  // Once blocks reach their largest size, the next one is made ready on a
-  // worker thread, so that the system's zeroing of its pages overlaps the
-  // filling of the current one.
-  std::unique_ptr<util::TWorkerThread> Prefetcher_;
-  char* Ready_ = nullptr;  // Set by the worker's task; read after waiting for it.
 };
 
 }  // namespace util

@@ -9,8 +9,7 @@
 namespace util {
 namespace {
 
-// Fills pieces of many sizes, well past the size from which blocks are made
-// ahead, and checks that none overlaps another or breaks its alignment.
+// Fills pieces of many sizes, well past the largest block size, and checks that none overlaps another or breaks its alignment.
 void FillAndCheck(TArena& arena) {
   std::vector<std::pair<unsigned char*, size_t>> pieces;
   size_t total = 0;
@@ -32,9 +31,6 @@ void FillAndCheck(TArena& arena) {
 
 TEST(TArena, HandsOutSeparateAlignedPiecesAcrossManyBlocks) {
   TArena arena;
-  FillAndCheck(arena);
-  // Without its spare block it goes on, and makes one ready again.
-  arena.ReleaseSpare();
   FillAndCheck(arena);
   // After a reset the arena grows again from nothing.
   arena.Reset();

@@ -74,8 +74,6 @@ class TKListArena {
 
   // Takes back every node and byte.
   void Reset();
-  // Gives back memory made ready for pieces to come (see util::TArena).
-  void ReleaseSpare() { Memory_.ReleaseSpare(); }
 
   // Every chunk takes 64 KB of the memory arena, so that its blocks hold a
   // whole number of them. A node chunk's kNodeChunk nodes (12 bytes each)
