@@ -19,11 +19,11 @@ namespace {
 // Records are turned into text in runs of about this many bytes, and at most
 // this many records; the first runs are short, so that a table of long memos
 // holds little of its text at a time.
-constexpr size_t kRunBytes = size_t{1} << 20;
+constexpr size_t kRunBytes = size_t{1} << 18;
 constexpr size_t kRunRecords = 4096;
 constexpr size_t kFirstRunRecords = 16;
 // More threads than this gain little: the output takes every run in turn.
-constexpr unsigned kMostHelpers = 3;
+constexpr unsigned kMostHelpers = 7;
 
 }  // namespace
 

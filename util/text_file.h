@@ -40,7 +40,7 @@ class TTextFile {
   void Close();
 
  private:
-  static constexpr size_t kBufferSize = 1 << 20;
+  static constexpr size_t kBufferSize = 1 << 18;
 
   void Flush();
   void WriteThrough(std::string_view bytes);
