@@ -6,6 +6,7 @@
 namespace qrl2 {
 namespace {
 constexpr uint64_t kReferences = uint64_t{1} << 32;
+constexpr uint64_t kByteLimit = TKListArena::kByteReferences;
 }  // namespace
 
 void TKListArena::AddNodeChunk() {
@@ -21,12 +22,12 @@ void TKListArena::AddNodeChunk() {
 uint32_t TKListArena::TakeElsewhere(TStream& stream, size_t size) {
   // The first chunk starts after reference 0, at the largest alignment.
   const size_t lead = ByteChunks_.empty() ? 8 : 0;
-  if (size > kReferences - lead || size > SIZE_MAX - lead) throw std::bad_alloc();
+  if (size > kByteLimit - lead || size > SIZE_MAX - lead) throw std::bad_alloc();
   const bool ownPlace = size > kOwnPlace;
   const size_t entries =
       ownPlace ? static_cast<size_t>((lead + uint64_t{size} + kByteChunk - 1) / kByteChunk) : 1;
   const uint64_t base = uint64_t{ByteChunks_.size()} * kByteChunk;
-  if (entries > (kReferences - base) / kByteChunk) throw std::bad_alloc();
+  if (entries > (kByteLimit - base) / kByteChunk) throw std::bad_alloc();
   ByteChunks_.reserve(ByteChunks_.size() + entries);
   auto* memory =
       static_cast<unsigned char*>(Memory_.Allocate(ownPlace ? lead + size : kByteChunk, 8));

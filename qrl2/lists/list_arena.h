@@ -2,9 +2,9 @@
 // reference rather than an address: a node is 12 bytes on every host, and a
 // table of ten million values costs less memory to make and to zero.
 //
-// Reference 0 is never handed out, so it can stand for "none". A table holds
-// at most 4 GB of text and record objects, and 2.8 G nodes; beyond that,
-// std::bad_alloc.
+// Reference 0 is never handed out, so it can stand for "none". An arena
+// holds at most 4 GB of text and record objects less the references from
+// kByteReferences up, and 2.8 G nodes; beyond that, std::bad_alloc.
 #ifndef CVT2CSV_QRL2_LISTS_LIST_ARENA_H_
 #define CVT2CSV_QRL2_LISTS_LIST_ARENA_H_
 
@@ -87,6 +87,9 @@ class TKListArena {
   // A piece of more than this gets a place of its own, so that a long memo
   // does not end the current chunk early.
   static constexpr size_t kOwnPlace = kByteChunk / 4;
+  // Byte references stay below this, leaving the words above it to string
+  // cells, which keep short texts there (see string_cell.h).
+  static constexpr uint32_t kByteReferences = 0xFC000000;
 
  private:
   // The free part of the current chunk of one kind of piece; none at first.

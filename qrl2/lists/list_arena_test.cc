@@ -109,11 +109,12 @@ TEST(TKListArena, ObjectsPadNoText) {
 }
 
 TEST(TKListArena, MoreTextThanReferencesReachIsRefused) {
+  TKListArena arena;
+  EXPECT_THROW(arena.NewBytes(TKListArena::kByteReferences, 1), std::bad_alloc);
   if constexpr (sizeof(size_t) > 4) {
-    TKListArena arena;
     EXPECT_THROW(arena.NewBytes(size_t{1} << 32, 1), std::bad_alloc);
-    EXPECT_NE(arena.NewBytes(4, 1), 0u);  // Nothing changed.
   }
+  EXPECT_NE(arena.NewBytes(4, 1), 0u);  // Nothing changed.
 }
 
 TEST(TKListArena, ResetStartsOver) {

@@ -1,11 +1,13 @@
 // How a list of strings keeps each string in the 32-bit Data word of its
-// node, the same on every host. The word's bytes, in memory order, are one of:
-// - all zero: the empty string, so that empty values cost nothing;
-// - a first byte that is odd, (length << 1) | 1, then up to kCellInlineMax
-//   bytes of text: short values need no memory of their own;
-// - the reference of a cell in the list arena, low byte first: cells are
-//   2-aligned, so that byte is even. A cell is a one-byte length, or 255 and
-//   a 4-byte length low byte first, followed by the text.
+// node, the same on every host. Read as a number, low byte first, the word is
+// one of:
+// - 0: the empty string, so that empty values cost nothing;
+// - kCellInlineMark + (length << 24), the text in the word's first `length`
+//   bytes, the rest zero: values of up to kCellInlineMax bytes need no memory
+//   of their own;
+// - below that, the reference of a cell in the list arena, which hands out
+//   no reference that high. A cell is a one-byte length, or 255 and a 4-byte
+//   length low byte first, followed by the text, with no padding.
 #ifndef CVT2CSV_QRL2_LISTS_STRING_CELL_H_
 #define CVT2CSV_QRL2_LISTS_STRING_CELL_H_
 
@@ -20,6 +22,8 @@
 namespace qrl2 {
 
 constexpr size_t kCellInlineMax = sizeof(uint32_t) - 1;
+constexpr uint32_t kCellInlineMark = TKListArena::kByteReferences;
+static_assert(kCellInlineMark == 0xFC000000, "the top byte holds the mark and a length of 0 to 3");
 
 namespace cell_detail {
 constexpr size_t kLongCell = 255;
@@ -28,10 +32,10 @@ constexpr size_t kLongCell = 255;
 // The string that `data` holds; valid while `data` and its arena are unchanged.
 inline std::string_view CellText(const uint32_t& data, const TKListArena& arena) {
   const unsigned char* word = reinterpret_cast<const unsigned char*>(&data);
-  if ((word[0] & 1) != 0) {
-    return {reinterpret_cast<const char*>(word + 1), static_cast<size_t>(word[0] >> 1)};
-  }
   const uint32_t ref = util::DecodeFixed32LE(word);
+  if (ref >= kCellInlineMark) {
+    return {reinterpret_cast<const char*>(word), static_cast<size_t>((ref >> 24) & 3)};
+  }
   if (ref == 0) return {};
   const unsigned char* cell = arena.Bytes(ref);
   if (cell[0] < cell_detail::kLongCell) {
@@ -48,12 +52,13 @@ inline void StoreCell(uint32_t& data, std::string_view value, TKListArena& arena
     const auto text = static_cast<uint32_t>(
         util::DecodeShortLE(reinterpret_cast<const unsigned char*>(value.data()), value.size()));
     util::EncodeFixed32LE(
-        word, value.empty() ? 0 : (text << 8) | static_cast<uint32_t>(value.size() << 1) | 1);
+        word,
+        value.empty() ? 0 : kCellInlineMark | static_cast<uint32_t>(value.size() << 24) | text);
     return;
   }
   const bool isLong = value.size() >= cell_detail::kLongCell;
   const size_t header = isLong ? 5 : 1;
-  const uint32_t ref = arena.NewBytes(header + value.size(), 2);
+  const uint32_t ref = arena.NewBytes(header + value.size(), 1);
   unsigned char* cell = arena.Bytes(ref);
   if (isLong) {
     cell[0] = cell_detail::kLongCell;

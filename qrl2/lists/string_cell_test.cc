@@ -32,16 +32,29 @@ TEST(Cell, EveryBoundaryLengthReadsBackAndIsLaidOutAsDocumented) {
     if (c.Length == 0) {
       EXPECT_EQ(data, 0u);
     } else if (c.Inline) {
-      EXPECT_EQ(word[0], (c.Length << 1) | 1) << c.Length;
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(word + 1), c.Length), value);
+      EXPECT_EQ(word[3], 0xFC | c.Length) << c.Length;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(word), c.Length), value);
     } else {
-      EXPECT_EQ(word[0] & 1, 0) << c.Length;
+      EXPECT_LT(util::DecodeFixed32LE(word), kCellInlineMark) << c.Length;
     }
     // Replacing keeps nothing of the old string, whichever kind each is.
     const std::string other = Text(c.Length == 0 ? 40 : c.Length - 1, 'A');
     StoreCell(data, other, arena);
     ASSERT_EQ(CellText(data, arena), other) << c.Length;
   }
+}
+
+TEST(Cell, CellsFollowEachOtherWithoutPadding) {
+  TKListArena arena;
+  uint32_t first = 0;
+  uint32_t second = 0;
+  uint32_t third = 0;
+  StoreCell(first, "abcd", arena);
+  StoreCell(second, "efghi", arena);
+  StoreCell(third, "jklm", arena);
+  EXPECT_EQ(second, first + 5);
+  EXPECT_EQ(third, second + 6);
+  EXPECT_EQ(CellText(second, arena), "efghi");
 }
 
 TEST(Cell, KeepsEveryByteValue) {
