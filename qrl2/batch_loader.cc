@@ -78,7 +78,10 @@ class TBatchCutter {
   TError Cut(TBatch& batch, const TBatch* previous, int32_t wanted, TKListArena& arena,
              TRecordSink& sink) {
     const size_t carried = previous == nullptr ? 0 : previous->Filled - previous->RecordsEnd;
-    batch.Bytes.resize(std::max(BatchBytes_, carried) + kSlack);
+    const size_t size = std::max(BatchBytes_, carried) + kSlack;
+    // A batch grown for a long record gives that memory back.
+    if (batch.Bytes.capacity() > 2 * size) batch.Bytes = std::vector<char>();
+    batch.Bytes.resize(size);
     if (carried > 0) {
       std::memcpy(batch.Bytes.data(), previous->Bytes.data() + previous->RecordsEnd, carried);
     }
