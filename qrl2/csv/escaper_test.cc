@@ -45,6 +45,9 @@ TEST(TEscape, MarksABreakOrSeparatorAtEveryPlaceOfAValue) {
       EXPECT_EQ(escaper.EscapeValue(before + ";" + after, ","), before + "\\;" + after);
       EXPECT_EQ(escaper.EscapeValue(before + "," + after, ","), before + "\\," + after);
       EXPECT_EQ(escaper.EscapeValue(before + "\r\n" + after, ","), before + "\\n" + after);
+      EXPECT_EQ(escaper.EscapeValue(before + "\r" + after, ","), before + "\\n" + after);
+      EXPECT_EQ(escaper.EscapeValue(before + "\n" + after, ","), before + "\\n" + after);
+      EXPECT_EQ(escaper.EscapeValue(before + "\\" + after, ","), before + "\\\\" + after);
     }
     EXPECT_EQ(escaper.EscapeValue(std::string(length, '\xBB')), std::string(length, '\xBB'));
   }
