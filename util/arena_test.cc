@@ -9,7 +9,8 @@
 namespace util {
 namespace {
 
-// Fills pieces of many sizes, well past the largest block size, and checks that none overlaps another or breaks its alignment.
+// Fills pieces of many sizes, well past the largest block size, and checks
+// that none overlaps another or breaks its alignment.
 void FillAndCheck(TArena& arena) {
   std::vector<std::pair<unsigned char*, size_t>> pieces;
   size_t total = 0;
