@@ -102,6 +102,28 @@ TEST_P(TBatchPlan, RefusesWhatTheRecordsOneAfterTheOtherRefuse) {
   }
 }
 
+// The records' values live in the arenas of the threads that filled them,
+// which stay with the table's content until it is replaced.
+TEST(BatchLoad, TheTableCanBeChangedAndReplacedAfterwards) {
+  TQrl2 table;
+  const std::string many = BuildFile(ManyRecords());
+  util::TMemorySource source(many);
+  ASSERT_TRUE(table.LoadFromSource(source, TLoadPlan{64, 3}));
+  ASSERT_TRUE(table.AddField("Added"));
+  ASSERT_TRUE(table.SetValue(4, "last"));
+  table.AddRecord();
+  ASSERT_TRUE(table.SetValue(1, "new"));
+  EXPECT_EQ(table.GetRecord(299)->Get(0), "T299");
+  EXPECT_EQ(table.GetRecord(299)->Get(3), "last");
+  EXPECT_EQ(table.GetRecord(300)->Get(0), "new");
+  EXPECT_EQ(table.GetRecord(0)->Get(3), "");
+  const std::string movies = BuildFile(Movies());
+  util::TMemorySource again(movies);
+  ASSERT_TRUE(table.LoadFromSource(again, TLoadPlan{64, 3}));
+  EXPECT_EQ(table.Records().Count(), 2);
+  EXPECT_EQ(table.GetRecord(1)->Get(0), "Beta");
+}
+
 TEST(LoadPlan, SharesOnlyALargeInput) {
   EXPECT_EQ(TLoadPlan::For(1 << 20).BatchBytes, 0u);
   EXPECT_EQ(TLoadPlan::For(-1).BatchBytes, 0u);
