@@ -8,18 +8,9 @@
 #include "qrl2/qrl2.h"
 
 namespace cvt2csv {
-namespace {
-
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
-
-}  // namespace
 
 std::string FreeWorkbookName(const std::string& catalog) {
-  const size_t folder = catalog.find_last_of(kWindows ? "\\/" : "/");
+  const size_t folder = catalog.find_last_of(platform::kWindows ? "\\/" : "/");
   const size_t dot = catalog.rfind('.');
   const bool extension =
       dot != std::string::npos && (folder == std::string::npos || dot > folder + 1);

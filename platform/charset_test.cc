@@ -5,14 +5,10 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 namespace platform {
 namespace {
-
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
 
 TEST(TCharset, ConvertsEachTextWholeAndTheSameEverywhere) {
   const struct {

@@ -12,6 +12,14 @@
 
 namespace platform {
 
+// Whether this is the Windows program, for the few rules that differ by system
+// above this layer, such as which characters separate folders.
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 // A failed write or close of an output, or a failed read of an open input.
 // what() is the one-line text shown to the user, such as "I/O error 28".
 class TIoError : public std::runtime_error {

@@ -8,24 +8,12 @@
 #include <vector>
 
 #include "qrl2/qrl2.h"
+#include "util/testing/memory_output.h"
 
 namespace qrl2 {
 namespace {
 
-class TMemoryOutput : public platform::TOutputFile {
- public:
-  TMemoryOutput(std::string& bytes, int failAt) : Bytes_(bytes), FailAt_(failAt) {}
-  void Write(const char* data, size_t size) override {
-    if (++Writes_ >= FailAt_) throw platform::TIoError("I/O error 28");
-    Bytes_.append(data, size);
-  }
-  void Close() override {}
-
- private:
-  std::string& Bytes_;
-  int FailAt_;
-  int Writes_ = 0;
-};
+using util::testing::TMemoryOutput;
 
 // Records of growing length, so that runs are sized by bytes and by the cap.
 void Fill(TQrl2& table, int records) {

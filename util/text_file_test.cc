@@ -4,24 +4,12 @@
 
 #include <string>
 
+#include "util/testing/memory_output.h"
+
 namespace util {
 namespace {
 
-// Keeps what is written; fails every write from the `failAt`-th on.
-class TMemoryOutput : public platform::TOutputFile {
- public:
-  TMemoryOutput(std::string& bytes, int failAt) : Bytes_(bytes), FailAt_(failAt) {}
-  void Write(const char* data, size_t size) override {
-    if (++Writes_ >= FailAt_) throw platform::TIoError("I/O error 28");
-    Bytes_.append(data, size);
-  }
-  void Close() override {}
-
- private:
-  std::string& Bytes_;
-  int FailAt_;
-  int Writes_ = 0;
-};
+using util::testing::TMemoryOutput;
 
 // Several buffers' worth of small writes and one piece larger than the
 // buffer; returns what was written, in order.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/testing/subprocess.h"
 #include "platform/testing/temp_dir.h"
 #include "qrl2/testing/file_builder.h"
@@ -33,13 +34,13 @@ inline const std::string kUsage =
     "e.g.:\r\n"
     "cvt2csv.exe catalog.cvt catalog.csv ;\r\n";
 
+using platform::kWindows;
+
 // A device that is always full, and the text for the system's error code of a full disk.
 #ifdef _WIN32
-constexpr bool kWindows = true;
 inline const std::string kFullDevice = "Z:\\dev\\full";  // Present under Wine only.
 inline const std::string kDiskFull = "I/O error 112";
 #else
-constexpr bool kWindows = false;
 inline const std::string kFullDevice = "/dev/full";
 inline const std::string kDiskFull = "I/O error 28";
 #endif
