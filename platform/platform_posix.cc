@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/staged_file_of.h"
 
 namespace platform {
 namespace {
@@ -135,20 +136,6 @@ class TPosixOutputFile : public TOutputFile {
   int Fd_;
   bool Owned_;
   std::unique_ptr<TStaging> Staging_;
-};
-
-class TPosixStagedFile : public TStagedFile {
- public:
-  TPosixStagedFile(std::unique_ptr<TStaging> staging, std::string folder, bool replace)
-      : Staging_(std::move(staging)), Folder_(std::move(folder)), Replace_(replace) {}
-  const std::string& Path() const override { return Staging_->Temporary(); }
-  const std::string& Folder() const override { return Folder_; }
-  void Commit() override { Staging_->Commit(Replace_); }
-
- private:
-  std::unique_ptr<TStaging> Staging_;
-  std::string Folder_;
-  bool Replace_;
 };
 
 // The file that `name` stands for: the target of a symbolic link, so that
@@ -392,8 +379,8 @@ std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
   if (!staging) return nullptr;
   ::close(fd);
   const std::string folder = FolderOf(target);
-  return std::make_unique<TPosixStagedFile>(std::move(staging), folder.empty() ? "." : folder,
-                                            replace);
+  return std::make_unique<TStagedFileOf<TStaging>>(std::move(staging),
+                                                   folder.empty() ? "." : folder, replace);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

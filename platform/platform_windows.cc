@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/staged_file_of.h"
 
 namespace platform {
 namespace {
@@ -157,20 +158,6 @@ class TWindowsOutputFile : public TOutputFile {
   HANDLE Handle_;
   bool Owned_;
   std::unique_ptr<TStaging> Staging_;
-};
-
-class TWindowsStagedFile : public TStagedFile {
- public:
-  TWindowsStagedFile(std::unique_ptr<TStaging> staging, std::string folder, bool replace)
-      : Staging_(std::move(staging)), Folder_(std::move(folder)), Replace_(replace) {}
-  const std::string& Path() const override { return Staging_->Temporary(); }
-  const std::string& Folder() const override { return Folder_; }
-  void Commit() override { Staging_->Commit(Replace_); }
-
- private:
-  std::unique_ptr<TStaging> Staging_;
-  std::string Folder_;
-  bool Replace_;
 };
 
 // `folder` in the ANSI code page, for C runtime calls that take no other:
@@ -475,7 +462,7 @@ std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
   ::CloseHandle(handle);
   const size_t slash = name.find_last_of("\\/");
   const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  return std::make_unique<TWindowsStagedFile>(std::move(staging), AnsiFolder(folder), replace);
+  return std::make_unique<TStagedFileOf<TStaging>>(std::move(staging), AnsiFolder(folder), replace);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

@@ -1,0 +1,33 @@
+// The staged file that each system's implementation hands out, over that
+// system's own staging of a file under a temporary name. For the
+// implementations only.
+#ifndef CVT2CSV_PLATFORM_STAGED_FILE_OF_H_
+#define CVT2CSV_PLATFORM_STAGED_FILE_OF_H_
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// `TStaging` gives Temporary() and Commit(bool replace).
+template <class TStaging>
+class TStagedFileOf final : public TStagedFile {
+ public:
+  TStagedFileOf(std::unique_ptr<TStaging> staging, std::string folder, bool replace)
+      : Staging_(std::move(staging)), Folder_(std::move(folder)), Replace_(replace) {}
+  const std::string& Path() const override { return Staging_->Temporary(); }
+  const std::string& Folder() const override { return Folder_; }
+  void Commit() override { Staging_->Commit(Replace_); }
+
+ private:
+  std::unique_ptr<TStaging> Staging_;
+  std::string Folder_;
+  bool Replace_;
+};
+
+}  // namespace platform
+
+#endif  // CVT2CSV_PLATFORM_STAGED_FILE_OF_H_
