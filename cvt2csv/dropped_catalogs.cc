@@ -32,7 +32,7 @@ int ConvertDropped(int argc, const char* const* argv, const TConsole& console) {
       console.Line(catalog + " -> " + workbook);
       qrl2::TQrl2 table;
       if (!Load(table, catalog, console)) return kExitFailure;
-      if (!table.SaveToXlsx(workbook, {true, cp1252.get(), false})) {
+      if (!table.SaveToXlsx(workbook, {*cp1252, true, false})) {
         console.Line("Cannot write workbook file.");
         return kExitFailure;
       }

@@ -186,7 +186,7 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     return kExitSuccess;
   }
   if (options.Xlsx) {
-    if (!table.SaveToXlsx(std::string(names[1]), {options.Header, charset.get(), true})) {
+    if (!table.SaveToXlsx(std::string(names[1]), {*charset, options.Header, true})) {
       console.Line("Cannot write workbook file.");
       return kExitFailure;
     }

@@ -10,7 +10,7 @@ namespace {
 // Why a catalog could not be loaded, in plain words, with what to do where
 // there is something to do.
 std::string_view LoadFailureReason(const qrl2::TQrl2& table, const std::string& name) {
-  if (table.ErrorCode() == qrl2::kCannotOpen) {
+  if (table.Cause() == qrl2::TErrorCause::CannotOpenInput) {
     switch (platform::WhyCannotOpen(name)) {
       case platform::TOpenFailure::NotFound:
         return "The file does not exist: check its name and folder.";
@@ -25,11 +25,16 @@ std::string_view LoadFailureReason(const qrl2::TQrl2& table, const std::string& 
     }
     return "The file cannot be opened.";
   }
-  const std::string& text = table.ErrorText();
-  if (text.rfind("1-", 0) == 0) return "The file is not a catalog of this format.";
-  if (text.rfind("2-", 0) == 0) return "The catalog holds no tables.";
-  if (text.rfind("3-", 0) == 0) return "The first block of the catalog is not a table.";
-  return "The file ends early or is damaged.";
+  switch (table.Cause()) {
+    case qrl2::TErrorCause::NotACatalog:
+      return "The file is not a catalog of this format.";
+    case qrl2::TErrorCause::NoTables:
+      return "The catalog holds no tables.";
+    case qrl2::TErrorCause::FirstBlockNotTable:
+      return "The first block of the catalog is not a table.";
+    default:
+      return "The file ends early or is damaged.";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,13 @@
 #include <new>
 #include <utility>
 
+#include "platform/platform.h"
+#include "qrl2/csv/csv_writer.h"
+#include "qrl2/load/batch_loader.h"
+#include "qrl2/load/loader.h"
+#include "qrl2/xlsx/xlsx_writer.h"
+#include "util/text_file.h"
+
 namespace qrl2 {
 
 TQrl2::TQrl2()
@@ -14,14 +21,11 @@ TQrl2::TQrl2()
 
 TQrl2::~TQrl2() { Clear(); }
 
-void TQrl2::ClearError() {
-  ErrorCode_ = kNoError;
-  ErrorText_.clear();
-}
+void TQrl2::ClearError() { SetError(TErrorCause::None); }
 
-void TQrl2::SetError(int32_t code, std::string text) {
-  ErrorCode_ = code;
-  ErrorText_ = std::move(text);
+void TQrl2::SetError(TErrorCause cause) {
+  Cause_ = cause;
+  ErrorText_ = ErrorTextOf(cause);
 }
 
 void TQrl2::Clear() {
@@ -62,10 +66,21 @@ void TQrl2::AddRecord() {
   // Owns nothing but arena memory, so a failure below leaves nothing to release.
   const TKItem ref = ValueArena_->New<TKStringList>(ValueArena_.get());
   TKStringList* record = ValueArena_->At<TKStringList>(ref);
-  record->AddEmpty(FieldNames_->Count());
+  record->AddEach(FieldNames_->Count(), [](int32_t) { return std::string_view(); });
   Records_->Add(ref);
   CurrentRecord_ = Records_->Count() - 1;
   Current_ = record;
+}
+
+TKListArena& TQrl2::AddFillArena() {
+  FillArenas_.push_back(std::make_unique<TKListArena>());
+  return *FillArenas_.back();
+}
+
+TKStringList& TQrl2::AddRecordIn(TKListArena& arena) {
+  const TKItem ref = ValueArena_->New<TKStringList>(&arena);
+  Records_->Add(ref);
+  return *ValueArena_->At<TKStringList>(ref);
 }
 
 TKStringList* TQrl2::GetRecord(int32_t index) { return Records_->Get(index); }
@@ -91,6 +106,62 @@ void TQrl2::SwapContent(TQrl2& other) {
   std::swap(Records_, other.Records_);
   std::swap(ValueArena_, other.ValueArena_);
   std::swap(FillArenas_, other.FillArenas_);
+}
+
+bool TQrl2::LoadFromFile(const std::string& fileName) {
+  ClearError();
+  std::unique_ptr<platform::TByteSource> file = platform::OpenInputFile(fileName);
+  if (!file) {
+    SetError(TErrorCause::CannotOpenInput);
+    return false;
+  }
+  return LoadFromSource(*file);
+}
+
+bool TQrl2::LoadFromSource(platform::TByteSource& source) {
+  return LoadFromSource(source, TLoadPlan::For(source.Remaining()));
+}
+
+bool TQrl2::LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan) {
+  ClearError();
+  // The table is read into a fresh object and takes this one's place only
+  // when the whole file has been read, so a damaged file leaves the earlier
+  // content.
+  TQrl2 loaded;
+  const TErrorCause cause = LoadTable(source, plan, loaded);
+  if (cause != TErrorCause::None) {
+    SetError(cause);
+    return false;
+  }
+  SwapContent(loaded);
+  return true;
+}
+
+bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
+  ClearError();
+  std::unique_ptr<util::TTextFile> file = util::TTextFile::Create(fileName);
+  if (!file) {
+    SetError(TErrorCause::CannotCreateOutput);
+    return false;
+  }
+  WriteCSV(*file, format);
+  file->Close();
+  return true;
+}
+
+void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) const {
+  WriteCsvTable(*this, file, format);
+}
+
+bool TQrl2::CanSaveToXlsx() { return CanWriteXlsx(); }
+
+bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
+  ClearError();
+  if (!WriteXlsxTable(*this, fileName, format)) {
+    SetError(TErrorCause::CannotCreateOutput);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qrl2

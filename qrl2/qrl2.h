@@ -1,6 +1,7 @@
 // The in-memory table: a name, named fields with a type name each, and records
 // of one string value per field. It loads the first table of a database file
-// and writes itself as a delimiter-separated text file.
+// (qrl2/load/) and writes itself as delimited text (qrl2/csv/) or as a
+// workbook (qrl2/xlsx/); those rooms work on it through its public operations.
 #ifndef CVT2CSV_QRL2_QRL2_H_
 #define CVT2CSV_QRL2_QRL2_H_
 
@@ -11,20 +12,24 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/charset.h"
-#include "qrl2/batch_loader.h"
+#include "qrl2/csv/csv_format.h"
 #include "qrl2/csv/escaper.h"
+#include "qrl2/error.h"
+#include "qrl2/lists/list_arena.h"
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
-#include "qrl2/save_formats.h"
-#include "util/text_file.h"
+#include "qrl2/xlsx/xlsx_format.h"
+
+namespace platform {
+class TByteSource;
+}
+namespace util {
+class TTextFile;
+}
 
 namespace qrl2 {
 
-// Values of ErrorCode().
-constexpr int32_t kNoError = 0;
-constexpr int32_t kInvalidDatabase = 2;
-constexpr int32_t kCannotOpen = 3;
+struct TLoadPlan;
 
 // Field numbers count from 1, record indexes from 0. Refusals change nothing and
 // answer false or none; only loading and saving also record an error code and
@@ -43,9 +48,12 @@ class TQrl2 {
   const TKBaseList& Records() const { return *Records_; }
   const std::string& Separator() const { return Separator_; }
   void SetSeparator(std::string separator) { Separator_ = std::move(separator); }
-  int32_t ErrorCode() const { return ErrorCode_; }
+  int32_t ErrorCode() const { return ErrorCodeOf(Cause_); }
   const std::string& ErrorText() const { return ErrorText_; }
+  // Why the last load or save failed, None when it did not.
+  TErrorCause Cause() const { return Cause_; }
   TQrl2ParseCSV& Escaper() { return *Escaper_; }
+  const TQrl2ParseCSV& Escaper() const { return *Escaper_; }
 
   void SetTableName(std::string_view name) { TableName_ = name; }
   void ClearError();
@@ -58,10 +66,17 @@ class TQrl2 {
   // Appends a record of empty values and makes it current.
   void AddRecord();
   // Appends a record whose value of field i (from 0) is the result of
-  // `next(i)`, called in field order, and makes it current: as AddRecord and
-  // SetValue of each field in turn would, in one pass.
+  // `next(i)`, called in field order, and makes it current: the fast form of
+  // AddRecord followed by SetValue of each field in turn, in one pass.
   template <class TNext>
   void AddRecordOf(TNext&& next);
+  // For records given their values on other threads: an arena for the
+  // values that one thread adds, which lives as long as the table's content,
+  // and a record of no values yet whose nodes and values will live in
+  // `arena`. Neither moves the current record; the thread that owns `arena`
+  // then fills the record, in one pass, through its AddEach.
+  TKListArena& AddFillArena();
+  TKStringList& AddRecordIn(TKListArena& arena);
   TKStringList* GetRecord(int32_t index);
   TKStringList* LastRecord() { return GetRecord(Records_->Count() - 1); }
   bool IsEmpty() const { return Records_->Count() <= 0; }
@@ -78,7 +93,7 @@ class TQrl2 {
   // Writes the table; false, with ErrorCode 3, when the file cannot be created.
   bool SaveToCSV(const std::string& fileName, const TCsvFormat& format = {});
   // Writes the table to an output that is already open, and leaves it open.
-  void WriteCSV(util::TTextFile& file, const TCsvFormat& format);
+  void WriteCSV(util::TTextFile& file, const TCsvFormat& format) const;
   // Whether this build writes workbooks.
   static bool CanSaveToXlsx();
   // Writes the table as a workbook; false, with ErrorCode 3, when the file
@@ -86,7 +101,7 @@ class TQrl2 {
   bool SaveToXlsx(const std::string& fileName, const TXlsxFormat& format);
 
  private:
-  void SetError(int32_t code, std::string text);
+  void SetError(TErrorCause cause);
   // Exchanges the whole content (not the separator or error state) with `other`.
   void SwapContent(TQrl2& other);
 
@@ -106,7 +121,7 @@ class TQrl2 {
   std::unique_ptr<TKStringList> FieldTypes_;
   std::unique_ptr<TKBaseList> Records_;
   std::string Separator_ = ";";
-  int32_t ErrorCode_ = kNoError;
+  TErrorCause Cause_ = TErrorCause::None;
   std::string ErrorText_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
 };

@@ -1,6 +1,10 @@
 #include "util/worker_thread.h"
 
+#include <algorithm>
+#include <system_error>
 #include <utility>
+
+#include "platform/platform.h"
 
 namespace util {
 
@@ -52,6 +56,24 @@ void TWorkerThread::Run() {
     Task_ = nullptr;
     Changed_.notify_all();
   }
+}
+
+unsigned HelpersWanted(unsigned most) {
+  const unsigned processors = platform::UsableProcessors();
+  return std::min(processors > 1 ? processors - 1 : 0, most);
+}
+
+std::vector<std::unique_ptr<TWorkerThread>> StartHelpers(unsigned count) {
+  std::vector<std::unique_ptr<TWorkerThread>> helpers;
+  helpers.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    try {
+      helpers.push_back(std::make_unique<TWorkerThread>());
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  return helpers;
 }
 
 }  // namespace util

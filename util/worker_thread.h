@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace util {
 
@@ -38,6 +40,14 @@ class TWorkerThread {
   std::exception_ptr Failure_;
   std::thread Thread_;  // Last, so that it starts once the rest is set up.
 };
+
+// How many helpers a task shared with the calling thread may have: one for
+// each further processor the process may use, at most `most`.
+unsigned HelpersWanted(unsigned most);
+
+// Up to `count` started worker threads: fewer when the system has no more
+// to give, so that the work goes to those there are.
+std::vector<std::unique_ptr<TWorkerThread>> StartHelpers(unsigned count);
 
 }  // namespace util
 

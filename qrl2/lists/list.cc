@@ -78,35 +78,6 @@ void TKList::Append(TKItem item) {
   if (CursorPos_ <= 0) CursorToLast();
 }
 
-void TKList::AddEmptyStrings(int32_t count) {
-  if (count <= 0) return;
-  if (count > std::numeric_limits<int32_t>::max() - Count_) throw std::bad_alloc();
-  const uint32_t first = Arena_->NewNodeRun(static_cast<uint32_t>(count));
-  if (first == 0) {
-    for (int32_t i = 0; i < count; ++i) Append(0);
-    return;
-  }
-  // The nodes are neighbours, and an empty string is a zero Data: the list
-  // ends as after as many AddString(""), in one pass.
-  TKListNode* nodes = &Arena_->Node(first);
-  for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) {
-    nodes[i] = TKListNode{0, first + i - 1, first + i + 1};
-  }
-  nodes[0].Prev = Last_;
-  nodes[count - 1].Next = 0;
-  if (Last_ == kAnchor) {
-    First_ = first;
-  } else {
-    Arena_->Node(Last_).Next = first;
-  }
-  Last_ = first + static_cast<uint32_t>(count) - 1;
-  Count_ += count;
-  if (CursorPos_ <= 0) {
-    Cursor_ = first;
-    CursorPos_ = 1;
-  }
-}
-
 void TKList::Link(uint32_t first, uint32_t last, int32_t count) {
   Arena_->Node(first).Prev = Last_;
   if (Last_ == kAnchor) {

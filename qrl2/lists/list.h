@@ -66,11 +66,9 @@ class TKList {
   void Clear();
 
   void AddString(std::string_view value);
-  // Appends `count` empty strings, as as many AddString("") would, in one go.
-  void AddEmptyStrings(int32_t count);
   // Appends `count` strings, the i-th the result of `next(i)`, called in order;
-  // each result need only live until the next call. Ends as AddEmptyStrings
-  // and SetString at each new position in turn would, the cursor on the last,
+  // each result need only live until the next call. Ends as `count`
+  // AddString("") and SetString at each new position in turn would, the cursor on the last,
   // in one pass. When `next` throws, the list is as it was.
   template <class TNext>
   void AddStrings(int32_t count, TNext&& next);

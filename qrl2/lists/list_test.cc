@@ -129,34 +129,9 @@ TEST(TKList, SetStringReplacesInRangeOnly) {
   EXPECT_EQ(list.GetString(3), "3");
 }
 
-TEST(TKList, EmptyStringsInOneGoAreLikeSingleAppends) {
-  for (bool startEmpty : {true, false}) {
-    TKList bulk;
-    TKList single;
-    if (!startEmpty) {
-      bulk.AddString("first");
-      single.AddString("first");
-    }
-    bulk.AddEmptyStrings(0);
-    bulk.AddEmptyStrings(6);
-    for (int i = 0; i < 6; ++i) single.AddString("");
-    ASSERT_EQ(bulk.Count(), single.Count());
-    EXPECT_EQ(bulk.CursorPos(), single.CursorPos());
-    // Walks backwards from the last node and forwards from the anchor.
-    for (int32_t pos = bulk.Count(); pos >= 1; pos -= 2) bulk.SetString(pos, std::to_string(pos));
-    bulk.GetItem(1);
-    for (int32_t pos = 1; pos <= bulk.Count(); ++pos) {
-      const std::string expected = (bulk.Count() - pos) % 2 == 0 ? std::to_string(pos)
-                                   : pos == 1 && !startEmpty     ? "first"
-                                                                 : "";
-      EXPECT_EQ(bulk.GetString(pos), expected) << pos;
-    }
-  }
-}
-
 // In one chunk and across the end of one, onto an empty list and onto one
 // with strings; a failure part way leaves the list as it was.
-TEST(TKList, StringsInOnePassAreLikeEmptyStringsThenSetString) {
+TEST(TKList, StringsInOnePassAreLikeAppendsThenSetString) {
   for (int32_t prefix : {0, 4}) {
     for (bool acrossChunks : {false, true}) {
       TKListArena arena;
@@ -181,7 +156,7 @@ TEST(TKList, StringsInOnePassAreLikeEmptyStringsThenSetString) {
                                    }),
                    std::bad_alloc);
       const int32_t before = steps.Count();
-      steps.AddEmptyStrings(6);
+      for (int32_t i = 0; i < 6; ++i) steps.AddString("");
       for (int32_t i = 0; i < 6; ++i) steps.SetString(before + 1 + i, values[i]);
       ASSERT_EQ(pass.Count(), steps.Count());
       EXPECT_EQ(pass.CursorPos(), steps.CursorPos());

@@ -23,15 +23,14 @@ class TKStringList {
   std::string Get(int32_t index) const { return List_.GetString(Position(index)); }
   // Like Get, without a copy; valid until the list changes.
   std::string_view View(int32_t index) const { return List_.ViewString(Position(index)); }
-  // Does nothing when out of range.
   // Calls `visit` with each string in index order; reads without moving the list's cursor.
   template <class TVisit>
   void ForEach(TVisit&& visit) const {
     List_.ForEachString(visit);
   }
+  // Does nothing when out of range.
   void Put(int32_t index, std::string_view value) { List_.SetString(Position(index), value); }
   void Add(std::string_view value) { List_.AddString(value); }
-  void AddEmpty(int32_t count) { List_.AddEmptyStrings(count); }
   // Appends `count` strings, the i-th the result of `next(i)` (see TKList::AddStrings).
   template <class TNext>
   void AddEach(int32_t count, TNext&& next) {

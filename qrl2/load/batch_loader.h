@@ -4,18 +4,18 @@
 // order; the batches are then turned into values by helper threads and by
 // this one in turn. Each thread fills its records in a list arena of its own,
 // so that no two threads ever share one.
-#ifndef CVT2CSV_QRL2_BATCH_LOADER_H_
-#define CVT2CSV_QRL2_BATCH_LOADER_H_
+#ifndef CVT2CSV_QRL2_LOAD_BATCH_LOADER_H_
+#define CVT2CSV_QRL2_LOAD_BATCH_LOADER_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "qrl2/lists/list_arena.h"
-#include "qrl2/lists/string_list.h"
-#include "qrl2/reader.h"
+#include "qrl2/load/reader.h"
 
 namespace qrl2 {
+
+class TQrl2;
 
 // How a load shares out its records: in batches of about `BatchBytes` among
 // this thread and `Helpers` more; BatchBytes 0 reads every record here, one
@@ -29,25 +29,15 @@ struct TLoadPlan {
   static TLoadPlan For(int64_t inputSize);
 };
 
-// Where the batches' records go: made here in file order, filled later by
-// the thread that has `arena`.
-class TRecordSink {
- public:
-  virtual ~TRecordSink() = default;
-  // An arena for one more filling thread; it lives as long as the table's content.
-  virtual TKListArena& AddArena() = 0;
-  // Appends a record of no values yet, whose nodes and values will live in `arena`.
-  virtual TKStringList& AddRecordIn(TKListArena& arena) = 0;
-};
-
-// Reads `recordCount` records of `fieldCount` values each, the values of the
-// file fields numbered in `kept` (from 0, ascending) going into each record.
+// Reads `recordCount` records of `fieldCount` values each and appends them to
+// `table`, the values of the file fields numbered in `kept` (from 0,
+// ascending) going into each record; moves no current record.
 // Returns TError::None, or why the input does not hold them, as the reader's
 // Error() would have after reading them one by one. Throws std::bad_alloc.
 TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, size_t fieldCount,
-                                         const std::vector<size_t>& kept, TRecordSink& sink,
+                                         const std::vector<size_t>& kept, TQrl2& table,
                                          const TLoadPlan& plan);
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_BATCH_LOADER_H_
+#endif  // CVT2CSV_QRL2_LOAD_BATCH_LOADER_H_

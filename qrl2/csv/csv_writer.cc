@@ -1,15 +1,12 @@
-// Writing a TQrl2 as a delimiter-separated text file.
-#include <algorithm>
+#include "qrl2/csv/csv_writer.h"
+
 #include <cstdint>
 #include <memory>
-#include <new>
-#include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
+#include "qrl2/csv/run_maker.h"
+#include "qrl2/csv/run_queue.h"
 #include "qrl2/qrl2.h"
-#include "qrl2/run_maker.h"
-#include "qrl2/run_queue.h"
 #include "util/text_file.h"
 #include "util/worker_thread.h"
 
@@ -27,45 +24,29 @@ constexpr unsigned kMostHelpers = 7;
 
 }  // namespace
 
-bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
-  ClearError();
-  std::unique_ptr<util::TTextFile> file = util::TTextFile::Create(fileName);
-  if (!file) {
-    SetError(kCannotOpen, "1-Unable to open the file for writing");
-    return false;
-  }
-  WriteCSV(*file, format);
-  file->Close();
-  return true;
-}
-
-void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) {
+void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& format) {
+  const TKStringList& names = table.FieldNames();
+  const TKBaseList& records = table.Records();
   if (format.Bom) file.Write("\xEF\xBB\xBF");
-  TRunMaker mine(*Escaper_, Separator_, format, *FieldNames_);
+  TRunMaker mine(table.Escaper(), table.Separator(), format, names);
   // Names are escaped like values, so a name holding the separator or a line
   // break cannot add a column or a line.
-  if (format.Header && FieldNames_->Count() > 0) {
-    mine.MakeLine(*FieldNames_, 0);
+  if (format.Header && names.Count() > 0) {
+    mine.MakeLine(names, 0);
     file.Write(mine.Text.View());
   }
 
-  TRunQueue queue(*Records_, file, kRunBytes, kFirstRunRecords, kRunRecords);
+  TRunQueue queue(records, file, kRunBytes, kFirstRunRecords, kRunRecords);
   // Helpers, one per spare processor up to a few, make and write runs beside
   // this thread. A character set converts through state of its own, so it
   // keeps to this thread.
   std::vector<TRunMaker> others;
   std::vector<std::unique_ptr<util::TWorkerThread>> helpers;  // Destroyed first.
-  if (format.Charset == nullptr && static_cast<size_t>(Records_->Count()) > kRunRecords) {
-    const unsigned processors = platform::UsableProcessors();
-    const unsigned wanted = std::min(processors > 1 ? processors - 1 : 0, kMostHelpers);
-    others.reserve(wanted);
-    for (unsigned i = 0; i < wanted; ++i) {
-      try {
-        helpers.push_back(std::make_unique<util::TWorkerThread>());
-      } catch (const std::system_error&) {
-        break;  // Fewer threads to spare: the runs are shared among those there are.
-      }
-      others.emplace_back(*Escaper_, Separator_, format, *FieldNames_);
+  if (format.Charset == nullptr && static_cast<size_t>(records.Count()) > kRunRecords) {
+    helpers = util::StartHelpers(util::HelpersWanted(kMostHelpers));
+    others.reserve(helpers.size());
+    for (size_t i = 0; i < helpers.size(); ++i) {
+      others.emplace_back(table.Escaper(), table.Separator(), format, names);
     }
   }
   // Nothing is in flight and the task fits in the function object, so this cannot throw.

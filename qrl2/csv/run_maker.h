@@ -1,17 +1,17 @@
 // Makes the text of a run of records, in either dialect. Each writing thread
 // has one of its own, with its own copies of the settings.
-#ifndef CVT2CSV_QRL2_RUN_MAKER_H_
-#define CVT2CSV_QRL2_RUN_MAKER_H_
+#ifndef CVT2CSV_QRL2_CSV_RUN_MAKER_H_
+#define CVT2CSV_QRL2_CSV_RUN_MAKER_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/charset.h"
+#include "qrl2/csv/csv_format.h"
 #include "qrl2/csv/escaper.h"
 #include "qrl2/csv/rfc4180_quoter.h"
 #include "qrl2/lists/string_list.h"
-#include "qrl2/save_formats.h"
 #include "util/text_buffer.h"
 
 namespace qrl2 {
@@ -47,4 +47,4 @@ class alignas(128) TRunMaker {
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_RUN_MAKER_H_
+#endif  // CVT2CSV_QRL2_CSV_RUN_MAKER_H_

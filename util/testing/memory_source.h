@@ -1,6 +1,6 @@
 // Bytes in memory as a byte source, for the tests and the fuzzer.
-#ifndef CVT2CSV_UTIL_MEMORY_SOURCE_H_
-#define CVT2CSV_UTIL_MEMORY_SOURCE_H_
+#ifndef CVT2CSV_UTIL_TESTING_MEMORY_SOURCE_H_
+#define CVT2CSV_UTIL_TESTING_MEMORY_SOURCE_H_
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 
-namespace util {
+namespace util::testing {
 
 // Hands out the bytes of `data`, which must outlive it, in pieces of at most
 // `piece` bytes, so that tests can make a reader refill at any place.
@@ -30,6 +30,6 @@ class TMemorySource : public platform::TByteSource {
   size_t Piece_;
 };
 
-}  // namespace util
+}  // namespace util::testing
 
-#endif  // CVT2CSV_UTIL_MEMORY_SOURCE_H_
+#endif  // CVT2CSV_UTIL_TESTING_MEMORY_SOURCE_H_

@@ -2,16 +2,16 @@
 // turn them into text, and passes each run's text to the output in the same
 // order, each thread writing its own run when every earlier one is written.
 // No thread waits for the others except for its turn at the output.
-#ifndef CVT2CSV_QRL2_RUN_QUEUE_H_
-#define CVT2CSV_QRL2_RUN_QUEUE_H_
+#ifndef CVT2CSV_QRL2_CSV_RUN_QUEUE_H_
+#define CVT2CSV_QRL2_CSV_RUN_QUEUE_H_
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 
+#include "qrl2/csv/run_maker.h"
 #include "qrl2/lists/record_list.h"
-#include "qrl2/run_maker.h"
 #include "util/text_file.h"
 
 namespace qrl2 {
@@ -52,4 +52,4 @@ class TRunQueue {
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_RUN_QUEUE_H_
+#endif  // CVT2CSV_QRL2_CSV_RUN_QUEUE_H_

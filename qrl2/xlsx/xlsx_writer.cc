@@ -1,4 +1,5 @@
-// Writing a TQrl2 as a workbook, through libxlsxwriter when the build has it.
+#include "qrl2/xlsx/xlsx_writer.h"
+
 #include <charconv>
 #include <memory>
 #include <new>
@@ -46,27 +47,22 @@ class TCellText {
 
 }  // namespace
 
-bool TQrl2::CanSaveToXlsx() { return true; }
+bool CanWriteXlsx() { return true; }
 
-bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
-  ClearError();
-  const int32_t fields = FieldNames_->Count();
-  const int32_t records = Records_->Count();
+bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsxFormat& format) {
+  const TKStringList& names = table.FieldNames();
+  const TKBaseList& records = table.Records();
+  const int32_t fields = names.Count();
+  const int32_t recordCount = records.Count();
   const bool header = format.Header && fields > 0;
   const size_t firstRow = header ? 1 : 0;
-  if (firstRow + static_cast<size_t>(records) > xlsx::kMaxRows) {
+  if (firstRow + static_cast<size_t>(recordCount) > xlsx::kMaxRows) {
     throw TWorksheetLimitError("Record " + std::to_string(xlsx::kMaxRows - firstRow + 1) +
                                ": more records than a worksheet holds");
   }
-  if (!format.Replace && platform::FileExists(fileName)) {
-    SetError(kCannotOpen, "1-Unable to open the file for writing");
-    return false;
-  }
+  if (!format.Replace && platform::FileExists(fileName)) return false;
   std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);
-  if (!staged) {
-    SetError(kCannotOpen, "1-Unable to open the file for writing");
-    return false;
-  }
+  if (!staged) return false;
   // Rows go straight to a temporary file in the output's folder, so memory
   // stays flat however large the table.
   std::string folder = staged->Folder();
@@ -77,8 +73,9 @@ bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
       workbook_new_opt(staged->Path().c_str(), &options));
   if (!workbook) throw std::bad_alloc();
 
-  TCellText text(*format.Charset);
-  const std::string& sheetName = text.Of(TableName_, [] { return std::string("Table name"); });
+  TCellText text(format.Charset);
+  const std::string& sheetName =
+      text.Of(table.TableName(), [] { return std::string("Table name"); });
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), xlsx::SheetName(sheetName).c_str());
   if (sheet == nullptr) throw std::bad_alloc();
 
@@ -88,7 +85,7 @@ bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
     format_set_bold(bold);
     for (int32_t j = 0; j < fields; ++j) {
       const std::string& name =
-          text.Of(FieldNames_->View(j), [j] { return "Field name " + std::to_string(j + 1); });
+          text.Of(names.View(j), [j] { return "Field name " + std::to_string(j + 1); });
       Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j), name.c_str(), bold));
     }
     worksheet_freeze_panes(sheet, 1, 0);
@@ -96,9 +93,9 @@ bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
   }
 
   std::vector<bool> isFloat;
-  for (int32_t j = 0; j < fields; ++j) isFloat.push_back(FieldTypes_->View(j) == "FLOAT");
-  for (int32_t r = 0; r < records; ++r) {
-    const TKStringList& values = *Records_->Get(r);
+  for (int32_t j = 0; j < fields; ++j) isFloat.push_back(table.FieldTypes().View(j) == "FLOAT");
+  for (int32_t r = 0; r < recordCount; ++r) {
+    const TKStringList& values = *records.Get(r);
     const auto row = static_cast<lxw_row_t>(firstRow + static_cast<size_t>(r));
     for (int32_t j = 0; j < fields; ++j) {
       const std::string_view value = values.View(j);
@@ -110,7 +107,7 @@ bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
         continue;
       }
       auto where = [&] {
-        return "Record " + std::to_string(r + 1) + ", field " + std::string(FieldNames_->View(j));
+        return "Record " + std::to_string(r + 1) + ", field " + std::string(names.View(j));
       };
       const std::string& cell = text.Of(value, where);
       if (text.Characters() > xlsx::kMaxCellCharacters) {
@@ -132,11 +129,10 @@ bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
 
 namespace qrl2 {
 
-bool TQrl2::CanSaveToXlsx() { return false; }
+bool CanWriteXlsx() { return false; }
 
-bool TQrl2::SaveToXlsx(const std::string& /*fileName*/, const TXlsxFormat& /*format*/) {
-  ClearError();
-  SetError(kCannotOpen, "1-Unable to open the file for writing");
+bool WriteXlsxTable(const TQrl2& /*table*/, const std::string& /*fileName*/,
+                    const TXlsxFormat& /*format*/) {
   return false;
 }
 

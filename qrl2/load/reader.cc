@@ -1,4 +1,4 @@
-#include "qrl2/reader.h"
+#include "qrl2/load/reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // is checked against what is left, so nothing is read, or allocated, beyond
 // what the file holds. After the first failure every read gives zero or empty
 // and Error() tells why.
-#ifndef CVT2CSV_QRL2_READER_H_
-#define CVT2CSV_QRL2_READER_H_
+#ifndef CVT2CSV_QRL2_LOAD_READER_H_
+#define CVT2CSV_QRL2_LOAD_READER_H_
 
 #include <cstdint>
 #include <cstring>
@@ -124,4 +124,4 @@ class TQrl2Reader {
 
 }  // namespace qrl2
 
-#endif  // CVT2CSV_QRL2_READER_H_
+#endif  // CVT2CSV_QRL2_LOAD_READER_H_

@@ -1,4 +1,4 @@
-#include "qrl2/run_maker.h"
+#include "qrl2/csv/run_maker.h"
 
 namespace qrl2 {
 

@@ -1,12 +1,12 @@
-#include "qrl2/batch_loader.h"
+#include "qrl2/load/batch_loader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <system_error>
 
-#include "platform/platform.h"
+#include "qrl2/load/record_layout.h"
+#include "qrl2/qrl2.h"
 #include "util/coding.h"
 #include "util/worker_thread.h"
 
@@ -22,8 +22,6 @@ constexpr int64_t kSmallestInput = int64_t{8} << 20;
 constexpr unsigned kMostHelpers = 3;
 // Bytes after a batch's records that the search for a zero byte may look at.
 constexpr size_t kSlack = 16;
-constexpr size_t kPrefixSize = 4;
-constexpr size_t kLengthSize = 4;
 
 struct TBatch {
   std::vector<char> Bytes;  // Room for the records, then kSlack bytes.
@@ -50,7 +48,7 @@ void FillRecords(const TBatch& batch, const TFill& fill) {
   const char* p = batch.Bytes.data();
   const char* const readableEnd = p + batch.RecordsEnd + kSlack;
   for (TKStringList* record : batch.Records) {
-    p += kPrefixSize;
+    p += kRecordPrefixSize;
     for (std::string_view& value : values) {
       const uint32_t length = LengthAt(p, fill.LowFirst);
       const char* text = p + kLengthSize;
@@ -74,9 +72,9 @@ class TBatchCutter {
 
   // Fills `batch` with up to `wanted` records (at least 1), starting with
   // what `previous`, the batch cut before, left over; makes their record
-  // objects in `arena` through `sink`.
+  // objects in `table`, their values to live in `arena`.
   TError Cut(TBatch& batch, const TBatch* previous, int32_t wanted, TKListArena& arena,
-             TRecordSink& sink) {
+             TQrl2& table) {
     const size_t carried = previous == nullptr ? 0 : previous->Filled - previous->RecordsEnd;
     const size_t size = std::max(BatchBytes_, carried) + kSlack;
     // A batch grown for a long record gives that memory back.
@@ -95,7 +93,7 @@ class TBatchCutter {
         const TStep step = WholeRecord(batch, at, end);
         if (step == TStep::Failed) return Error_;
         if (step == TStep::Partial) break;
-        batch.Records.push_back(&sink.AddRecordIn(arena));
+        batch.Records.push_back(&table.AddRecordIn(arena));
         at = end;
         if (batch.Records.size() == static_cast<size_t>(wanted)) break;
       }
@@ -126,8 +124,8 @@ class TBatchCutter {
   TStep WholeRecord(const TBatch& batch, size_t at, size_t& end) {
     const char* const bytes = batch.Bytes.data();
     const size_t filled = batch.Filled;
-    if (filled - at < kPrefixSize) return TStep::Partial;
-    size_t pos = at + kPrefixSize;
+    if (filled - at < kRecordPrefixSize) return TStep::Partial;
+    size_t pos = at + kRecordPrefixSize;
     for (size_t f = 0; f < FieldCount_; ++f) {
       if (filled - pos < kLengthSize) return TStep::Partial;
       const uint32_t length = LengthAt(bytes + pos, LowFirst_);
@@ -162,15 +160,15 @@ class TBatchCutter {
 
 TLoadPlan TLoadPlan::For(int64_t inputSize) {
   TLoadPlan plan;
-  const unsigned processors = platform::UsableProcessors();
-  if (inputSize < kSmallestInput || processors < 2) return plan;
+  const unsigned helpers = util::HelpersWanted(kMostHelpers);
+  if (inputSize < kSmallestInput || helpers == 0) return plan;
   plan.BatchBytes = kBatchBytes;
-  plan.Helpers = std::min(processors - 1, kMostHelpers);
+  plan.Helpers = helpers;
   return plan;
 }
 
 TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, size_t fieldCount,
-                                         const std::vector<size_t>& kept, TRecordSink& sink,
+                                         const std::vector<size_t>& kept, TQrl2& table,
                                          const TLoadPlan& plan) {
   if (recordCount <= 0) return TError::None;
   // Filling arenas, one per thread that fills batches. This thread cuts every
@@ -178,23 +176,16 @@ TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, s
   // batches too, in its turn, only when fewer than two helpers share the rest.
   std::vector<TKListArena*> arenas;
   const bool fillsHere = plan.Helpers < 2;
-  if (fillsHere) arenas.push_back(&sink.AddArena());
+  if (fillsHere) arenas.push_back(&table.AddFillArena());
   // What the helpers' tasks use is made before them, so that it outlives them.
   const TFill fill{fieldCount, kept, in.LengthsLowFirst()};
   // Two batches for each thread: one it fills, one being cut for it.
   std::vector<TBatch> batches;
-  std::vector<std::unique_ptr<util::TWorkerThread>> helpers;
-  for (unsigned i = 0; i < plan.Helpers; ++i) {
-    try {
-      helpers.push_back(std::make_unique<util::TWorkerThread>());
-    } catch (const std::system_error&) {
-      break;  // Fewer threads to spare: the batches go to those there are.
-    }
-    arenas.push_back(&sink.AddArena());
-  }
+  std::vector<std::unique_ptr<util::TWorkerThread>> helpers = util::StartHelpers(plan.Helpers);
+  for (size_t i = 0; i < helpers.size(); ++i) arenas.push_back(&table.AddFillArena());
   if (arenas.empty()) {
     // No helper after all: every batch is filled here.
-    arenas.push_back(&sink.AddArena());
+    arenas.push_back(&table.AddFillArena());
   }
   const size_t firstHelper = arenas.size() - helpers.size();
   batches.resize(2 * arenas.size());
@@ -207,7 +198,7 @@ TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, s
     // the time this one's bytes are needed again, two turns later.
     const size_t thread = i % arenas.size();
     TBatch& batch = batches[i % batches.size()];
-    const TError error = cutter.Cut(batch, previous, recordCount - cut, *arenas[thread], sink);
+    const TError error = cutter.Cut(batch, previous, recordCount - cut, *arenas[thread], table);
     if (error != TError::None) {
       for (auto& helper : helpers) helper->Wait();
       return error;

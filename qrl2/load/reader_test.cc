@@ -1,4 +1,4 @@
-#include "qrl2/reader.h"
+#include "qrl2/load/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qrl2/testing/file_builder.h"
-#include "util/memory_source.h"
+#include "util/testing/memory_source.h"
 
 namespace qrl2 {
 namespace {
@@ -37,7 +37,7 @@ TEST(TQrl2Reader, ReadsAcrossEveryRefillBoundary) {
   const std::string bytes = Stream(texts);
   for (size_t buffer : std::vector<size_t>{8, 9, 15, 16, 17, 20, 33, 64, 1 << 20}) {
     for (size_t piece : {size_t{1}, size_t{3}, size_t{7}, SIZE_MAX}) {
-      util::TMemorySource source(bytes, piece);
+      util::testing::TMemorySource source(bytes, piece);
       TQrl2Reader in(source, buffer);
       for (const std::string& text : texts) {
         ASSERT_EQ(in.ReadString(), text.substr(0, text.find('\0')))
@@ -58,7 +58,7 @@ TEST(TQrl2Reader, EveryCutEndsInEndOfFile) {
   for (size_t buffer : std::vector<size_t>{8, 16, 64}) {
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
       const std::string head = bytes.substr(0, cut);
-      util::TMemorySource source(head, 5);
+      util::testing::TMemorySource source(head, 5);
       TQrl2Reader in(source, buffer);
       size_t whole = 0;
       for (const std::string& text : texts) {
@@ -78,13 +78,13 @@ TEST(TQrl2Reader, EveryCutEndsInEndOfFile) {
 
 TEST(TQrl2Reader, RefusesNegativeLengthsAndCountsBeyondTheInput) {
   const std::string negative = testing::TFileBuilder().StringWithLength(-1, "abc").Bytes();
-  util::TMemorySource source(negative);
+  util::testing::TMemorySource source(negative);
   TQrl2Reader in(source, 64);
   EXPECT_EQ(in.ReadString(), "");
   EXPECT_EQ(in.Error(), TQrl2Reader::TError::BadStringLength);
 
   const std::string twelve(12, 'x');
-  util::TMemorySource small(twelve);
+  util::testing::TMemorySource small(twelve);
   TQrl2Reader counted(small, 8);
   EXPECT_TRUE(counted.CanHold(3, 4));
   EXPECT_TRUE(counted.CanHold(0, 4));

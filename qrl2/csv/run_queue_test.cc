@@ -1,4 +1,4 @@
-#include "qrl2/run_queue.h"
+#include "qrl2/csv/run_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "qrl2/qrl2.h"
-#include "util/memory_source.h"
+#include "util/testing/memory_source.h"
 
 namespace {
 
 bool Load(qrl2::TQrl2& table, std::string_view bytes, const qrl2::TLoadPlan& plan) {
-  util::TMemorySource source(bytes);
+  util::testing::TMemorySource source(bytes);
   return table.LoadFromSource(source, plan);
 }
 

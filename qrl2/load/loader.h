@@ -1,0 +1,25 @@
+// Reads the first table of a database file into a table object.
+#ifndef CVT2CSV_QRL2_LOAD_LOADER_H_
+#define CVT2CSV_QRL2_LOAD_LOADER_H_
+
+#include "qrl2/error.h"
+
+namespace platform {
+class TByteSource;
+}
+
+namespace qrl2 {
+
+class TQrl2;
+struct TLoadPlan;
+
+// Validates the head of the file in `source` and reads its first table into
+// `table`, which must be empty, through the table's public operations, its
+// records shared out as `plan` says. Returns None, or why the source does not
+// hold a table; `table` is then partly filled. Throws std::bad_alloc and
+// platform::TIoError.
+TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl2& table);
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_LOAD_LOADER_H_
