@@ -4,7 +4,8 @@
 
 #include "cvt2csv/outcomes.h"
 #include "platform/charset.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/system.h"
 #include "qrl2/qrl2.h"
 
 namespace cvt2csv {

@@ -12,7 +12,9 @@
 #include "cvt2csv/options.h"
 #include "cvt2csv/outcomes.h"
 #include "platform/charset.h"
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "qrl2/qrl2.h"
 #include "util/text_file.h"
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace cvt2csv {
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cvt2csv/testing/e2e_fixture.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "qrl2/qrl2.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "qrl2/csv/csv_writer.h"
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/load/loader.h"

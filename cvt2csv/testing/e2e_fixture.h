@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/system.h"
 #include "platform/testing/subprocess.h"
 #include "platform/testing/temp_dir.h"
 #include "qrl2/testing/file_builder.h"

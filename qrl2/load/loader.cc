@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/load/reader.h"
 #include "qrl2/load/record_layout.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/xlsx/cell_rules.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace util::testing {
 

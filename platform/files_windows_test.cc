@@ -5,19 +5,39 @@
 #include <iterator>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
-TEST(IoErrorText, NamesTheCommonCodes) {
-  const struct {
-    int Code;
-    const char* Text;
-  } cases[] = {{2, "File not found"},     {3, "Invalid filename"}, {4, "Too many open files"},
-               {5, "File access denied"}, {112, "I/O error 112"},  {32, "I/O error 32"}};
-  for (const auto& c : cases) EXPECT_EQ(IoErrorText(c.Code), c.Text) << c.Code;
+// What the user reads when the system refuses a rename.
+TEST(Files, FailuresNameTheirCause) {
+  testing::TScopedTempDir temp;
+  const std::string target = (temp.Path() / "out.xlsx").string();
+  {
+    auto staged = StageFile(target, false);
+    ASSERT_NE(staged, nullptr);
+    std::ofstream(target) << "earlier";
+    try {
+      staged->Commit();
+      ADD_FAILURE() << "a file that appeared meanwhile was replaced";
+    } catch (const TIoError& failure) {
+      EXPECT_STREQ(failure.what(), "I/O error 183");
+    }
+  }
+  std::filesystem::remove(target);
+  {
+    auto staged = StageFile(target);
+    ASSERT_NE(staged, nullptr);
+    std::filesystem::remove(staged->Path());
+    try {
+      staged->Commit();
+      ADD_FAILURE() << "a removed file was committed";
+    } catch (const TIoError& failure) {
+      EXPECT_STREQ(failure.what(), "File not found");
+    }
+  }
 }
 
 // The input is held alone; an output that another program holds is refused

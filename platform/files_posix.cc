@@ -1,40 +1,22 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sched.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <new>
-#include <thread>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/descriptor_posix.h"
+#include "platform/files.h"
+#include "platform/pending_output.h"
 #include "platform/staged_file_of.h"
 
 namespace platform {
 namespace {
-
-[[noreturn]] void ThrowIoError(int code) { throw TIoError(IoErrorText(code)); }
-
-// Writes all bytes to a descriptor, retrying after signals and partial writes.
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowIoError(errno);
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
 
 class TPosixInputFile : public TByteSource {
  public:
@@ -71,13 +53,6 @@ void SetPending(const std::string& path) {
 }
 
 void ClearPending() { gHasPending = false; }
-
-// Runs in a signal handler: only async-signal-safe calls.
-void RemovePendingAndDie(int signal) {
-  if (gHasPending) ::unlink(gPending);
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
 
 // A file made under a temporary name, which takes its target's name on
 // Commit and is removed if it never does.
@@ -172,59 +147,9 @@ int CreateBeside(const std::string& target, std::string& path) {
 
 }  // namespace
 
-std::string IoErrorText(int code) {
-  switch (code) {
-    case ENOENT:
-      return "File not found";
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return "Invalid filename";
-    case EMFILE:
-    case ENFILE:
-      return "Too many open files";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return "File access denied";
-    default:
-      return "I/O error " + std::to_string(code);
-  }
+void RemovePendingOutput() {
+  if (gHasPending) ::unlink(gPending);
 }
-
-void* AllocateBlock(size_t size) {
-  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  ::madvise(block, size, MADV_HUGEPAGE);  // Fewer page faults; a refusal changes nothing else.
-#endif
-  return block;
-}
-
-void ReleaseBlock(void* block, size_t size) { ::munmap(block, size); }
-
-void PrepareProcess() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (null >= 0 && null != fd) {
-        ::dup2(null, fd);
-        ::close(null);
-      }
-    }
-  }
-  ::signal(SIGXFSZ, SIG_IGN);
-  struct sigaction action = {};
-  action.sa_handler = RemovePendingAndDie;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old;
-    // A signal that the caller ignores (nohup) stays ignored.
-    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &action, nullptr);
-  }
-}
-
-void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first, second;
@@ -242,27 +167,6 @@ bool FileStartsWith(const std::string& name, std::string_view prefix) {
                 start == prefix;
   ::close(fd);
   return starts;
-}
-
-bool SeparatorByte(std::string_view argument, char& byte) {
-  // Arguments are taken as UTF-8: a lead byte followed by its continuation
-  // bytes is one character; any other byte stands alone.
-  if (argument.empty()) return false;
-  const auto lead = static_cast<unsigned char>(argument[0]);
-  const size_t size = lead >= 0xF0 && lead <= 0xF4   ? 4
-                      : lead >= 0xE0 && lead <= 0xEF ? 3
-                      : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                     : 1;
-  bool multiByte = size > 1 && argument.size() >= size;
-  for (size_t i = 1; multiByte && i < size; ++i) {
-    multiByte = (static_cast<unsigned char>(argument[i]) & 0xC0) == 0x80;
-  }
-  byte = argument[0];
-  return !multiByte;
-}
-
-int RunWithArguments(int argc, char** argv, int (*run)(int, const char* const*)) {
-  return run(argc, argv);
 }
 
 TOpenFailure WhyCannotOpen(const std::string& name) {
@@ -289,34 +193,6 @@ TOpenFailure WhyCannotOpen(const std::string& name) {
 bool FileExists(const std::string& name) {
   struct stat st;
   return ::lstat(name.c_str(), &st) == 0;
-}
-
-bool HasOwnConsoleWindow() { return false; }  // A terminal keeps its window open itself.
-
-void WaitForEnter() {
-  char c = 0;
-  while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
-  }
-}
-
-bool ConsoleTakesUtf8(bool /*errorStream*/) { return false; }  // Bytes go as they are.
-
-unsigned UsableProcessors() {
-#ifdef CPU_COUNT
-  // Those the process is bound to, which may be fewer than the machine has.
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-#endif
-  const unsigned count = std::thread::hardware_concurrency();
-  return count > 0 ? count : 1;
-}
-
-void WriteToConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
-
-void WriteToErrorConsole(std::string_view bytes) {
-  WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
 std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {

@@ -1,5 +1,5 @@
 // What every system's implementation must do alike.
-#include "platform/platform.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 

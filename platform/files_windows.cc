@@ -1,68 +1,18 @@
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <new>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/pending_output.h"
 #include "platform/staged_file_of.h"
+#include "platform/wide_windows.h"
 
 namespace platform {
 namespace {
-
-[[noreturn]] void ThrowLastError() {
-  throw TIoError(IoErrorText(static_cast<int>(::GetLastError())));
-}
-
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
-  return wide;
-}
-
-std::string Narrow(std::wstring_view wide, UINT codePage = CP_UTF8) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int n = ::WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(codePage, 0, wide.data(), size, narrow.data(), n, nullptr, nullptr);
-  return narrow;
-}
-
-// A file name, in UTF-8, for the wide file functions: as it is, or, when it
-// is too long for them, made absolute and marked as a long path.
-std::wstring WidePath(const std::string& name) {
-  std::wstring wide = Widen(name);
-  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return wide;
-  std::wstring full(n, L'\0');
-  full.resize(::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
-// WriteFile takes at most a DWORD's worth of bytes at a time.
-constexpr size_t kMaxPiece = 1u << 30;
-
-void WriteAll(HANDLE handle, const char* data, size_t size) {
-  while (size > 0) {
-    DWORD written = 0;
-    DWORD piece = static_cast<DWORD>(std::min(size, kMaxPiece));
-    if (!::WriteFile(handle, data, piece, &written, nullptr)) ThrowLastError();
-    data += written;
-    size -= written;
-  }
-}
 
 class TWindowsInputFile : public TByteSource {
  public:
@@ -90,15 +40,6 @@ class TWindowsInputFile : public TByteSource {
 // removes. One at a time: the program writes one output after another.
 std::atomic<bool> gHasPending{false};
 wchar_t gPending[32768];
-
-// Runs on a thread of its own while the rest of the process goes on; the
-// file was opened with FILE_SHARE_DELETE, so it goes when the process ends.
-BOOL WINAPI RemovePending(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    if (gHasPending.exchange(false)) ::DeleteFileW(gPending);
-  }
-  return FALSE;  // The system's own handling ends the process.
-}
 
 // A file made under a temporary name, which takes its target's name on
 // Commit and is removed if it never does.
@@ -212,9 +153,9 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-void PrepareProcess() { ::SetConsoleCtrlHandler(RemovePending, TRUE); }
-
-void IgnoreBrokenPipes() {}  // A write to a closed pipe fails here anyway.
+void RemovePendingOutput() {
+  if (gHasPending.exchange(false)) ::DeleteFileW(gPending);
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION first, second;
@@ -237,34 +178,6 @@ bool FileStartsWith(const std::string& name, std::string_view prefix) {
       read == start.size() && start == prefix;
   ::CloseHandle(handle);
   return starts;
-}
-
-bool SeparatorByte(std::string_view argument, char& byte) {
-  // The first character, in the ANSI code page in which the catalogs are written.
-  const std::wstring wide = Widen(argument);
-  if (wide.empty()) return false;
-  const size_t units = wide[0] >= 0xD800 && wide[0] <= 0xDBFF && wide.size() > 1 ? 2 : 1;
-  char bytes[8];
-  BOOL lost = FALSE;
-  const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
-                                      static_cast<int>(units), bytes, sizeof bytes, nullptr, &lost);
-  if (n != 1 || lost) return false;
-  byte = bytes[0];
-  return true;
-}
-
-int RunWithArguments(int /*argc*/, char** /*argv*/, int (*run)(int, const char* const*)) {
-  // The command line as the system holds it, in UTF-16, so that no name is
-  // lost to the ANSI code page; the program takes it in UTF-8.
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i]));
-  ::LocalFree(wide);
-  std::vector<const char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  argv.push_back(nullptr);
-  return run(count, argv.data());
 }
 
 TOpenFailure WhyCannotOpen(const std::string& name) {
@@ -297,99 +210,6 @@ TOpenFailure WhyCannotOpen(const std::string& name) {
 bool FileExists(const std::string& name) {
   return ::GetFileAttributesW(WidePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
-
-bool HasOwnConsoleWindow() {
-  // Started from Explorer, the program is alone in the console it was given.
-  DWORD processes[2];
-  return ::GetConsoleProcessList(processes, 2) == 1;
-}
-
-void WaitForEnter() {
-  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  char c = 0;
-  DWORD read = 0;
-  while (::ReadFile(input, &c, 1, &read, nullptr) && read == 1 && c != '\n' && c != '\r') {
-  }
-}
-
-unsigned UsableProcessors() {
-  DWORD_PTR process = 0;
-  DWORD_PTR system = 0;
-  unsigned count = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
-    for (; process != 0; process &= process - 1) ++count;
-  }
-  return count > 0 ? count : 1;
-}
-
-std::string IoErrorText(int code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-      return "File not found";
-    case ERROR_PATH_NOT_FOUND:
-      return "Invalid filename";
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return "Too many open files";
-    case ERROR_ACCESS_DENIED:
-      return "File access denied";
-    default:
-      return "I/O error " + std::to_string(code);
-  }
-}
-
-void* AllocateBlock(size_t size) {
-  void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
-
-void ReleaseBlock(void* block, size_t /*size*/) { ::VirtualFree(block, 0, MEM_RELEASE); }
-
-namespace {
-
-bool IsConsole(HANDLE handle) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(handle, &mode) != 0;
-}
-
-// A console window is given UTF-16, whatever its code page; anything else,
-// such as a file or a pipe, the bytes as they are. Straight to the handle
-// either way: no C runtime text mode that would turn "\r\n" into "\r\r\n".
-// Allocates nothing, so that running out of memory can still be reported.
-void WriteTo(DWORD stream, std::string_view bytes) {
-  HANDLE handle = ::GetStdHandle(stream);
-  if (!IsConsole(handle)) return WriteAll(handle, bytes.data(), bytes.size());
-  while (!bytes.empty()) {
-    // A piece that ends at the end of a character.
-    size_t size = std::min<size_t>(bytes.size(), 256);
-    while (size < bytes.size() && size > 0 &&
-           (static_cast<unsigned char>(bytes[size]) & 0xC0) == 0x80) {
-      --size;
-    }
-    if (size == 0) size = std::min<size_t>(bytes.size(), 256);
-    wchar_t wide[256];
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(size), wide, 256);
-    for (int done = 0; done < n;) {
-      DWORD written = 0;
-      if (!::WriteConsoleW(handle, wide + done, static_cast<DWORD>(n - done), &written, nullptr)) {
-        ThrowLastError();
-      }
-      done += static_cast<int>(written);
-    }
-    bytes.remove_prefix(size);
-  }
-}
-
-}  // namespace
-
-bool ConsoleTakesUtf8(bool errorStream) {
-  return IsConsole(::GetStdHandle(errorStream ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE));
-}
-
-void WriteToConsole(std::string_view bytes) { WriteTo(STD_OUTPUT_HANDLE, bytes); }
-
-void WriteToErrorConsole(std::string_view bytes) { WriteTo(STD_ERROR_HANDLE, bytes); }
 
 std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   // No sharing: while the file is open here, no other open of it succeeds.

@@ -1,0 +1,37 @@
+// The console: the command line, the program's own lines, and the window
+// the program may have been given.
+#ifndef CVT2CSV_PLATFORM_CONSOLE_H_
+#define CVT2CSV_PLATFORM_CONSOLE_H_
+
+#include <string_view>
+
+#include "platform/io_error.h"
+
+namespace platform {
+
+// Runs `run` with the command line, each argument in UTF-8 where the system
+// holds them otherwise (Windows, in UTF-16), and returns what it returns.
+int RunWithArguments(int argc, char** argv, int (*run)(int, const char* const*));
+
+// The byte that stands for the first character of a command-line argument,
+// in the code page of the catalogs where the system has one (the ANSI page on
+// Windows): false when that character takes more than one byte.
+bool SeparatorByte(std::string_view argument, char& byte);
+
+// Write bytes to standard output or standard error unchanged; throw TIoError on failure.
+void WriteToConsole(std::string_view bytes);
+void WriteToErrorConsole(std::string_view bytes);
+
+// Whether the console is a window that shows text in UTF-8 correctly, whatever
+// its code page; elsewhere (a file, a pipe) bytes go as they are.
+bool ConsoleTakesUtf8(bool errorStream);
+
+// Whether the program has a console window of its own, as when it was
+// started from the file manager, which closes the window when it ends.
+bool HasOwnConsoleWindow();
+// Waits for a line on standard input, or its end.
+void WaitForEnter();
+
+}  // namespace platform
+
+#endif  // CVT2CSV_PLATFORM_CONSOLE_H_

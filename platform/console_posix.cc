@@ -1,0 +1,45 @@
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/descriptor_posix.h"
+
+namespace platform {
+
+int RunWithArguments(int argc, char** argv, int (*run)(int, const char* const*)) {
+  return run(argc, argv);
+}
+
+bool SeparatorByte(std::string_view argument, char& byte) {
+  // Arguments are taken as UTF-8: a lead byte followed by its continuation
+  // bytes is one character; any other byte stands alone.
+  if (argument.empty()) return false;
+  const auto lead = static_cast<unsigned char>(argument[0]);
+  const size_t size = lead >= 0xF0 && lead <= 0xF4   ? 4
+                      : lead >= 0xE0 && lead <= 0xEF ? 3
+                      : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                     : 1;
+  bool multiByte = size > 1 && argument.size() >= size;
+  for (size_t i = 1; multiByte && i < size; ++i) {
+    multiByte = (static_cast<unsigned char>(argument[i]) & 0xC0) == 0x80;
+  }
+  byte = argument[0];
+  return !multiByte;
+}
+
+void WriteToConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+void WriteToErrorConsole(std::string_view bytes) {
+  WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
+bool ConsoleTakesUtf8(bool /*errorStream*/) { return false; }  // Bytes go as they are.
+
+bool HasOwnConsoleWindow() { return false; }  // A terminal keeps its window open itself.
+
+void WaitForEnter() {
+  char c = 0;
+  while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  }
+}
+
+}  // namespace platform

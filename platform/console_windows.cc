@@ -1,0 +1,102 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/wide_windows.h"
+
+namespace platform {
+
+bool SeparatorByte(std::string_view argument, char& byte) {
+  // The first character, in the ANSI code page in which the catalogs are written.
+  const std::wstring wide = Widen(argument);
+  if (wide.empty()) return false;
+  const size_t units = wide[0] >= 0xD800 && wide[0] <= 0xDBFF && wide.size() > 1 ? 2 : 1;
+  char bytes[8];
+  BOOL lost = FALSE;
+  const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                      static_cast<int>(units), bytes, sizeof bytes, nullptr, &lost);
+  if (n != 1 || lost) return false;
+  byte = bytes[0];
+  return true;
+}
+
+int RunWithArguments(int /*argc*/, char** /*argv*/, int (*run)(int, const char* const*)) {
+  // The command line as the system holds it, in UTF-16, so that no name is
+  // lost to the ANSI code page; the program takes it in UTF-8.
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  ::LocalFree(wide);
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  return run(count, argv.data());
+}
+
+bool HasOwnConsoleWindow() {
+  // Started from Explorer, the program is alone in the console it was given.
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForEnter() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  char c = 0;
+  DWORD read = 0;
+  while (::ReadFile(input, &c, 1, &read, nullptr) && read == 1 && c != '\n' && c != '\r') {
+  }
+}
+
+namespace {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// A console window is given UTF-16, whatever its code page; anything else,
+// such as a file or a pipe, the bytes as they are. Straight to the handle
+// either way: no C runtime text mode that would turn "\r\n" into "\r\r\n".
+// Allocates nothing, so that running out of memory can still be reported.
+void WriteTo(DWORD stream, std::string_view bytes) {
+  HANDLE handle = ::GetStdHandle(stream);
+  if (!IsConsole(handle)) return WriteAll(handle, bytes.data(), bytes.size());
+  while (!bytes.empty()) {
+    // A piece that ends at the end of a character.
+    size_t size = std::min<size_t>(bytes.size(), 256);
+    while (size < bytes.size() && size > 0 &&
+           (static_cast<unsigned char>(bytes[size]) & 0xC0) == 0x80) {
+      --size;
+    }
+    if (size == 0) size = std::min<size_t>(bytes.size(), 256);
+    wchar_t wide[256];
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(size), wide, 256);
+    for (int done = 0; done < n;) {
+      DWORD written = 0;
+      if (!::WriteConsoleW(handle, wide + done, static_cast<DWORD>(n - done), &written, nullptr)) {
+        ThrowLastError();
+      }
+      done += static_cast<int>(written);
+    }
+    bytes.remove_prefix(size);
+  }
+}
+
+}  // namespace
+
+bool ConsoleTakesUtf8(bool errorStream) {
+  return IsConsole(::GetStdHandle(errorStream ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE));
+}
+
+void WriteToConsole(std::string_view bytes) { WriteTo(STD_OUTPUT_HANDLE, bytes); }
+
+void WriteToErrorConsole(std::string_view bytes) { WriteTo(STD_ERROR_HANDLE, bytes); }
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#include <errno.h>
+
+#include <string>
+
+#include "platform/io_error.h"
+
+namespace platform {
+
+std::string IoErrorText(int code) {
+  switch (code) {
+    case ENOENT:
+      return "File not found";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+      return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "File access denied";
+    default:
+      return "I/O error " + std::to_string(code);
+  }
+}
+
+}  // namespace platform

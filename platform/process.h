@@ -1,0 +1,32 @@
+// The process: how it starts and is interrupted, the processors it may use,
+// and memory straight from the system.
+#ifndef CVT2CSV_PLATFORM_PROCESS_H_
+#define CVT2CSV_PLATFORM_PROCESS_H_
+
+#include <cstddef>
+
+namespace platform {
+
+// Readies the process, first thing: standard streams that are closed are
+// opened on the null device, so that no file the program opens takes their
+// place; a file-size limit makes a write fail rather than end the process;
+// and an interruption (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break, a closed
+// console window) removes the output file in the making before the process
+// ends with it.
+void PrepareProcess();
+
+// A write to a pipe whose reader is gone then fails with TIoError, rather
+// than ending the process.
+void IgnoreBrokenPipes();
+
+// The processors this process may run on, at least 1.
+unsigned UsableProcessors();
+
+// Memory for a large block that lives long, straight from the system's pages,
+// in huge pages where the system offers them. Throws std::bad_alloc.
+void* AllocateBlock(size_t size);
+void ReleaseBlock(void* block, size_t size);
+
+}  // namespace platform
+
+#endif  // CVT2CSV_PLATFORM_PROCESS_H_
