@@ -1,4 +1,4 @@
-// Where the program's own lines go, and what is printed there in every run.
+// Where the program's own lines go.
 #ifndef CVT2CSV_CVT2CSV_CONSOLE_H_
 #define CVT2CSV_CVT2CSV_CONSOLE_H_
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "cvt2csv/options.h"
 #include "cvt2csv/outcomes.h"
 #include "platform/charset.h"
 #include "platform/files.h"
@@ -24,7 +25,7 @@ std::string FreeWorkbookName(const std::string& catalog) {
 
 int ConvertDropped(int argc, const char* const* argv, const TConsole& console) {
   PrintBanner(console);
-  std::unique_ptr<platform::TCharset> cp1252 = platform::TCharset::Open("CP1252");
+  std::unique_ptr<platform::TCharset> charset = platform::TCharset::Open(kCatalogCodePage);
   int code = kExitSuccess;
   for (int i = 1; i < argc; ++i) {
     const int result = Guarded(console, [&] {
@@ -33,7 +34,7 @@ int ConvertDropped(int argc, const char* const* argv, const TConsole& console) {
       console.Line(catalog + " -> " + workbook);
       qrl2::TQrl2 table;
       if (!Load(table, catalog, console)) return kExitFailure;
-      if (!table.SaveToXlsx(workbook, {*cp1252, true, false})) {
+      if (!table.SaveToXlsx(workbook, {*charset, true, false})) {
         console.Line("Cannot write workbook file.");
         return kExitFailure;
       }

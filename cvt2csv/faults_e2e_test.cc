@@ -62,12 +62,15 @@ TEST_F(Cvt2CsvFaults, CutOrChangedFilesAreConvertedOrRefused) {
 
 TEST_F(Cvt2CsvFaults, EveryFailedAllocationIsReported) {
   // A small table, and one large enough that every worker thread takes part:
-  // its memory blocks are made ahead, its lines made on two threads and its
-  // output written from another.
+  // past 8 MiB, so that it is loaded in batches on helper threads, its lines
+  // made on several threads and its output written from another.
   qrl2::testing::TTable large = Movies();
-  large.Records.assign(60000, {"A title that takes some room", "1999", "A note\r\nof two lines"});
+  large.Records.assign(130000, {"A title that takes some room", "1999", "A note\r\nof two lines"});
   for (const qrl2::testing::TTable& table : {Movies(), large}) {
     WriteFile(Dir_ / "movies.cvt", BuildFile(table));
+    if (table.Records.size() > 2) {
+      ASSERT_GT(fs::file_size(Dir_ / "movies.cvt"), 8u << 20) << "below the batched load";
+    }
     int failures = 0;
     for (int k = 1;; ++k) {
       ASSERT_LT(k, 100000) << "the run never completes";

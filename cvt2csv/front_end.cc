@@ -37,9 +37,12 @@ void PrintOptions(const TConsole& console) {
   console.Line(
       "  --csv           RFC 4180 CSV for spreadsheets; the separator is \",\" unless given");
   console.Line("  --xlsx          an Excel workbook, every value exact; names and values are");
-  console.Line("                  converted from CP1252 unless --charset names another page");
-  console.Line(
-      "  --charset=NAME  convert names and values from code page NAME (e.g. CP1252) to UTF-8");
+  console.Write("                  converted from ");
+  console.Write(kCatalogCodePage);
+  console.Line(" unless --charset names another page");
+  console.Write("  --charset=NAME  convert names and values from code page NAME (e.g. ");
+  console.Write(kCatalogCodePage);
+  console.Line(") to UTF-8");
   console.Line("  --bom           begin the UTF-8 CSV with a byte-order mark, for Excel");
   console.Line("  --no-header     leave out the line of field names");
   console.Line("  --info          show the table name, record count and fields; write no file");
@@ -114,17 +117,104 @@ void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& 
   }
 }
 
-int Convert(int argc, const char* const* argv, TConsole& console) {
-  const TOptions options = ParseOptions(argc, argv);
-  if (options.Version) {
-    console.Line("cvt2csv 1.0.0");
-    return kExitSuccess;
-  }
+// One run's work, settled from the command line before anything is read.
+struct TConversion {
+  std::string Input;
+  std::string Output;
+  bool Info = false;
+  bool Xlsx = false;
+  bool ToStandardOutput = false;  // The CSV to standard output, the program's lines to errors.
+  bool Quiet = false;
+  std::unique_ptr<platform::TCharset> Charset;  // Null: bytes as they are.
+  std::string Separator;
+  qrl2::TCsvFormat Csv;
+  bool Header = true;
+};
+
+// Settles what the options ask for into `conversion`; returns why they
+// cannot be followed, or empty when they can.
+std::string Settle(const TOptions& options, TConversion& conversion) {
   const std::string_view* names = options.Names;
   const size_t count = options.NameCount;
   const bool dashOutput = !options.Info && count >= 2 && names[1] == "-";
-  // The CSV goes to standard output, and the program's own lines to standard error.
-  const bool toStandardOutput = dashOutput && !options.Xlsx;
+  const std::string_view choiceRefusal = ChoiceRefusal(options, dashOutput);
+  if (!choiceRefusal.empty()) return std::string(choiceRefusal);
+  conversion.Input = std::string(names[0]);
+  if (!options.Info) conversion.Output = std::string(names[1]);
+  conversion.Info = options.Info;
+  conversion.Xlsx = options.Xlsx && !options.Info;
+  conversion.ToStandardOutput = dashOutput && !options.Xlsx;
+  conversion.Quiet = options.Quiet;
+  conversion.Header = options.Header;
+
+  // A workbook holds Unicode text: the catalogs' own page unless another is named.
+  const std::string_view charsetName =
+      options.Charset.empty() && conversion.Xlsx ? kCatalogCodePage : options.Charset;
+  if (!charsetName.empty()) {
+    conversion.Charset = platform::TCharset::Open(std::string(charsetName));
+    if (!conversion.Charset) return "Unknown character set: " + std::string(charsetName);
+  }
+  char separatorByte = options.Csv ? ',' : ';';
+  const bool oneByte = count <= 2 || platform::SeparatorByte(names[2], separatorByte);
+  conversion.Separator = std::string(1, separatorByte);
+  // A workbook has no separator: the argument is ignored then.
+  const bool separated = !options.Info && !options.Xlsx;
+  std::string_view refusal = separated ? SeparatorRefusal(separatorByte, options) : "";
+  if (refusal.empty() && separated && !oneByte) {
+    refusal = "The separator must be a character of one byte.";
+  }
+  if (refusal.empty() && !options.Info && !conversion.ToStandardOutput) {
+    refusal = OutputRefusal(conversion.Input, conversion.Output);
+  }
+  conversion.Csv = {options.Csv, options.Header, conversion.Charset.get(), options.Bom};
+  return std::string(refusal);
+}
+
+// Loads the catalog and describes it or writes it as `conversion` says.
+int RunConversion(TConversion& conversion, const TConsole& console) {
+  // The CSV goes to a file: a closed console must not end the process. With
+  // the CSV on standard output, a closed pipe ends it quietly, as filters do.
+  if (!conversion.ToStandardOutput) platform::IgnoreBrokenPipes();
+
+  qrl2::TQrl2 table;
+  if (!Load(table, conversion.Input, console)) return kExitFailure;
+  if (conversion.Info) {
+    // A console window shows the names in Unicode: from the catalogs' own page
+    // unless another is named.
+    if (!conversion.Charset && console.TakesUtf8()) {
+      conversion.Charset = platform::TCharset::Open(kCatalogCodePage);
+    }
+    PrintInfo(table, conversion.Charset.get(), console);
+    return kExitSuccess;
+  }
+  if (conversion.Xlsx) {
+    if (!table.SaveToXlsx(conversion.Output, {*conversion.Charset, conversion.Header, true})) {
+      console.Line("Cannot write workbook file.");
+      return kExitFailure;
+    }
+  } else {
+    table.SetSeparator(conversion.Separator);
+    if (conversion.ToStandardOutput) {
+      util::TTextFile out(platform::StandardOutput());
+      table.WriteCSV(out, conversion.Csv);
+      out.Close();
+    } else if (!table.SaveToCSV(conversion.Output, conversion.Csv)) {
+      console.Line("Cannot write CSV file.");
+      return kExitFailure;
+    }
+  }
+  if (!conversion.Quiet) console.Line("Conversion complete.");
+  return kExitSuccess;
+}
+
+int Convert(int argc, const char* const* argv, TConsole& console) {
+  const TOptions options = ParseOptions(argc, argv);
+  if (options.Version) {
+    console.Line("cvt2csv " CVT2CSV_VERSION);
+    return kExitSuccess;
+  }
+  const bool toStandardOutput =
+      !options.Info && !options.Xlsx && options.NameCount >= 2 && options.Names[1] == "-";
   if (toStandardOutput) console.UseErrorStream();
   if (!options.Quiet) PrintBanner(console);
   if (options.Help || !options.Unknown.empty()) {
@@ -136,77 +226,17 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     PrintOptions(console);
     return options.Help ? kExitSuccess : kExitUsage;
   }
-  if (count < (options.Info ? 1u : 2u)) {
+  if (options.NameCount < (options.Info ? 1u : 2u)) {
     PrintUsage(console);
     return kExitUsage;
   }
-
-  const std::string_view choiceRefusal = ChoiceRefusal(options, dashOutput);
-  if (!choiceRefusal.empty()) {
-    console.Line(choiceRefusal);
-    return kExitUsage;
-  }
-  // A workbook holds Unicode text: the catalogs' own page unless another is named.
-  const std::string_view charsetName =
-      options.Charset.empty() && options.Xlsx && !options.Info ? "CP1252" : options.Charset;
-  std::unique_ptr<platform::TCharset> charset;
-  if (!charsetName.empty()) {
-    charset = platform::TCharset::Open(std::string(charsetName));
-    if (!charset) {
-      console.Write("Unknown character set: ");
-      console.Line(charsetName);
-      return kExitUsage;
-    }
-  }
-  char separatorByte = options.Csv ? ',' : ';';
-  const bool oneByte = count <= 2 || platform::SeparatorByte(names[2], separatorByte);
-  const std::string separator(1, separatorByte);
-  // A workbook has no separator: the argument is ignored then.
-  const bool separated = !options.Info && !options.Xlsx;
-  std::string_view refusal = separated ? SeparatorRefusal(separatorByte, options) : "";
-  if (refusal.empty() && separated && !oneByte) {
-    refusal = "The separator must be a character of one byte.";
-  }
-  if (refusal.empty() && !options.Info && !toStandardOutput) {
-    refusal = OutputRefusal(std::string(names[0]), std::string(names[1]));
-  }
+  TConversion conversion;
+  const std::string refusal = Settle(options, conversion);
   if (!refusal.empty()) {
     console.Line(refusal);
     return kExitUsage;
   }
-  // The CSV goes to a file: a closed console must not end the process. With
-  // the CSV on standard output, a closed pipe ends it quietly, as filters do.
-  if (!toStandardOutput) platform::IgnoreBrokenPipes();
-
-  qrl2::TQrl2 table;
-  if (!Load(table, std::string(names[0]), console)) return kExitFailure;
-  if (options.Info) {
-    // A console window shows the names in Unicode: from the catalogs' own page
-    // unless another is named.
-    if (!charset && console.TakesUtf8()) charset = platform::TCharset::Open("CP1252");
-    PrintInfo(table, charset.get(), console);
-    return kExitSuccess;
-  }
-  if (options.Xlsx) {
-    if (!table.SaveToXlsx(std::string(names[1]), {*charset, options.Header, true})) {
-      console.Line("Cannot write workbook file.");
-      return kExitFailure;
-    }
-    if (!options.Quiet) console.Line("Conversion complete.");
-    return kExitSuccess;
-  }
-  table.SetSeparator(separator);
-  const qrl2::TCsvFormat format{options.Csv, options.Header, charset.get(), options.Bom};
-  if (toStandardOutput) {
-    util::TTextFile out(platform::StandardOutput());
-    table.WriteCSV(out, format);
-    out.Close();
-  } else if (!table.SaveToCSV(std::string(names[1]), format)) {
-    console.Line("Cannot write CSV file.");
-    return kExitFailure;
-  }
-  if (!options.Quiet) console.Line("Conversion complete.");
-  return kExitSuccess;
+  return RunConversion(conversion, console);
 }
 
 // In a console window of its own, once the process is ready.

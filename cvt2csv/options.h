@@ -7,6 +7,10 @@
 
 namespace cvt2csv {
 
+// The code page in which the catalogs' application writes its text: what
+// names and values convert from when no other is named.
+constexpr char kCatalogCodePage[] = "CP1252";
+
 // Views into the arguments; parsing allocates nothing, so that the banner comes
 // first even when memory is short.
 struct TOptions {

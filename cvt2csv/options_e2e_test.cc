@@ -212,7 +212,7 @@ TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(Run({"/?"}).Stdout, help.Stdout);
   }
   TRunResult version = Run({"--version"});
-  EXPECT_EQ(version.Stdout, "cvt2csv 1.0.0\r\n");
+  EXPECT_EQ(version.Stdout, "cvt2csv " CVT2CSV_VERSION "\r\n");
   EXPECT_EQ(version.ExitCode, 0);
 
   TRunResult unknown = Run({"--bogus", "in.cvt", "out.csv"});

@@ -43,7 +43,7 @@ std::string_view LoadFailureReason(const qrl2::TQrl2& table, const std::string& 
 
 void PrintBanner(const TConsole& console) {
   console.Line("CVT2CSV database converter.");
-  console.Line("Version 1.0.0, free software under the MIT License.");
+  console.Line("Version " CVT2CSV_VERSION ", free software under the MIT License.");
   console.Line("This program was made to easily convert Cinevault databases to CSV files,");
   console.Line("but it can be used to convert any Quorlin file.");
   console.Line("");

@@ -160,14 +160,35 @@ TEST_F(Cvt2CsvSafety, TwoRunsOnOneOutputLeaveOneWholeFile) {
   };
   const std::string commas = alone({"first.cvt", "commas.csv", ","});
   const std::string semicolons = alone({"second.cvt", "semicolons.csv"});
-  TRunResult first, second;
-  std::thread other([&] { first = Run({"first.cvt", "out.csv", ","}); });
-  second = Run({"second.cvt", "out.csv"});
-  other.join();
+  auto outputsInTheMaking = [this] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(Dir_)) {
+      const std::string name = entry.path().filename().string();
+      count += name.find("out.csv") != std::string::npos && name.size() > 4 &&
+               name.compare(name.size() - 4, 4, ".tmp") == 0;
+    }
+    return count;
+  };
+  // The first run is paused while its output is in the making, and the
+  // second runs from start to end meanwhile, so the two overlap.
+  int bothInTheMaking = 0;
+  TRunResult second;
+  TRunOptions overlapping;
+  overlapping.PauseWhen = [&] { return outputsInTheMaking() > 0; };
+  overlapping.WhilePaused = [&] {
+    TRunOptions watched;
+    watched.PauseWhen = [&] { return outputsInTheMaking() >= 2; };
+    watched.WhilePaused = [&] { bothInTheMaking = outputsInTheMaking(); };
+    second = Run({"second.cvt", "out.csv"}, watched);
+  };
+  TRunResult first = Run({"first.cvt", "out.csv", ","}, overlapping);
+  EXPECT_EQ(bothInTheMaking, 2);
   EXPECT_EQ(first.ExitCode, 0) << first.Stdout;
   EXPECT_EQ(second.ExitCode, 0) << second.Stdout;
-  const std::string out = ReadFile(Dir_ / "out.csv");
-  EXPECT_TRUE(out == commas || out == semicolons) << out.size();
+  // The run that ended last gave the file its content, whole.
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), commas);
+  EXPECT_NE(commas, semicolons);
+  EXPECT_EQ(outputsInTheMaking(), 0);
 }
 
 TEST_F(Cvt2CsvSafety, ReplacedFileKeepsItsPermissions) {

@@ -15,7 +15,8 @@ class TWorkerThread;
 
 class TTextFile {
  public:
-  // Creates or truncates the file; null when it cannot be created.
+  // Opens the named output as platform::CreateOutputFile does: an existing
+  // file is replaced only when Close() succeeds. Null when it cannot be written.
   static std::unique_ptr<TTextFile> Create(const std::string& name);
 
   explicit TTextFile(std::unique_ptr<platform::TOutputFile> file);

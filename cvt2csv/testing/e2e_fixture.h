@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 inline const std::string kBanner =
     "CVT2CSV database converter.\r\n"
-    "Version 1.0.0, free software under the MIT License.\r\n"
+    "Version " CVT2CSV_VERSION
+    ", free software under the MIT License.\r\n"
     "This program was made to easily convert Cinevault databases to CSV files,\r\n"
     "but it can be used to convert any Quorlin file.\r\n"
     "\r\n";

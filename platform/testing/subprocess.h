@@ -27,6 +27,10 @@ struct TRunOptions {
   // Sent once, the first time InterruptWhen() is true; it is asked every millisecond.
   int InterruptSignal = 0;
   std::function<bool()> InterruptWhen;
+  // The program is paused the first time PauseWhen() is true, asked every
+  // millisecond, while WhilePaused() runs; then it goes on.
+  std::function<bool()> PauseWhen;
+  std::function<void()> WhilePaused;
 };
 
 // The path of the program called `name` in the folder of the running one.

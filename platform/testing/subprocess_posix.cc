@@ -14,7 +14,8 @@
 namespace platform::testing {
 namespace {
 
-// Reads both pipes to their ends; meanwhile sends the interruption, if any, once it is due.
+// Reads both pipes to their ends; meanwhile sends the interruption, and
+// makes the pause, if any, once each is due.
 void ReadBoth(int outFd, int errFd, std::string& out, std::string& err, pid_t pid,
               const TRunOptions& options) {
   struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
@@ -22,12 +23,19 @@ void ReadBoth(int outFd, int errFd, std::string& out, std::string& err, pid_t pi
   int open = 2;
   char buffer[65536];
   bool interrupting = options.InterruptSignal != 0 && options.InterruptWhen;
+  bool pausing = options.PauseWhen && options.WhilePaused;
   while (open > 0) {
     if (interrupting && options.InterruptWhen()) {
       ::kill(pid, options.InterruptSignal);
       interrupting = false;
     }
-    if (::poll(fds, 2, interrupting ? 1 : -1) <= 0) continue;
+    if (pausing && options.PauseWhen()) {
+      ::kill(pid, SIGSTOP);
+      options.WhilePaused();
+      ::kill(pid, SIGCONT);
+      pausing = false;
+    }
+    if (::poll(fds, 2, interrupting || pausing ? 1 : -1) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);

@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/testing/subprocess.h"
 
@@ -103,6 +105,21 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
   if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
   if (!started) throw std::runtime_error("CreateProcess failed for " + program);
 
+  // The pause holds the program's main thread, which every output waits for.
+  std::atomic<bool> ended{false};
+  std::thread pauser;
+  if (options.PauseWhen && options.WhilePaused) {
+    pauser = std::thread([&] {
+      for (; !ended; ::Sleep(1)) {
+        if (!options.PauseWhen()) continue;
+        ::SuspendThread(process.hThread);
+        options.WhilePaused();
+        ::ResumeThread(process.hThread);
+        return;
+      }
+    });
+  }
+
   // Standard error is drained by a thread of its own, so that neither pipe can fill up.
   TRunResult result;
   TPipeRead errors = {errRead, {}};
@@ -112,6 +129,8 @@ TRunResult Run(const std::string& program, const std::vector<std::string>& args,
   ::CloseHandle(errReader);
   result.Stderr = errors.Bytes;
   ::WaitForSingleObject(process.hProcess, INFINITE);
+  ended = true;
+  if (pauser.joinable()) pauser.join();
   DWORD code = 0;
   ::GetExitCodeProcess(process.hProcess, &code);
   result.ExitCode = static_cast<int>(code);
