@@ -39,12 +39,5 @@ TEST(Coding, FindsTheLowestZeroByteOfAWord) {
   EXPECT_EQ(FirstZeroByte(0x00FFFFFFFFFFFFFF), 7u);
 }
 
-TEST(Coding, HostOrderMatchesMemory) {
-  const uint32_t value = 1;
-  unsigned char first;
-  std::memcpy(&first, &value, 1);
-  EXPECT_EQ(HostIsLittleEndian(), first == 1);
-}
-
 }  // namespace
 }  // namespace util

@@ -32,6 +32,25 @@ std::string Stream(const std::vector<std::string>& texts) {
 
 // Every buffer size from the smallest up, with the source handing out pieces
 // of several sizes, so that lengths, numbers and texts are split at every place.
+// The flag 1 means little-endian numbers and any other big-endian, on any host.
+TEST(TQrl2Reader, NumbersFollowTheFilesByteOrder) {
+  const std::string bytes("\x01\x02\x01\x02\x03\x84", 6);
+  const struct {
+    uint8_t Flag;
+    uint16_t Word;
+    int32_t Long;
+  } cases[] = {{1, 0x0201, static_cast<int32_t>(0x84030201u)},
+               {0, 0x0102, 0x01020384},
+               {7, 0x0102, 0x01020384}};
+  for (const auto& c : cases) {
+    util::testing::TMemorySource source(bytes);
+    TQrl2Reader in(source, 8);
+    in.SetByteOrder(c.Flag);
+    EXPECT_EQ(in.ReadWord(), c.Word) << int{c.Flag};
+    EXPECT_EQ(in.ReadLong(), c.Long) << int{c.Flag};
+  }
+}
+
 TEST(TQrl2Reader, ReadsAcrossEveryRefillBoundary) {
   const std::vector<std::string> texts = Texts();
   const std::string bytes = Stream(texts);
