@@ -1,5 +1,6 @@
 #include "cvt2csv/dropped_catalogs.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "cvt2csv/options.h"
@@ -10,16 +11,69 @@
 #include "qrl2/qrl2.h"
 
 namespace cvt2csv {
+namespace {
 
-std::string FreeWorkbookName(const std::string& catalog) {
-  const size_t folder = catalog.find_last_of(platform::kWindows ? "\\/" : "/");
-  const size_t dot = catalog.rfind('.');
-  const bool extension =
-      dot != std::string::npos && (folder == std::string::npos || dot > folder + 1);
-  const std::string stem = extension ? catalog.substr(0, dot) : catalog;
-  std::string name = stem + ".xlsx";
-  for (int n = 2; platform::FileExists(name); ++n)
-    name = stem + " (" + std::to_string(n) + ").xlsx";
+// Where a dropped catalog's outputs go: beside it, unless its folder takes no
+// new files or holds the file manager's temporary copy of it.
+std::string OutputFolder(const std::string& catalogFolder, const TConsole& console) {
+  if (platform::CanCreateFilesIn(catalogFolder) && !platform::IsTemporaryFolder(catalogFolder)) {
+    return catalogFolder;
+  }
+  const std::string documents = platform::DocumentsFolder();
+  if (documents.empty()) return catalogFolder;
+  console.Line("The catalog's folder cannot take new files: the output goes to " + documents);
+  return documents;
+}
+
+// Converts one dropped file; returns its exit code.
+int ConvertOne(const std::string& file, platform::TCharset& charset, const TConsole& console) {
+  if (!platform::FileStartsWith(file, "QRL")) {
+    console.Line(file + ": not a catalog; it is left as it is.");
+    return kExitFailure;
+  }
+  const size_t slash = file.find_last_of(platform::kWindows ? "\\/" : "/");
+  const std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+  const std::string name = file.substr(folder.size());
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  qrl2::TQrl2 table;
+  if (!Load(table, file, console)) return kExitFailure;
+  const std::string outputs = OutputFolder(folder, console);
+
+  if (qrl2::TQrl2::CanSaveToXlsx()) {
+    const std::string workbook = FreeName(outputs, stem, ".xlsx");
+    console.Line(file + " -> " + workbook);
+    try {
+      if (!table.SaveToXlsx(workbook, {charset, true, false})) {
+        console.Line("Cannot write workbook file.");
+        return kExitFailure;
+      }
+      console.Line("Conversion complete.");
+      return kExitSuccess;
+    } catch (const qrl2::TWorksheetLimitError& limit) {
+      // No option can be added to a drop: the whole catalog goes to a CSV.
+      console.Line(limit.what());
+      console.Line("A worksheet cannot hold this catalog: it is written as a CSV file instead.");
+    }
+  }
+  const std::string csv = FreeName(outputs, stem, ".csv");
+  console.Line(file + " -> " + csv);
+  table.SetSeparator(",");
+  if (!table.SaveToCSV(csv, {true, true, &charset, true, false})) {
+    console.Line("Cannot write CSV file.");
+    return kExitFailure;
+  }
+  console.Line("Conversion complete.");
+  return kExitSuccess;
+}
+
+}  // namespace
+
+std::string FreeName(const std::string& folder, const std::string& stem, const std::string& ext) {
+  std::string name = folder + stem + ext;
+  for (int n = 2; platform::FileExists(name); ++n) {
+    name = folder + stem + " (" + std::to_string(n) + ")" + ext;
+  }
   return name;
 }
 
@@ -28,31 +82,11 @@ int ConvertDropped(int argc, const char* const* argv, const TConsole& console) {
   std::unique_ptr<platform::TCharset> charset = platform::TCharset::Open(kCatalogCodePage);
   int code = kExitSuccess;
   for (int i = 1; i < argc; ++i) {
-    const int result = Guarded(console, [&] {
-      const std::string catalog = argv[i];
-      const std::string workbook = FreeWorkbookName(catalog);
-      console.Line(catalog + " -> " + workbook);
-      qrl2::TQrl2 table;
-      if (!Load(table, catalog, console)) return kExitFailure;
-      if (!table.SaveToXlsx(workbook, {*charset, true, false})) {
-        console.Line("Cannot write workbook file.");
-        return kExitFailure;
-      }
-      console.Line("Conversion complete.");
-      return kExitSuccess;
-    });
-    if (result != kExitSuccess) code = result;
+    const int result = Guarded(console, [&] { return ConvertOne(argv[i], *charset, console); });
+    code = std::max(code, result);
     console.Line("");
   }
   return code;
-}
-
-bool AreDroppedCatalogs(int argc, const char* const* argv) {
-  if (argc < 2 || !qrl2::TQrl2::CanSaveToXlsx()) return false;
-  for (int i = 1; i < argc; ++i) {
-    if (!platform::FileStartsWith(argv[i], "QRL")) return false;
-  }
-  return true;
 }
 
 }  // namespace cvt2csv

@@ -1,5 +1,5 @@
-// Catalogs dropped on the program in the file manager, each converted to a
-// workbook beside it.
+// Files dropped on the program in the file manager: each catalog converted
+// to a workbook beside it, every other file left as it is.
 #ifndef CVT2CSV_CVT2CSV_DROPPED_CATALOGS_H_
 #define CVT2CSV_CVT2CSV_DROPPED_CATALOGS_H_
 
@@ -9,16 +9,15 @@
 
 namespace cvt2csv {
 
-// Whether the arguments, after argv[0], are catalogs dropped on the program:
-// every one an existing catalog file, and workbooks can be written.
-bool AreDroppedCatalogs(int argc, const char* const* argv);
+// A name in `folder` (ending in a separator, or empty) that no file has yet:
+// Stem.ext, else Stem (2).ext, and so on.
+std::string FreeName(const std::string& folder, const std::string& stem, const std::string& ext);
 
-// A name for the workbook of `catalog`, beside it, that no file has yet:
-// Name.xlsx, else Name (2).xlsx, and so on.
-std::string FreeWorkbookName(const std::string& catalog);
-
-// Converts each dropped catalog, printing each outcome, and never replaces a
-// file; returns the exit code.
+// Converts each dropped file, argv[1] on, printing each outcome; never
+// replaces a file. A catalog becomes a workbook, or, when a worksheet cannot
+// hold it or this build writes none, a UTF-8 CSV; it goes beside the catalog,
+// or to the user's documents when that folder cannot take it. Returns 1 when
+// any file could not be converted, else 0.
 int ConvertDropped(int argc, const char* const* argv, const TConsole& console);
 
 }  // namespace cvt2csv

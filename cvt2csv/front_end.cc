@@ -188,7 +188,16 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
     return kExitSuccess;
   }
   if (conversion.Xlsx) {
-    if (!table.SaveToXlsx(conversion.Output, {*conversion.Charset, conversion.Header, true})) {
+    bool saved = false;
+    try {
+      saved = table.SaveToXlsx(conversion.Output, {*conversion.Charset, conversion.Header, true});
+    } catch (const qrl2::TWorksheetLimitError& limit) {
+      console.Line("Cannot write workbook file.");
+      console.Line(limit.what());
+      console.Line("A worksheet cannot hold this catalog: --csv writes all of it as a CSV file.");
+      return kExitFailure;
+    }
+    if (!saved) {
       console.Line("Cannot write workbook file.");
       return kExitFailure;
     }
@@ -239,13 +248,18 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
   return RunConversion(conversion, console);
 }
 
-// In a console window of its own, once the process is ready.
+// In a console window of its own, once the process is ready: every argument
+// is a file dropped on the program, never an output to write.
 int RunInWindow(int argc, const char* const* argv) {
   TConsole console;
-  const int code = Guarded(console, [&] {
-    return AreDroppedCatalogs(argc, argv) ? ConvertDropped(argc, argv, console)
-                                          : Convert(argc, argv, console);
-  });
+  int code = 0;
+  if (argc >= 2) {
+    code = Guarded(console, [&] { return ConvertDropped(argc, argv, console); });
+  } else {
+    code = Guarded(console, [&] { return Convert(argc, argv, console); });
+    console.Line("");
+    console.Line("Catalog files dropped on this program become workbooks beside them.");
+  }
   console.Line("Press Enter to close this window.");
   platform::WaitForEnter();
   return code;

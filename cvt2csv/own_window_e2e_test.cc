@@ -12,11 +12,20 @@ namespace {
 
 using namespace cvt2csv::testing;
 using platform::testing::TRunResult;
+using qrl2::testing::BuildFile;
 
 const std::string kPressEnter = "Press Enter to close this window.\r\n";
 
 class Cvt2CsvOwnWindow : public Cvt2Csv {
  protected:
+  // Windows' own temporary folder holds the file manager's copies of files
+  // dragged out of zips, whose outputs go elsewhere: the tests run beside
+  // the program instead.
+  Cvt2CsvOwnWindow()
+      : Cvt2Csv(kWindows ? fs::current_path() : fs::temp_directory_path()),
+        Folder_(fs::absolute(Dir_).make_preferred().string() + (kWindows ? "\\" : "/")) {}
+  const std::string Folder_;
+
   TRunResult RunInOwnWindow(const std::vector<std::string>& args) {
     return Run(args, {}, CVT2CSV_OWN_WINDOW_BINARY);
   }
@@ -24,7 +33,7 @@ class Cvt2CsvOwnWindow : public Cvt2Csv {
 
 TEST_F(Cvt2CsvOwnWindow, DroppedCatalogsBecomeWorkbooksBesideThem) {
   if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
-  const std::string dir = fs::absolute(Dir_).make_preferred().string() + (kWindows ? "\\" : "/");
+  const std::string dir = Folder_;
   fs::copy_file(Dir_ / "in.cvt", Dir_ / "second.cvt");
   WriteFile(Dir_ / "in.xlsx", "a file of the user's");
   TRunResult result = RunInOwnWindow({dir + "in.cvt", dir + "second.cvt"});
@@ -37,13 +46,56 @@ TEST_F(Cvt2CsvOwnWindow, DroppedCatalogsBecomeWorkbooksBesideThem) {
   EXPECT_EQ(ReadFile(Dir_ / "second.xlsx").substr(0, 2), "PK");
 }
 
-TEST_F(Cvt2CsvOwnWindow, OtherwiseArgumentsMeanWhatTheyMeanInATerminal) {
+TEST_F(Cvt2CsvOwnWindow, ADoubleClickShowsTheUsageAndTheDrop) {
   TRunResult clicked = RunInOwnWindow({});
-  EXPECT_EQ(clicked.Stdout, kBanner + kUsage + kPressEnter);
+  EXPECT_EQ(clicked.Stdout, kBanner + kUsage +
+                                "\r\nCatalog files dropped on this program become workbooks beside "
+                                "them.\r\n" +
+                                kPressEnter);
   EXPECT_EQ(clicked.ExitCode, 2);
-  TRunResult named = RunInOwnWindow({"in.cvt", "out.csv"});
-  EXPECT_EQ(named.Stdout, kBanner + "Conversion complete.\r\n" + kPressEnter);
-  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
+}
+
+// Every dropped file is a file of the user's: one that is not a catalog is
+// named and left byte for byte as it was, never taken for an output.
+TEST_F(Cvt2CsvOwnWindow, ADroppedFileThatIsNoCatalogIsLeftAsItIs) {
+  WriteFile(Dir_ / "notes.txt", "my notes");
+  WriteFile(Dir_ / "old.xlsx", "PK an old workbook");
+  const std::string dir = Folder_;
+  TRunResult result = RunInOwnWindow({dir + "in.cvt", dir + "notes.txt", dir + "old.xlsx"});
+  const std::string converted = qrl2::TQrl2::CanSaveToXlsx()
+                                    ? dir + "in.cvt -> " + dir + "in.xlsx\r\n"
+                                    : dir + "in.cvt -> " + dir + "in.csv\r\n";
+  EXPECT_EQ(result.Stdout, kBanner + converted + "Conversion complete.\r\n\r\n" + dir +
+                               "notes.txt: not a catalog; it is left as it is.\r\n\r\n" + dir +
+                               "old.xlsx: not a catalog; it is left as it is.\r\n\r\n" +
+                               kPressEnter);
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(ReadFile(Dir_ / "notes.txt"), "my notes");
+  EXPECT_EQ(ReadFile(Dir_ / "old.xlsx"), "PK an old workbook");
+}
+
+// No option can be added to a drop: a catalog that a worksheet cannot hold
+// is written whole as a UTF-8 CSV beside it, under a name no file has.
+TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {
+  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  const std::string dir = Folder_;
+  WriteFile(Dir_ / "long.cvt", BuildFile({"T",
+                                          {{"Title", 0}, {"Notes", 0}},
+                                          {{"Caf\xE9", "b"}, {"c", std::string(40000, 'x')}}}));
+  WriteFile(Dir_ / "long.csv", "a file of the user's");
+  TRunResult result = RunInOwnWindow({dir + "long.cvt"});
+  EXPECT_EQ(result.Stdout,
+            kBanner + dir + "long.cvt -> " + dir + "long.xlsx\r\n" +
+                "Record 2, field Notes: 40,000 characters, more than a worksheet cell holds "
+                "(32,767)\r\n" +
+                "A worksheet cannot hold this catalog: it is written as a CSV file instead.\r\n" +
+                dir + "long.cvt -> " + dir + "long (2).csv\r\nConversion complete.\r\n\r\n" +
+                kPressEnter);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_FALSE(fs::exists(Dir_ / "long.xlsx"));
+  EXPECT_EQ(ReadFile(Dir_ / "long.csv"), "a file of the user's");
+  EXPECT_EQ(ReadFile(Dir_ / "long (2).csv"),
+            "\xEF\xBB\xBFTitle,Notes\r\nCaf\xC3\xA9,b\r\nc," + std::string(40000, 'x') + "\r\n");
 }
 
 }  // namespace

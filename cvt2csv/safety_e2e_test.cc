@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cvt2csv/testing/e2e_fixture.h"
+#include "qrl2/qrl2.h"
 #include "qrl2/testing/fixtures.h"
 
 namespace {
@@ -40,6 +41,12 @@ class Cvt2CsvSafety : public Cvt2Csv {
   void WriteLargeCatalog(const std::string& name) {
     TTable table = qrl2::testing::Movies();
     table.Records.assign(300000, {"A title that takes some room", "1999", "Two\r\nlines"});
+    WriteFile(Dir_ / name, BuildFile(table));
+  }
+  // Whose worksheet is a few megabytes: quick to write as a workbook.
+  void WriteWorkbookCatalog(const std::string& name) {
+    TTable table = qrl2::testing::Movies();
+    table.Records.assign(20000, {"A title that takes some room", "1999", "Two\r\nlines"});
     WriteFile(Dir_ / name, BuildFile(table));
   }
 };
@@ -88,17 +95,27 @@ TEST_F(Cvt2CsvSafety, AFailedRunKeepsTheEarlierFileAndLeavesNoTemporaryOne) {
   EXPECT_EQ(OtherFiles({"in.cvt", "bad.cvt", "out.csv"}), std::vector<std::string>{});
 }
 
+// The CSV and the workbook alike: the workbook library ignores failed
+// writes to its temporary files, and must not hand over a cut sheet.
 TEST_F(Cvt2CsvSafety, AFileSizeLimitIsReportedAndKeepsTheEarlierFile) {
   if (kWindows) GTEST_SKIP() << "file-size limits are a POSIX feature";
   WriteLargeCatalog("large.cvt");
-  WriteFile(Dir_ / "out.csv", kEarlier);
-  TRunOptions limited;
-  limited.FileSizeLimit = 1 << 20;
-  TRunResult result = Run({"large.cvt", "out.csv"}, limited);
-  EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: I/O error 27\r\n");
-  EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier);
-  EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "out.csv"}), std::vector<std::string>{});
+  WriteWorkbookCatalog("medium.cvt");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"large.cvt", "out.csv"},
+        std::vector<std::string>{"--xlsx", "medium.cvt", "out.xlsx"}}) {
+    if (args[0] == "--xlsx" && !qrl2::TQrl2::CanSaveToXlsx()) continue;
+    const std::string& output = args.back();
+    WriteFile(Dir_ / output, kEarlier);
+    TRunOptions limited;
+    limited.FileSizeLimit = 1 << 20;
+    TRunResult result = Run(args, limited);
+    EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: I/O error 27\r\n") << output;
+    EXPECT_EQ(result.ExitCode, 1) << output;
+    EXPECT_EQ(ReadFile(Dir_ / output), kEarlier) << output;
+  }
+  EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "medium.cvt", "out.csv", "out.xlsx"}),
+            std::vector<std::string>{});
 }
 
 // On a small file system of its own, where one can be mounted.
@@ -116,12 +133,20 @@ TEST_F(Cvt2CsvSafety, AFullDiskKeepsTheEarlierFile) {
     ~TUnmount() { platform::testing::Run("/bin/umount", {Path}); }
   } unmount{small.string()};
   WriteLargeCatalog("large.cvt");
-  WriteFile(small / "out.csv", kEarlier);
-  TRunResult result = Run({"large.cvt", "small/out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: I/O error 28\r\n");
-  EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_EQ(ReadFile(small / "out.csv"), kEarlier);
-  EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 1);
+  WriteWorkbookCatalog("medium.cvt");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"large.cvt", "small/out.csv"},
+        std::vector<std::string>{"--xlsx", "medium.cvt", "small/out.xlsx"}}) {
+    if (args[0] == "--xlsx" && !qrl2::TQrl2::CanSaveToXlsx()) continue;
+    const std::string& output = args.back();
+    WriteFile(Dir_ / output, kEarlier);
+    TRunResult result = Run(args);
+    EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: I/O error 28\r\n") << output;
+    EXPECT_EQ(result.ExitCode, 1) << output;
+    EXPECT_EQ(ReadFile(Dir_ / output), kEarlier) << output;
+    fs::remove(Dir_ / output);
+    EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 0) << output;
+  }
 }
 
 TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {

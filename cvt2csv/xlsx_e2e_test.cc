@@ -15,12 +15,16 @@ using namespace cvt2csv::testing;
 using platform::testing::TRunResult;
 using qrl2::testing::BuildFile;
 using qrl2::testing::TFileBuilder;
+using qrl2::testing::TTable;
 
 const std::string kConverted = kBanner + "Conversion complete.\r\n";
 
 class Cvt2CsvXlsx : public Cvt2Csv {};
 
 bool HasWorkbooks() { return qrl2::TQrl2::CanSaveToXlsx(); }
+
+const std::string kUseCsv =
+    "A worksheet cannot hold this catalog: --csv writes all of it as a CSV file.\r\n";
 
 TEST_F(Cvt2CsvXlsx, WritesAWorkbookWholeOrNotAtAll) {
   if (!HasWorkbooks()) GTEST_SKIP() << "built without workbook output";
@@ -34,10 +38,10 @@ TEST_F(Cvt2CsvXlsx, WritesAWorkbookWholeOrNotAtAll) {
       Dir_ / "long.cvt",
       BuildFile({"T", {{"Title", 0}, {"Notes", 0}}, {{"a", "b"}, {"c", std::string(40000, 'x')}}}));
   TRunResult result = Run({"--xlsx", "long.cvt", "out.xlsx"});
-  EXPECT_EQ(result.Stdout,
-            kBanner +
-                "Database conversion error: Record 2, field Notes: 40000 characters, "
-                "more than a worksheet cell holds\r\n");
+  EXPECT_EQ(result.Stdout, kBanner + "Cannot write workbook file.\r\n" +
+                               "Record 2, field Notes: 40,000 characters, more than a worksheet "
+                               "cell holds (32,767)\r\n" +
+                               kUseCsv);
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), earlier);
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir_), fs::directory_iterator()), 3);
@@ -52,13 +56,53 @@ TEST_F(Cvt2CsvXlsx, RefusesMoreRecordsThanAWorksheetHolds) {
   for (int i = 0; i < 1048576; ++i) bytes += std::string("\0\0\0\0\0\0\0\0", 8);
   WriteFile(Dir_ / "many.cvt", bytes);
   TRunResult result = Run({"--xlsx", "many.cvt", "out.xlsx"});
-  EXPECT_EQ(result.Stdout, kBanner +
-                               "Database conversion error: Record 1048576: more records than a "
-                               "worksheet holds\r\n");
+  EXPECT_EQ(result.Stdout, kBanner + "Cannot write workbook file.\r\n" +
+                               "Record 1048576: more records than a worksheet has rows "
+                               "(1,048,576)\r\n" +
+                               kUseCsv);
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_FALSE(fs::exists(Dir_ / "out.xlsx"));
   // Without the header row they fit.
   EXPECT_EQ(Run({"--xlsx", "--no-header", "--quiet", "many.cvt", "out.xlsx"}).ExitCode, 0);
+}
+
+// What a worksheet cannot hold is refused with the limit, the record and the
+// field, before a workbook takes the output's name.
+TEST_F(Cvt2CsvXlsx, RefusesWhatAWorksheetCannotHold) {
+  if (!HasWorkbooks()) GTEST_SKIP() << "built without workbook output";
+  TTable wide{"T", {}, {{}}};
+  for (int j = 1; j <= 16385; ++j) {
+    wide.Fields.push_back({"F" + std::to_string(j), 0});
+    wide.Records[0].push_back("v");
+  }
+  // 4,680 literal escapes of 7 characters: 32,760 shown, within the limit
+  // until each escape's underscore is kept as text.
+  std::string escapes;
+  for (int i = 0; i < 4680; ++i) escapes += "_x0041_";
+  const struct {
+    const char* What;
+    TTable Table;
+    std::string Reason;
+  } cases[] = {
+      {"more fields than columns", wide,
+       "Field 16385: more fields than a worksheet has columns (16,384)"},
+      {"a long field name",
+       {"T", {{"Title", 0}, {std::string(32768, 'n'), 0}}, {{"a", "b"}}},
+       "Field name 2: 32,768 characters, more than a worksheet cell holds (32,767)"},
+      {"a value longer once its escapes are kept",
+       {"T", {{"Title", 0}, {"Notes", 0}}, {{"a", "_x0041_"}, {"b", escapes.substr(0, 32760)}}},
+       "Record 2, field Notes: 32,760 characters, which the workbook writer cannot hold in a cell "
+       "once its \"_x\" sequences are kept as text"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Dir_ / "odd.cvt", BuildFile(c.Table));
+    TRunResult result = Run({"--xlsx", "odd.cvt", "out.xlsx"});
+    EXPECT_EQ(result.Stdout,
+              kBanner + "Cannot write workbook file.\r\n" + c.Reason + "\r\n" + kUseCsv)
+        << c.What;
+    EXPECT_EQ(result.ExitCode, 1) << c.What;
+    EXPECT_FALSE(fs::exists(Dir_ / "out.xlsx")) << c.What;
+  }
 }
 
 TEST_F(Cvt2CsvXlsx, RefusesWhatCannotGoTogether) {

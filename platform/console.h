@@ -26,6 +26,19 @@ void WriteToErrorConsole(std::string_view bytes);
 // its code page; elsewhere (a file, a pipe) bytes go as they are.
 bool ConsoleTakesUtf8(bool errorStream);
 
+// While one lives, what a library writes to standard error goes nowhere: its
+// messages are not for the user, who reads the program's own.
+class TQuietErrorStream {
+ public:
+  TQuietErrorStream();
+  ~TQuietErrorStream();
+  TQuietErrorStream(const TQuietErrorStream&) = delete;
+  TQuietErrorStream& operator=(const TQuietErrorStream&) = delete;
+
+ private:
+  int Saved_;  // The earlier standard error, -1 when it could not be kept.
+};
+
 // Whether the program has a console window of its own, as when it was
 // started from the file manager, which closes the window when it ends.
 bool HasOwnConsoleWindow();

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/console.h"
@@ -30,6 +31,18 @@ void WriteToConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data
 
 void WriteToErrorConsole(std::string_view bytes) {
   WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
+TQuietErrorStream::TQuietErrorStream() : Saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (Saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+  if (null >= 0) ::close(null);
+}
+
+TQuietErrorStream::~TQuietErrorStream() {
+  if (Saved_ < 0) return;
+  ::dup2(Saved_, STDERR_FILENO);
+  ::close(Saved_);
 }
 
 bool ConsoleTakesUtf8(bool /*errorStream*/) { return false; }  // Bytes go as they are.

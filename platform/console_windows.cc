@@ -1,8 +1,11 @@
 #include <windows.h>
 // After windows.h, which it needs.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,20 @@ void WriteTo(DWORD stream, std::string_view bytes) {
 }
 
 }  // namespace
+
+// The library writes through the C runtime's descriptor 2.
+TQuietErrorStream::TQuietErrorStream() : Saved_(::_dup(2)) {
+  const int null = ::_open("NUL", _O_WRONLY);
+  if (Saved_ >= 0 && null >= 0) ::_dup2(null, 2);
+  if (null >= 0) ::_close(null);
+}
+
+TQuietErrorStream::~TQuietErrorStream() {
+  if (Saved_ < 0) return;
+  std::fflush(stderr);
+  ::_dup2(Saved_, 2);
+  ::_close(Saved_);
+}
 
 bool ConsoleTakesUtf8(bool errorStream) {
   return IsConsole(::GetStdHandle(errorStream ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE));

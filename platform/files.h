@@ -47,8 +47,10 @@ class TOutputFile {
 // was created or changed. A new or regular file is made under a temporary
 // name in the same folder and takes its name only in Close(), keeping the
 // permissions of the file it replaces: until then an earlier file of that
-// name stays as it was. Anything else (a device, a pipe) is written directly.
-std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name);
+// name stays as it was; without `replace`, Close() fails when a file of that
+// name appeared meanwhile, rather than replace it. Anything else (a device, a
+// pipe) is written directly.
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace = true);
 
 // Standard output as a file; Close() leaves it open for the process.
 std::unique_ptr<TOutputFile> StandardOutput();
@@ -60,9 +62,10 @@ std::unique_ptr<TOutputFile> StandardOutput();
 class TStagedFile {
  public:
   virtual ~TStagedFile() = default;
+  // The temporary file's name, and the target's folder for the library's own
+  // temporary files, both in UTF-8; on Windows absolute and marked as long
+  // paths, for a library that opens names with the wide functions.
   virtual const std::string& Path() const = 0;
-  // The target's folder, for the library's own temporary files, in a form
-  // that C runtime calls take; empty when there is none.
   virtual const std::string& Folder() const = 0;
   // Throws TIoError, and then the file is removed with the object.
   virtual void Commit() = 0;
@@ -80,6 +83,17 @@ bool SameFile(const std::string& a, const std::string& b);
 bool FileStartsWith(const std::string& name, std::string_view prefix);
 
 bool FileExists(const std::string& name);
+
+// Where dropped catalogs' outputs go when their own folder will not do: the
+// user's documents folder, ending in a separator; empty when there is none.
+std::string DocumentsFolder();
+// Whether new files can be made in `folder` (a name ending in a separator,
+// or empty for the current folder): a read-only share or disc takes none.
+bool CanCreateFilesIn(const std::string& folder);
+// Whether `folder` lies in the system's temporary folder, where the file
+// manager puts the copy of a file dragged out of a zip (Windows); never on
+// systems whose file managers do no such thing.
+bool IsTemporaryFolder(const std::string& folder);
 
 }  // namespace platform
 

@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,9 +93,11 @@ class TStaging {
 class TPosixOutputFile : public TOutputFile {
  public:
   // `owned`: the descriptor is closed with the file; standard output is not.
-  // `staging`: the file in the making, put in place on Close.
-  TPosixOutputFile(int fd, bool owned, std::unique_ptr<TStaging> staging = nullptr)
-      : Fd_(fd), Owned_(owned), Staging_(std::move(staging)) {}
+  // `staging`: the file in the making, put in place on Close, replacing a
+  // file of its name there only with `replace`.
+  TPosixOutputFile(int fd, bool owned, std::unique_ptr<TStaging> staging = nullptr,
+                   bool replace = true)
+      : Fd_(fd), Owned_(owned), Staging_(std::move(staging)), Replace_(replace) {}
   ~TPosixOutputFile() override {
     if (Owned_ && Fd_ >= 0) ::close(Fd_);
   }
@@ -104,13 +107,14 @@ class TPosixOutputFile : public TOutputFile {
   void Close() override {
     int fd = std::exchange(Fd_, -1);
     if (Owned_ && ::close(fd) != 0 && errno != EINTR) ThrowIoError(errno);
-    if (Staging_) Staging_->Commit();
+    if (Staging_) Staging_->Commit(Replace_);
   }
 
  private:
   int Fd_;
   bool Owned_;
   std::unique_ptr<TStaging> Staging_;
+  bool Replace_;
 };
 
 // The file that `name` stands for: the target of a symbolic link, so that
@@ -195,6 +199,22 @@ bool FileExists(const std::string& name) {
   return ::lstat(name.c_str(), &st) == 0;
 }
 
+std::string DocumentsFolder() {
+  const struct passwd* user = ::getpwuid(::getuid());
+  if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] == '\0') return {};
+  std::string home = user->pw_dir;
+  if (home.back() != '/') home += '/';
+  struct stat st;
+  const std::string documents = home + "Documents/";
+  return ::stat(documents.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? documents : home;
+}
+
+bool CanCreateFilesIn(const std::string& folder) {
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool IsTemporaryFolder(const std::string& /*folder*/) { return false; }
+
 std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -229,7 +249,7 @@ std::unique_ptr<TStaging> Stage(const std::string& target, const struct stat* ex
 
 }  // namespace
 
-std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace) {
   const std::string target = ResolvedTarget(name);
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -242,7 +262,7 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
   int fd = -1;
   std::unique_ptr<TStaging> staging = Stage(target, exists ? &st : nullptr, fd);
   if (!staging) return nullptr;
-  return std::make_unique<TPosixOutputFile>(fd, true, std::move(staging));
+  return std::make_unique<TPosixOutputFile>(fd, true, std::move(staging), replace);
 }
 
 std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
@@ -255,7 +275,8 @@ std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
   if (!staging) return nullptr;
   ::close(fd);
   const std::string folder = FolderOf(target);
-  return std::make_unique<TStagedFileOf<TStaging>>(std::move(staging),
+  const std::string path = staging->Temporary();
+  return std::make_unique<TStagedFileOf<TStaging>>(std::move(staging), path,
                                                    folder.empty() ? "." : folder, replace);
 }
 

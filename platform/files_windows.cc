@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
@@ -80,9 +82,11 @@ class TStaging {
 class TWindowsOutputFile : public TOutputFile {
  public:
   // `owned`: the handle is closed with the file; standard output is not.
-  // `staging`: the file in the making, put in place on Close.
-  TWindowsOutputFile(HANDLE handle, bool owned, std::unique_ptr<TStaging> staging = nullptr)
-      : Handle_(handle), Owned_(owned), Staging_(std::move(staging)) {}
+  // `staging`: the file in the making, put in place on Close, replacing a
+  // file of its name there only with `replace`.
+  TWindowsOutputFile(HANDLE handle, bool owned, std::unique_ptr<TStaging> staging = nullptr,
+                     bool replace = true)
+      : Handle_(handle), Owned_(owned), Staging_(std::move(staging)), Replace_(replace) {}
   ~TWindowsOutputFile() override {
     if (Owned_ && Handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(Handle_);
   }
@@ -92,39 +96,15 @@ class TWindowsOutputFile : public TOutputFile {
   void Close() override {
     HANDLE handle = std::exchange(Handle_, INVALID_HANDLE_VALUE);
     if (Owned_ && !::CloseHandle(handle)) ThrowLastError();
-    if (Staging_) Staging_->Commit();
+    if (Staging_) Staging_->Commit(Replace_);
   }
 
  private:
   HANDLE Handle_;
   bool Owned_;
   std::unique_ptr<TStaging> Staging_;
+  bool Replace_;
 };
-
-// `folder` in the ANSI code page, for C runtime calls that take no other:
-// its short form where the long one has characters outside the page, empty
-// when neither will do.
-std::string AnsiFolder(const std::string& folder) {
-  auto ansi = [](const std::wstring& wide, std::string& out) {
-    BOOL lost = FALSE;
-    const int size = static_cast<int>(wide.size());
-    const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
-                                        nullptr, &lost);
-    if (n <= 0 || lost) return false;
-    out.resize(static_cast<size_t>(n));
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, out.data(), n, nullptr,
-                          nullptr);
-    return out.size() < MAX_PATH;
-  };
-  const std::wstring wide = Widen(folder);
-  std::string out;
-  if (ansi(wide, out)) return out;
-  std::wstring shortName(MAX_PATH, L'\0');
-  const DWORD n = ::GetShortPathNameW(wide.c_str(), shortName.data(), MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  shortName.resize(n);
-  return ansi(shortName, out) ? out : std::string();
-}
 
 // A new file beside `target`, named after it, created here alone.
 HANDLE CreateBeside(const std::string& target, std::string& path) {
@@ -211,6 +191,36 @@ bool FileExists(const std::string& name) {
   return ::GetFileAttributesW(WidePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::string DocumentsFolder() {
+  wchar_t path[MAX_PATH];
+  if (::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, path) != S_OK) return {};
+  std::string folder = Narrow(path);
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+bool CanCreateFilesIn(const std::string& folder) {
+  // A file that is gone when its handle closes: nothing stays behind.
+  const std::string probe =
+      folder + "cvt2csv-" + std::to_string(::GetCurrentProcessId()) + "-probe.tmp";
+  HANDLE handle = ::CreateFileW(WidePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(handle);
+  return true;
+}
+
+bool IsTemporaryFolder(const std::string& folder) {
+  wchar_t temporary[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, temporary);
+  if (n == 0 || n > MAX_PATH) return false;
+  const std::wstring temp = WidePath(Narrow(std::wstring_view(temporary, n)), true);
+  const std::wstring here = WidePath(folder.empty() ? "." : folder, true);
+  return here.size() >= temp.size() &&
+         ::CompareStringOrdinal(here.data(), static_cast<int>(temp.size()), temp.data(),
+                                static_cast<int>(temp.size()), TRUE) == CSTR_EQUAL;
+}
+
 std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   // No sharing: while the file is open here, no other open of it succeeds.
   HANDLE handle = ::CreateFileW(WidePath(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -257,7 +267,7 @@ std::unique_ptr<TStaging> Stage(const std::string& target, HANDLE& handle) {
 
 }  // namespace
 
-std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   switch (Look(name, &handle)) {
     case TTarget::Refused:
@@ -270,7 +280,7 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name) {
   }
   std::unique_ptr<TStaging> staging = Stage(name, handle);
   if (!staging) return nullptr;
-  return std::make_unique<TWindowsOutputFile>(handle, true, std::move(staging));
+  return std::make_unique<TWindowsOutputFile>(handle, true, std::move(staging), replace);
 }
 
 std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
@@ -280,9 +290,12 @@ std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
   std::unique_ptr<TStaging> staging = Stage(name, handle);
   if (!staging) return nullptr;
   ::CloseHandle(handle);
-  const size_t slash = name.find_last_of("\\/");
-  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  return std::make_unique<TStagedFileOf<TStaging>>(std::move(staging), AnsiFolder(folder), replace);
+  // The library takes names in UTF-8 and opens them with the wide functions:
+  // absolute and marked as long paths, they may be of any length.
+  const std::wstring path = WidePath(staging->Temporary(), true);
+  const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
+  return std::make_unique<TStagedFileOf<TStaging>>(std::move(staging), Narrow(path), Narrow(folder),
+                                                   replace);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

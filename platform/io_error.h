@@ -19,6 +19,12 @@ std::string IoErrorText(int code);
 
 [[noreturn]] inline void ThrowIoError(int code) { throw TIoError(IoErrorText(code)); }
 
+// For a library's calls, which report a failure without its cause: forgets
+// the last failure of a system or C runtime call on this thread, and gives
+// the user's text for the one since, "I/O error 5" when none is known.
+void ClearLastFailure();
+std::string LastFailureText();
+
 }  // namespace platform
 
 #endif  // CVT2CSV_PLATFORM_IO_ERROR_H_

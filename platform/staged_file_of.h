@@ -12,18 +12,24 @@
 
 namespace platform {
 
-// `TStaging` gives Temporary() and Commit(bool replace).
+// `TStaging` gives Commit(bool replace); `path` and `folder` are the names
+// of its temporary file and of the folder in the forms a library takes.
 template <class TStaging>
 class TStagedFileOf final : public TStagedFile {
  public:
-  TStagedFileOf(std::unique_ptr<TStaging> staging, std::string folder, bool replace)
-      : Staging_(std::move(staging)), Folder_(std::move(folder)), Replace_(replace) {}
-  const std::string& Path() const override { return Staging_->Temporary(); }
+  TStagedFileOf(std::unique_ptr<TStaging> staging, std::string path, std::string folder,
+                bool replace)
+      : Staging_(std::move(staging)),
+        Path_(std::move(path)),
+        Folder_(std::move(folder)),
+        Replace_(replace) {}
+  const std::string& Path() const override { return Path_; }
   const std::string& Folder() const override { return Folder_; }
   void Commit() override { Staging_->Commit(Replace_); }
 
  private:
   std::unique_ptr<TStaging> Staging_;
+  std::string Path_;
   std::string Folder_;
   bool Replace_;
 };

@@ -26,9 +26,9 @@ std::string Narrow(std::wstring_view wide, UINT codePage) {
   return narrow;
 }
 
-std::wstring WidePath(const std::string& name) {
+std::wstring WidePath(const std::string& name, bool alwaysLong) {
   std::wstring wide = Widen(name);
-  if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  if ((!alwaysLong && wide.size() < MAX_PATH) || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
   const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) return wide;
   std::wstring full(n, L'\0');

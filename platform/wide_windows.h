@@ -15,8 +15,9 @@ std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide, UINT codePage = CP_UTF8);
 
 // A file name, in UTF-8, for the wide file functions: as it is, or, when it
-// is too long for them, made absolute and marked as a long path.
-std::wstring WidePath(const std::string& name);
+// is too long for them or `alwaysLong` asks for it, made absolute and marked
+// as a long path, which takes no "." or ".." and no "/".
+std::wstring WidePath(const std::string& name, bool alwaysLong = false);
 
 // WriteFile takes at most a DWORD's worth of bytes at a time.
 constexpr size_t kMaxPiece = 1u << 30;

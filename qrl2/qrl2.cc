@@ -139,7 +139,9 @@ bool TQrl2::LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan)
 
 bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
   ClearError();
-  std::unique_ptr<util::TTextFile> file = util::TTextFile::Create(fileName);
+  std::unique_ptr<util::TTextFile> file = format.Replace || !platform::FileExists(fileName)
+                                              ? util::TTextFile::Create(fileName, format.Replace)
+                                              : nullptr;
   if (!file) {
     SetError(TErrorCause::CannotCreateOutput);
     return false;

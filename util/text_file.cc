@@ -6,8 +6,8 @@
 #include "util/worker_thread.h"
 
 namespace util {
-std::unique_ptr<TTextFile> TTextFile::Create(const std::string& name) {
-  std::unique_ptr<platform::TOutputFile> file = platform::CreateOutputFile(name);
+std::unique_ptr<TTextFile> TTextFile::Create(const std::string& name, bool replace) {
+  std::unique_ptr<platform::TOutputFile> file = platform::CreateOutputFile(name, replace);
   if (!file) return nullptr;
   return std::make_unique<TTextFile>(std::move(file));
 }

@@ -17,7 +17,7 @@ class TTextFile {
  public:
   // Opens the named output as platform::CreateOutputFile does: an existing
   // file is replaced only when Close() succeeds. Null when it cannot be written.
-  static std::unique_ptr<TTextFile> Create(const std::string& name);
+  static std::unique_ptr<TTextFile> Create(const std::string& name, bool replace = true);
 
   explicit TTextFile(std::unique_ptr<platform::TOutputFile> file);
   // Releases the file; bytes still buffered are dropped, since no error can be reported here.

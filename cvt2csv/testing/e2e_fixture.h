@@ -63,6 +63,10 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 
 class Cvt2Csv : public ::testing::Test {
  protected:
+  Cvt2Csv() = default;
+  // The test's folder in `parent` rather than in the system's temporary folder.
+  explicit Cvt2Csv(const fs::path& parent) : Temp_(parent) {}
+
   void SetUp() override {
     WriteFile(Dir_ / "in.cvt",
               qrl2::testing::BuildFile({"Movies",

@@ -14,12 +14,13 @@ class TScopedTempDir {
  public:
   // Named after the running test and a random number, so that two builds'
   // tests, or two runs of one test, never share a folder.
-  TScopedTempDir() {
+  // In `parent`, the system's temporary folder unless another is named.
+  explicit TScopedTempDir(const std::filesystem::path& parent = {}) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name =
         test == nullptr ? "cvt2csv"
                         : std::string("cvt2csv_") + test->test_suite_name() + "_" + test->name();
-    Path_ = std::filesystem::temp_directory_path() /
+    Path_ = (parent.empty() ? std::filesystem::temp_directory_path() : parent) /
             (name + "_" + std::to_string(std::random_device()()));
     std::filesystem::remove_all(Path_);
     std::filesystem::create_directories(Path_);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "qrl2/load/batch_loader.h"
 #include "qrl2/qrl2.h"
 #include "util/testing/memory_source.h"
 

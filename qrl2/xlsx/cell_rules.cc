@@ -17,10 +17,16 @@ std::string SheetName(std::string_view tableName) {
   for (size_t i = 0; i < tableName.size(); ++i) {
     const char c = tableName[i];
     if (StartsCharacter(c) && ++characters > 31) break;
-    const bool refused = std::string_view("[]:*?/\\").find(c) != std::string_view::npos;
+    const bool refused = std::string_view("[]:*?/\\").find(c) != std::string_view::npos ||
+                         (static_cast<unsigned char>(c) < 0x20);
     name += refused ? '_' : c;
   }
   if (name.empty()) return "Table";
+  if (name.size() == 7) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "history") return name + "_";
+  }
   if (name.front() == '\'') name.front() = '_';
   if (name.back() == '\'') name.back() = '_';
   return name;
@@ -70,6 +76,18 @@ size_t Utf16Length(std::string_view text) {
     if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
   }
   return units;
+}
+
+size_t CodePoints(std::string_view text) {
+  size_t count = 0;
+  for (char c : text) count += StartsCharacter(c);
+  return count;
+}
+
+std::string Thousands(size_t count) {
+  std::string digits = std::to_string(count);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
 }
 
 }  // namespace qrl2::xlsx

@@ -10,13 +10,15 @@
 
 namespace qrl2::xlsx {
 
-// Most characters a cell holds, and most rows a worksheet has.
+// Most characters a cell holds, and most rows and columns a worksheet has.
 constexpr size_t kMaxCellCharacters = 32767;
 constexpr size_t kMaxRows = 1048576;
+constexpr size_t kMaxColumns = 16384;
 
 // A worksheet name after the table's: at most 31 characters, none of
-// []:*?/\ and no apostrophe at either end (each becomes "_"), and "Table"
-// for an empty one.
+// []:*?/\ or a control character and no apostrophe at either end (each
+// becomes "_"), "Table" for an empty one, and "History_" for the name that
+// spreadsheets keep for themselves.
 std::string SheetName(std::string_view tableName);
 
 // The text with every "_x" + four hex digits + "_" in it made to read back
@@ -30,6 +32,11 @@ bool IsPlainNumber(std::string_view text);
 
 // The length of UTF-8 text in UTF-16 units, as a spreadsheet counts characters.
 size_t Utf16Length(std::string_view text);
+// The length of UTF-8 text in characters, as the workbook library counts them.
+size_t CodePoints(std::string_view text);
+
+// A count as users read it in a message: 16,384.
+std::string Thousands(size_t count);
 
 }  // namespace qrl2::xlsx
 

@@ -14,6 +14,10 @@ TEST(SheetName, KeepsWithinTheWorkbooksRules) {
       {"", "Table"},
       {"a[b]c:d*e?f/g\\h", "a_b_c_d_e_f_g_h"},
       {"'quoted'", "_quoted_"},
+      {"tab\there\x01\x1F", "tab_here__"},
+      {"History", "History_"},
+      {"HISTORY", "HISTORY_"},
+      {"Histories", "Histories"},
       {"1234567890123456789012345678901", "1234567890123456789012345678901"},
       {"12345678901234567890123456789012", "1234567890123456789012345678901"},
       // Characters, not bytes, are counted: 31 accented letters of two bytes each.
@@ -71,6 +75,13 @@ TEST(IsPlainNumber, TakesOnlyDecimalsThatShowAsTheSameText) {
                            "inf"}) {
     EXPECT_FALSE(IsPlainNumber(text)) << text;
   }
+}
+
+TEST(Thousands, GroupsDigitsForAMessage) {
+  EXPECT_EQ(Thousands(0), "0");
+  EXPECT_EQ(Thousands(999), "999");
+  EXPECT_EQ(Thousands(1000), "1,000");
+  EXPECT_EQ(Thousands(1048576), "1,048,576");
 }
 
 TEST(Utf16Length, CountsAsASpreadsheetDoes) {

@@ -1,14 +1,17 @@
 #include "qrl2/xlsx/xlsx_writer.h"
 
 #include <charconv>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/xlsx/cell_rules.h"
+#include "qrl2/xlsx/workbook_check.h"
 
 #ifdef CVT2CSV_WITH_XLSX
 #include <xlsxwriter.h>
@@ -21,8 +24,40 @@ struct TWorkbookFree {
   void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 
+// The library's failures as the program's: memory, the system's refusal of
+// a file operation with the system's own reason, or the library's text.
 void Check(lxw_error error) {
-  if (error != LXW_NO_ERROR) throw platform::TIoError(lxw_strerror(error));
+  switch (error) {
+    case LXW_NO_ERROR:
+      return;
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      throw std::bad_alloc();
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+      throw platform::TIoError(platform::LastFailureText());
+    default:
+      throw platform::TIoError(lxw_strerror(error));
+  }
+}
+
+// The sheet's rows go to a temporary file of the library's, which ignores
+// failed writes to it: they are found here, before the workbook is made.
+void CheckRowsFile(FILE* rows) {
+  if (rows == nullptr) return;
+  platform::ClearLastFailure();
+  if (std::fflush(rows) == 0 && std::ferror(rows) == 0) return;
+  // An earlier write failed and its bytes are gone: one more tells why.
+  if (std::fputc(' ', rows) == EOF || std::fflush(rows) != 0) {
+    throw platform::TIoError(platform::LastFailureText());
+  }
+  platform::ClearLastFailure();
+  throw platform::TIoError(platform::LastFailureText());
 }
 
 // Converts the catalog's text to UTF-8 that reads back as itself in a cell.
@@ -36,8 +71,22 @@ class TCellText {
     Text_ = xlsx::KeepLiteralEscapes(Utf8_);
     return Text_;
   }
-  // The length of the last text before its escapes were kept, as a cell counts it.
-  size_t Characters() const { return xlsx::Utf16Length(Utf8_); }
+  // Refuses the last text when a cell cannot hold it: more characters than a
+  // cell shows, or, once its escapes are kept, than the library writes.
+  template <typename TWhere>
+  void CheckLength(TWhere where) const {
+    const size_t shown = xlsx::Utf16Length(Utf8_);
+    if (shown > xlsx::kMaxCellCharacters) {
+      throw TWorksheetLimitError(where() + ": " + xlsx::Thousands(shown) +
+                                 " characters, more than a worksheet cell holds (" +
+                                 xlsx::Thousands(xlsx::kMaxCellCharacters) + ")");
+    }
+    if (xlsx::CodePoints(Text_) > xlsx::kMaxCellCharacters) {
+      throw TWorksheetLimitError(where() + ": " + xlsx::Thousands(shown) +
+                                 " characters, which the workbook writer cannot hold in a cell"
+                                 " once its \"_x\" sequences are kept as text");
+    }
+  }
 
  private:
   platform::TCharset& Charset_;
@@ -56,13 +105,22 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
   const int32_t recordCount = records.Count();
   const bool header = format.Header && fields > 0;
   const size_t firstRow = header ? 1 : 0;
+  if (static_cast<size_t>(fields) > xlsx::kMaxColumns) {
+    throw TWorksheetLimitError("Field " + std::to_string(xlsx::kMaxColumns + 1) +
+                               ": more fields than a worksheet has columns (" +
+                               xlsx::Thousands(xlsx::kMaxColumns) + ")");
+  }
   if (firstRow + static_cast<size_t>(recordCount) > xlsx::kMaxRows) {
     throw TWorksheetLimitError("Record " + std::to_string(xlsx::kMaxRows - firstRow + 1) +
-                               ": more records than a worksheet holds");
+                               ": more records than a worksheet has rows (" +
+                               xlsx::Thousands(xlsx::kMaxRows) + ")");
   }
   if (!format.Replace && platform::FileExists(fileName)) return false;
   std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);
   if (!staged) return false;
+  // The library's own messages are not for the user: its failures become the
+  // program's below.
+  platform::TQuietErrorStream quiet;
   // Rows go straight to a temporary file in the output's folder, so memory
   // stays flat however large the table.
   std::string folder = staged->Folder();
@@ -77,7 +135,7 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
   const std::string& sheetName =
       text.Of(table.TableName(), [] { return std::string("Table name"); });
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), xlsx::SheetName(sheetName).c_str());
-  if (sheet == nullptr) throw std::bad_alloc();
+  if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
 
   if (header) {
     lxw_format* bold = workbook_add_format(workbook.get());
@@ -86,6 +144,7 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
     for (int32_t j = 0; j < fields; ++j) {
       const std::string& name =
           text.Of(names.View(j), [j] { return "Field name " + std::to_string(j + 1); });
+      text.CheckLength([j] { return "Field name " + std::to_string(j + 1); });
       Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j), name.c_str(), bold));
     }
     worksheet_freeze_panes(sheet, 1, 0);
@@ -110,15 +169,21 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
         return "Record " + std::to_string(r + 1) + ", field " + std::string(names.View(j));
       };
       const std::string& cell = text.Of(value, where);
-      if (text.Characters() > xlsx::kMaxCellCharacters) {
-        throw TWorksheetLimitError(where() + ": " + std::to_string(text.Characters()) +
-                                   " characters, more than a worksheet cell holds");
-      }
+      text.CheckLength(where);
       if (!cell.empty()) Check(worksheet_write_string(sheet, row, column, cell.c_str(), nullptr));
     }
   }
 
+  CheckRowsFile(sheet->optimize_tmpfile);
+  platform::ClearLastFailure();
   Check(workbook_close(workbook.release()));
+  // The library reports nothing part by part: the file takes its name only
+  // once it reads back whole.
+  std::unique_ptr<platform::TByteSource> written = platform::OpenInputFile(staged->Path());
+  if (!written || !xlsx::IsWholeWorkbook(*written, "xl/worksheets/sheet1.xml")) {
+    throw platform::TIoError("The workbook did not read back whole");
+  }
+  written.reset();
   staged->Commit();
   return true;
 }

@@ -1,0 +1,116 @@
+#include "qrl2/xlsx/workbook_check.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_dir.h"
+#include "qrl2/qrl2.h"
+#include "qrl2/testing/fixtures.h"
+#include "util/testing/memory_source.h"
+
+namespace qrl2::xlsx {
+namespace {
+
+constexpr char kSheet[] = "xl/worksheets/sheet1.xml";
+
+bool IsWhole(const std::string& bytes) {
+  util::testing::TMemorySource source(bytes, 7);  // Small reads cross every field.
+  return IsWholeWorkbook(source, kSheet);
+}
+
+void Put16(std::string& out, uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+// A zip of stored entries, with a wrong checksum for entry `wrongCrcOf` and
+// a count in the end record that differs by `countChange`.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries,
+                      uint32_t wrongCrcOf = ~0u, int countChange = 0) {
+  std::string zip;
+  std::string central;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& [name, data] = entries[i];
+    uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    if (i == wrongCrcOf) crc ^= 1;
+    const uint32_t offset = static_cast<uint32_t>(zip.size());
+    Put32(zip, 0x04034b50);
+    Put16(zip, 20);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put32(zip, 0);
+    Put32(zip, crc);
+    Put32(zip, static_cast<uint32_t>(data.size()));
+    Put32(zip, static_cast<uint32_t>(data.size()));
+    Put16(zip, static_cast<uint32_t>(name.size()));
+    Put16(zip, 0);
+    zip += name + data;
+    Put32(central, 0x02014b50);
+    central += std::string(24, '\0');
+    Put16(central, static_cast<uint32_t>(name.size()));
+    central += std::string(12, '\0');
+    Put32(central, offset);
+    central += name;
+  }
+  const uint32_t start = static_cast<uint32_t>(zip.size());
+  zip += central;
+  Put32(zip, 0x06054b50);
+  Put32(zip, 0);
+  const uint32_t count = static_cast<uint32_t>(static_cast<int>(entries.size()) + countChange);
+  Put16(zip, count);
+  Put16(zip, count);
+  Put32(zip, static_cast<uint32_t>(central.size()));
+  Put32(zip, start);
+  Put16(zip, 0);
+  return zip;
+}
+
+TEST(IsWholeWorkbook, TakesOnlyAZipWhoseEntriesAndSheetAreWhole) {
+  const std::string sheet = "<worksheet><sheetData/></worksheet>";
+  const std::string cut = sheet.substr(0, sheet.size() - 3);
+  const struct {
+    const char* What;
+    std::string Zip;
+    bool Whole;
+  } cases[] = {
+      {"whole", StoredZip({{"a.xml", "<a/>"}, {kSheet, sheet}}), true},
+      {"the sheet cut short", StoredZip({{"a.xml", "<a/>"}, {kSheet, cut}}), false},
+      {"no sheet", StoredZip({{"a.xml", "<a/>"}}), false},
+      {"a wrong checksum", StoredZip({{"a.xml", "<a/>"}, {kSheet, sheet}}, 0), false},
+      {"a count that differs", StoredZip({{"a.xml", "<a/>"}, {kSheet, sheet}}, ~0u, 1), false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWhole(c.Zip), c.Whole) << c.What;
+}
+
+TEST(IsWholeWorkbook, RefusesAWrittenWorkbookCutAnywhere) {
+  if (!TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  platform::testing::TScopedTempDir temp;
+  const std::string path = (temp.Path() / "movies.xlsx").string();
+  TQrl2 table;
+  std::string catalog = testing::BuildFile(testing::Movies());
+  util::testing::TMemorySource source(catalog);
+  ASSERT_TRUE(table.LoadFromSource(source));
+  std::unique_ptr<platform::TCharset> charset = platform::TCharset::Open("CP1252");
+  ASSERT_TRUE(table.SaveToXlsx(path, {*charset, true, true}));
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  ASSERT_TRUE(IsWhole(bytes));
+  for (size_t size = 0; size < bytes.size(); ++size) {
+    ASSERT_FALSE(IsWhole(bytes.substr(0, size))) << size;
+  }
+}
+
+}  // namespace
+}  // namespace qrl2::xlsx
