@@ -45,7 +45,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
     console.Line(file + " -> " + workbook);
     try {
       if (!table.SaveToXlsx(workbook, {charset, true, false})) {
-        console.Line("Cannot write workbook file.");
+        PrintCannotWrite("workbook", workbook, console);
         return kExitFailure;
       }
       console.Line("Conversion complete.");
@@ -60,7 +60,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   console.Line(file + " -> " + csv);
   table.SetSeparator(",");
   if (!table.SaveToCSV(csv, {true, true, &charset, true, false})) {
-    console.Line("Cannot write CSV file.");
+    PrintCannotWrite("CSV", csv, console);
     return kExitFailure;
   }
   console.Line("Conversion complete.");

@@ -97,11 +97,23 @@ TEST_F(Cvt2Csv, ACatalogThatMayNotBeReadSaysSo) {
   EXPECT_EQ(result.ExitCode, 1);
 }
 
-TEST_F(Cvt2Csv, OutputThatCannotBeCreated) {
-  TRunResult result = Run({"in.cvt", "missing/out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner + "Cannot write CSV file.\r\n");
-  EXPECT_EQ(result.ExitCode, 1);
+// The reason follows, where it is known; the output's folder stays as it was.
+TEST_F(Cvt2Csv, OutputThatCannotBeCreatedSaysWhy) {
+  fs::create_directory(Dir_ / "folder.csv");
+  const struct {
+    const char* Output;
+    const char* Reason;
+  } cases[] = {
+      {"missing/out.csv", "Its folder does not exist: check the output's name.\r\n"},
+      {"folder.csv", "The name is that of a folder.\r\n"},
+  };
+  for (const auto& c : cases) {
+    TRunResult result = Run({"in.cvt", c.Output});
+    EXPECT_EQ(result.Stdout, kBanner + "Cannot write CSV file.\r\n" + c.Reason) << c.Output;
+    EXPECT_EQ(result.ExitCode, 1) << c.Output;
+  }
   EXPECT_FALSE(fs::exists(Dir_ / "missing"));
+  EXPECT_TRUE(fs::is_empty(Dir_ / "folder.csv"));
 }
 
 TEST_F(Cvt2Csv, FullDiskIsReportedAsAFailure) {

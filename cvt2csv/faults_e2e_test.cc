@@ -120,19 +120,41 @@ TEST_F(Cvt2CsvFaults, DamagedFilesAreRefusedInLittleMemory) {
   }
 }
 
-TEST_F(Cvt2CsvFaults, ReadOnlyFolderGetsNoFile) {
+// A writable file in a folder that takes no new files cannot be replaced
+// either, since its output is made beside it; a read-only file is not replaced.
+TEST_F(Cvt2CsvFaults, ReadOnlyFolderOrFileGetsNoFileAndSaysWhy) {
   if (kWindows) GTEST_SKIP() << "Windows has no read-only folders";
   fs::create_directory(Dir_ / "locked");
+  WriteFile(Dir_ / "locked" / "earlier.csv", "earlier");
+  fs::permissions(Dir_ / "locked" / "earlier.csv", fs::perms::all);
+  WriteFile(Dir_ / "readonly.csv", "earlier");
+  fs::permissions(Dir_ / "readonly.csv",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(Dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
                                        fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(Dir_, fs::perms::all, fs::perm_options::add);
   TRunOptions user;
   user.Unprivileged = true;
-  TRunResult result = Run({"in.cvt", "locked/out.csv"}, user);
-  EXPECT_EQ(result.Stdout, kBanner + "Cannot write CSV file.\r\n");
-  EXPECT_EQ(result.ExitCode, 1);
+  const std::string folderRefused =
+      "Its folder takes no new files: the output is written beside the file it replaces, under "
+      "a temporary name, and then takes its name.\r\n";
+  const struct {
+    const char* Output;
+    std::string Reason;
+  } cases[] = {
+      {"locked/out.csv", folderRefused},
+      {"locked/earlier.csv", folderRefused},
+      {"readonly.csv", "The file may not be written: it is read-only or access is denied.\r\n"},
+  };
+  for (const auto& c : cases) {
+    TRunResult result = Run({"in.cvt", c.Output}, user);
+    EXPECT_EQ(result.Stdout, kBanner + "Cannot write CSV file.\r\n" + c.Reason) << c.Output;
+    EXPECT_EQ(result.ExitCode, 1) << c.Output;
+  }
   EXPECT_FALSE(fs::exists(Dir_ / "locked" / "out.csv"));
+  EXPECT_EQ(ReadFile(Dir_ / "locked" / "earlier.csv"), "earlier");
+  EXPECT_EQ(ReadFile(Dir_ / "readonly.csv"), "earlier");
 }
 
 TEST_F(Cvt2CsvFaults, InputIsNeverChanged) {

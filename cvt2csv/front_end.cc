@@ -198,7 +198,7 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
       return kExitFailure;
     }
     if (!saved) {
-      console.Line("Cannot write workbook file.");
+      PrintCannotWrite("workbook", conversion.Output, console);
       return kExitFailure;
     }
   } else {
@@ -208,7 +208,7 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
       table.WriteCSV(out, conversion.Csv);
       out.Close();
     } else if (!table.SaveToCSV(conversion.Output, conversion.Csv)) {
-      console.Line("Cannot write CSV file.");
+      PrintCannotWrite("CSV", conversion.Output, console);
       return kExitFailure;
     }
   }

@@ -56,6 +56,26 @@ bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console) 
   return false;
 }
 
+void PrintCannotWrite(const std::string& kind, const std::string& name, const TConsole& console) {
+  console.Line("Cannot write " + kind + " file.");
+  switch (platform::WhyCannotCreate(name)) {
+    case platform::TCreateFailure::InUse:
+      return console.Line("The file is open in another program: close it and try again.");
+    case platform::TCreateFailure::FileRefused:
+      return console.Line("The file may not be written: it is read-only or access is denied.");
+    case platform::TCreateFailure::IsFolder:
+      return console.Line("The name is that of a folder.");
+    case platform::TCreateFailure::NoFolder:
+      return console.Line("Its folder does not exist: check the output's name.");
+    case platform::TCreateFailure::FolderRefused:
+      return console.Line(
+          "Its folder takes no new files: the output is written beside the file it replaces, "
+          "under a temporary name, and then takes its name.");
+    case platform::TCreateFailure::Other:
+      return;
+  }
+}
+
 const char* MessageOf(const std::exception& failure) {
   if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
       dynamic_cast<const std::length_error*>(&failure) != nullptr) {

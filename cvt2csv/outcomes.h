@@ -21,6 +21,10 @@ void PrintBanner(const TConsole& console);
 // Loads the catalog, or says that it cannot and why.
 bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console);
 
+// Says that the output cannot be written, in a line that names the kind of
+// file ("CSV", "workbook"), and why where that is known.
+void PrintCannotWrite(const std::string& kind, const std::string& name, const TConsole& console);
+
 // The text of a failure raised during a conversion.
 const char* MessageOf(const std::exception& failure);
 

@@ -228,6 +228,36 @@ TEST_F(Cvt2CsvSafety, ReplacedFileKeepsItsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A file that root replaces keeps its owner and group.
+TEST_F(Cvt2CsvSafety, ReplacedFileKeepsItsOwner) {
+  if (kWindows) GTEST_SKIP() << "POSIX owners";
+  WriteFile(Dir_ / "out.csv", kEarlier);
+  if (platform::testing::Run("/bin/chown", {"65534:65534", (Dir_ / "out.csv").string()}).ExitCode !=
+      0) {
+    GTEST_SKIP() << "not run by a user who may give files away";
+  }
+  EXPECT_EQ(Run({"in.cvt", "out.csv"}).Stdout, kConverted);
+  EXPECT_EQ(
+      platform::testing::Run("/usr/bin/stat", {"-c", "%u:%g", (Dir_ / "out.csv").string()}).Stdout,
+      "65534:65534\n");
+}
+
+// Any name the system takes: one so long that a temporary name after it
+// would not be, and a symbolic link whose file does not exist yet, which
+// stays a link while its file is made.
+TEST_F(Cvt2CsvSafety, AnyOutputNameIsWrittenInItsPlace) {
+  const std::string longName = std::string(251, 'n') + ".csv";
+  EXPECT_EQ(Run({"in.cvt", longName}).Stdout, kConverted);
+  EXPECT_EQ(ReadFile(Dir_ / longName), "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
+  if (kWindows) return;
+  fs::create_directory(Dir_ / "sub");
+  fs::create_symlink("sub/new.csv", Dir_ / "dangling.csv");
+  EXPECT_EQ(Run({"in.cvt", "dangling.csv"}).Stdout, kConverted);
+  EXPECT_TRUE(fs::is_symlink(Dir_ / "dangling.csv"));
+  EXPECT_EQ(ReadFile(Dir_ / "sub" / "new.csv"),
+            "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
+}
+
 TEST_F(Cvt2CsvSafety, AClosedOrFullConsoleDoesNotStopAFileConversion) {
   if (kWindows) GTEST_SKIP() << "POSIX descriptors";
   TRunOptions closed;
@@ -240,6 +270,9 @@ TEST_F(Cvt2CsvSafety, AClosedOrFullConsoleDoesNotStopAFileConversion) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
   }
+  // The CSV itself to a closed standard output is a failure, not a success.
+  TRunResult lost = RunWithErrors({"in.cvt", "-"}, closed);
+  EXPECT_EQ(lost.ExitCode, 1);
 }
 
 TEST_F(Cvt2CsvSafety, ASeparatorOfMoreThanOneByteIsRefused) {

@@ -24,6 +24,20 @@ TEST_F(Cvt2CsvWindows, InputHeldByAnotherProgramIsRefused) {
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
 }
 
+// As a spreadsheet program holds the workbook or CSV it has open.
+TEST_F(Cvt2CsvWindows, AnOutputHeldByAnotherProgramIsNamedAsSuch) {
+  WriteFile(Dir_ / "out.csv", "earlier");
+  auto held = platform::OpenInputFile((Dir_ / "out.csv").string());
+  ASSERT_NE(held, nullptr);
+  auto result = Run({"in.cvt", "out.csv"});
+  EXPECT_EQ(result.Stdout, kBanner +
+                               "Cannot write CSV file.\r\nThe file is open in another program: "
+                               "close it and try again.\r\n");
+  EXPECT_EQ(result.ExitCode, 1);
+  held.reset();
+  EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "earlier");
+}
+
 TEST_F(Cvt2CsvWindows, TakesPathsWithDriveLettersAndBackslashes) {
   const std::string dir = fs::absolute(Dir_).make_preferred().string();
   ASSERT_EQ(dir[1], ':');
@@ -37,7 +51,9 @@ TEST_F(Cvt2CsvWindows, TakesPathsWithDriveLettersAndBackslashes) {
 TEST_F(Cvt2CsvWindows, MissingFolderOnADriveGetsNoFile) {
   const std::string dir = fs::absolute(Dir_).make_preferred().string();
   auto result = Run({dir + "\\in.cvt", dir + "\\missing\\out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner + "Cannot write CSV file.\r\n");
+  EXPECT_EQ(result.Stdout, kBanner +
+                               "Cannot write CSV file.\r\nIts folder does not exist: check the "
+                               "output's name.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
 }
 
@@ -63,10 +79,43 @@ TEST_F(Cvt2CsvWindows, TakesAnyFileName) {
     EXPECT_EQ(ReadFile(Dir_ / fs::u8path(c.Output)),
               "Title,Year\r\nAlpha\\, the first,1999\r\nBe\\;ta\\n,\r\n")
         << c.Output;
-    EXPECT_EQ(Run({"--quiet", "--xlsx", c.Input, c.Output + ".xlsx"}).ExitCode,
-              qrl2::TQrl2::CanSaveToXlsx() ? 0 : 2);
+    if (!qrl2::TQrl2::CanSaveToXlsx()) continue;
+    EXPECT_EQ(Run({"--xlsx", c.Input, c.Output + ".xlsx"}).Stdout,
+              kBanner + "Conversion complete.\r\n")
+        << c.Output;
+    const std::string workbook = ReadFile(Dir_ / fs::u8path(c.Output + ".xlsx"));
+    EXPECT_GT(workbook.size(), 1000u) << c.Output;
+    EXPECT_EQ(workbook.substr(0, 2), "PK") << c.Output;
   }
   EXPECT_GT((fs::absolute(Dir_) / fs::u8path(cases[2].Output)).wstring().size(), 260u);
+  // Nothing in the making stays behind, under any name; the deep folder is
+  // looked at through its long-path form.
+  const fs::path deepFolder(L"\\\\?\\" + fs::absolute(Dir_ / fs::u8path(deep)).wstring());
+  for (const fs::path& folder : {fs::path(Dir_), deepFolder}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path().u8string();
+    }
+  }
+}
+
+// A catalog in a folder whose name is outside the ANSI code page, dropped
+// on the program, becomes a workbook beside it.
+TEST_F(Cvt2CsvWindows, ADroppedCatalogOfAnyNameBecomesAWorkbook) {
+  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  // Outside the system's temporary folder, whose catalogs' outputs go elsewhere.
+  platform::testing::TScopedTempDir beside(fs::current_path());
+  const fs::path folder = beside.Path() / fs::u8path("Mes films \xC3\xA0 moi \xD0\xA4\xD0\xB8");
+  fs::create_directories(folder);
+  const fs::path catalog =
+      folder / fs::u8path("\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC\xD1\x8B.cvt");
+  WriteFile(catalog, ReadFile(Dir_ / "in.cvt"));
+  const std::string name = fs::absolute(catalog).make_preferred().u8string();
+  auto result = Run({name}, {}, CVT2CSV_OWN_WINDOW_BINARY);
+  EXPECT_EQ(result.ExitCode, 0) << result.Stdout;
+  const std::string workbook =
+      ReadFile(folder / fs::u8path("\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC\xD1\x8B.xlsx"));
+  EXPECT_GT(workbook.size(), 1000u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 // The separator is the ANSI byte of its first character, if it has one.

@@ -25,4 +25,8 @@ std::string TCharset::Describe(const std::string& where, std::string_view text,
          Name_;
 }
 
+std::string TCharset::DescribeNul(const std::string& where) const {
+  return where + ": converted from " + Name_ + ", the text holds a NUL character";
+}
+
 }  // namespace platform

@@ -32,11 +32,13 @@ class TCharset {
   // has no character in the code page; `badOffset` is then its offset in `text`.
   virtual bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) = 0;
   // Like ToUtf8; a failure throws TCharsetError, whose text names `where` and the byte.
-  // `where` is called only then.
+  // `where` is called only then. A text that converts to a NUL character
+  // (as "+AAA-" in UTF-7 does) fails too: no output may hold one.
   template <typename TWhere>
   void ToUtf8OrThrow(std::string_view text, std::string& out, TWhere where) {
     size_t badOffset = 0;
     if (!ToUtf8(text, out, badOffset)) throw TCharsetError(Describe(where(), text, badOffset));
+    if (out.find('\0') != std::string::npos) throw TCharsetError(DescribeNul(where()));
   }
 
  protected:
@@ -49,6 +51,7 @@ class TCharset {
 
  private:
   std::string Describe(const std::string& where, std::string_view text, size_t offset) const;
+  std::string DescribeNul(const std::string& where) const;
 
   std::string Name_;
 };

@@ -34,6 +34,20 @@ TEST(TCharset, ConvertsEachTextWholeAndTheSameEverywhere) {
        true},
       {"CP1252", "", "", false},
   };
+  // A text whose output outgrows its first room part way: the same letters.
+  std::string tscii;
+  std::string tsciiUtf8;
+  for (int i = 0; i < 40; ++i) {
+    tscii += "a\x82:";
+    tsciiUtf8 += "a\xE0\xAE\xB8\xE0\xAF\x8D\xE0\xAE\xB0\xE0\xAF\x80:";
+  }
+  if (!kWindows) {
+    std::unique_ptr<TCharset> charset = TCharset::Open("TSCII");
+    std::string out;
+    size_t bad = 99;
+    ASSERT_TRUE(charset->ToUtf8(tscii, out, bad)) << bad;
+    EXPECT_EQ(out, tsciiUtf8);
+  }
   for (const auto& c : cases) {
     if (c.PosixOnly && kWindows) continue;
     std::unique_ptr<TCharset> charset = TCharset::Open(c.Name);
@@ -68,6 +82,24 @@ TEST(TCharset, NamesTheByteThatHasNoCharacter) {
     EXPECT_EQ(bad, c.Offset) << c.Name;
   }
   EXPECT_EQ(TCharset::Open("NO-SUCH-CODE-PAGE"), nullptr);
+}
+
+// No output may hold a NUL character: a workbook cell would end there.
+TEST(TCharset, RefusesATextThatConvertsToANul) {
+  if (kWindows) GTEST_SKIP() << "the Windows pages that convert here give no NUL";
+  const std::string utf7 = "UTF-7";
+  std::unique_ptr<TCharset> charset = TCharset::Open(utf7);
+  ASSERT_NE(charset, nullptr);
+  std::string out;
+  try {
+    charset->ToUtf8OrThrow("a+AAA-b", out, [] { return std::string("Record 1, field Notes"); });
+    ADD_FAILURE() << "converted to " << out.size() << " bytes";
+  } catch (const TCharsetError& failure) {
+    EXPECT_EQ(failure.what(),
+              "Record 1, field Notes: converted from " + utf7 + ", the text holds a NUL character");
+  }
+  charset->ToUtf8OrThrow("a+AGE-b", out, [] { return std::string(); });
+  EXPECT_EQ(out, "aab");
 }
 
 }  // namespace

@@ -52,6 +52,13 @@ class TOutputFile {
 // pipe) is written directly.
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace = true);
 
+// Why CreateOutputFile or StageFile gave null, found by looking again: the
+// file is held open by another program, may not be written, or is a folder;
+// its folder does not exist, or takes no new files (the output is made
+// beside its target).
+enum class TCreateFailure { InUse, FileRefused, IsFolder, NoFolder, FolderRefused, Other };
+TCreateFailure WhyCannotCreate(const std::string& name);
+
 // Standard output as a file; Close() leaves it open for the process.
 std::unique_ptr<TOutputFile> StandardOutput();
 

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/pending_output.h"
 #include "platform/staged_file_of.h"
+#include "platform/temporary_name.h"
 
 namespace platform {
 namespace {
@@ -117,16 +118,23 @@ class TPosixOutputFile : public TOutputFile {
   bool Replace_;
 };
 
-// The file that `name` stands for: the target of a symbolic link, so that
-// the link stays and the file it points to is replaced.
+// The file that `name` stands for: the target of a symbolic link, followed
+// through every link even when the last one dangles, so that the links stay
+// and the file they point to is written.
 std::string ResolvedTarget(const std::string& name) {
-  struct stat st;
-  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-  char* real = ::realpath(name.c_str(), nullptr);
-  if (real == nullptr) return name;
-  std::string resolved(real);
-  ::free(real);
-  return resolved;
+  std::string target = name;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return target;
+    link.resize(static_cast<size_t>(n));
+    const size_t slash = target.rfind('/');
+    target =
+        link[0] == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+  }
+  return target;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -141,8 +149,9 @@ int CreateBeside(const std::string& target, std::string& path) {
   const std::string base = target.substr(folder.size());
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + ".tmp";
+    path = folder + TemporaryName(".", base,
+                                  "." + std::to_string(::getpid()) + "-" +
+                                      std::to_string(counter++) + ".tmp");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -199,6 +208,22 @@ bool FileExists(const std::string& name) {
   return ::lstat(name.c_str(), &st) == 0;
 }
 
+TCreateFailure WhyCannotCreate(const std::string& name) {
+  const std::string target = ResolvedTarget(name);
+  const std::string folder = FolderOf(target);
+  struct stat st;
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return TCreateFailure::NoFolder;
+  }
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return TCreateFailure::IsFolder;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return TCreateFailure::FileRefused;
+    ::close(fd);
+  }
+  return CanCreateFilesIn(folder) ? TCreateFailure::Other : TCreateFailure::FolderRefused;
+}
+
 std::string DocumentsFolder() {
   const struct passwd* user = ::getpwuid(::getuid());
   if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] == '\0') return {};
@@ -243,7 +268,14 @@ std::unique_ptr<TStaging> Stage(const std::string& target, const struct stat* ex
   fd = CreateBeside(target, temporary);
   if (fd < 0) return nullptr;
   auto staging = std::make_unique<TStaging>(temporary, target);
-  if (existing != nullptr) ::fchmod(fd, existing->st_mode & 07777);  // Owners may differ.
+  if (existing != nullptr) {
+    // The owner and group where the system lets this user give them, and
+    // then the permissions, which a change of owner may clear.
+    if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+      // An ordinary user may not give a file away: it stays theirs.
+    }
+    ::fchmod(fd, existing->st_mode & 07777);
+  }
   return staging;
 }
 

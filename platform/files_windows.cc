@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/pending_output.h"
 #include "platform/staged_file_of.h"
+#include "platform/temporary_name.h"
 #include "platform/wide_windows.h"
 
 namespace platform {
@@ -66,9 +67,22 @@ class TStaging {
   const std::string& Temporary() const { return Temporary_; }
   // `replace`: whether a file that took the target's name meanwhile is replaced.
   void Commit(bool replace = true) {
+    const std::wstring temporary = WidePath(Temporary_);
+    const std::wstring target = WidePath(Target_);
+    // Replacing keeps what the earlier file had beside its bytes: its
+    // attributes (hidden, say), its security and its creation time. Where the
+    // system will not, the file is moved over it.
+    const DWORD earlier = ::GetFileAttributesW(target.c_str());
+    const bool replaced = replace && earlier != INVALID_FILE_ATTRIBUTES &&
+                          ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!::MoveFileExW(WidePath(Temporary_).c_str(), WidePath(Target_).c_str(), flags)) {
-      ThrowLastError();
+    if (!replaced && !::MoveFileExW(temporary.c_str(), target.c_str(), flags)) ThrowLastError();
+    // Attributes given again, for systems that do not keep them on replacing.
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (earlier != INVALID_FILE_ATTRIBUTES && (earlier & kKept) != 0) {
+      ::SetFileAttributesW(target.c_str(), earlier & kKept);
     }
     Temporary_.clear();
     gHasPending = false;
@@ -108,10 +122,14 @@ class TWindowsOutputFile : public TOutputFile {
 
 // A new file beside `target`, named after it, created here alone.
 HANDLE CreateBeside(const std::string& target, std::string& path) {
+  const size_t slash = target.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = target.substr(folder.size());
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path = target + "." + std::to_string(::GetCurrentProcessId()) + "-" +
-           std::to_string(counter++) + ".tmp";
+    path = folder + TemporaryName(".", base,
+                                  "." + std::to_string(::GetCurrentProcessId()) + "-" +
+                                      std::to_string(counter++) + ".tmp");
     HANDLE handle =
         ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -189,6 +207,35 @@ TOpenFailure WhyCannotOpen(const std::string& name) {
 
 bool FileExists(const std::string& name) {
   return ::GetFileAttributesW(WidePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TCreateFailure WhyCannotCreate(const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesW(WidePath(name).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return TCreateFailure::IsFolder;
+  }
+  HANDLE existing = ::CreateFileW(WidePath(name).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(existing);
+  } else {
+    switch (::GetLastError()) {
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION:
+        return TCreateFailure::InUse;
+      case ERROR_ACCESS_DENIED:
+        return TCreateFailure::FileRefused;
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+        return TCreateFailure::NoFolder;
+      default:
+        break;
+    }
+  }
+  const size_t slash = name.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  return CanCreateFilesIn(folder) ? TCreateFailure::Other : TCreateFailure::FolderRefused;
 }
 
 std::string DocumentsFolder() {

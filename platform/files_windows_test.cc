@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,26 @@ TEST(Sharing, InputIsHeldAloneAndOutputReplacesItsFileWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// A replaced file keeps what it had beside its bytes, such as being hidden.
+TEST(Files, AReplacedFileKeepsItsAttributes) {
+  testing::TScopedTempDir temp;
+  const std::string path = (temp.Path() / "hidden.csv").string();
+  std::ofstream(path) << "earlier";
+  ASSERT_TRUE(::SetFileAttributesW(temp.Path().wstring().append(L"\\hidden.csv").c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN));
+  auto output = CreateOutputFile(path);
+  ASSERT_NE(output, nullptr);
+  output->Write("new", 3);
+  output->Close();
+  const DWORD attributes =
+      ::GetFileAttributesW(temp.Path().wstring().append(L"\\hidden.csv").c_str());
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+  std::ifstream replaced(path, std::ios::binary);
+  std::string bytes;
+  replaced >> bytes;
+  EXPECT_EQ(bytes, "new");
 }
 
 }  // namespace

@@ -8,11 +8,10 @@
 namespace platform {
 
 // Readies the process, first thing: standard streams that are closed are
-// opened on the null device, so that no file the program opens takes their
-// place; a file-size limit makes a write fail rather than end the process;
-// and an interruption (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break, a closed
-// console window) removes the output file in the making before the process
-// ends with it.
+// opened on the null device for reading only, so that no file the program
+// opens takes their place and a write to them still fails; a file-size limit makes a write fail
+// rather than end the process; and an interruption (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break, a
+// closed console window) removes the output file in the making before the process ends with it.
 void PrepareProcess();
 
 // A write to a pipe whose reader is gone then fails with TIoError, rather

@@ -25,9 +25,11 @@ void RemovePendingAndDie(int signal) {
 }  // namespace
 
 void PrepareProcess() {
+  // Read-only, so that a write to a stream that was closed still fails as
+  // it would have: a CSV sent to a closed standard output is not lost unseen.
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      int null = ::open("/dev/null", O_RDONLY);
       if (null >= 0 && null != fd) {
         ::dup2(null, fd);
         ::close(null);
