@@ -14,14 +14,18 @@ namespace cvt2csv {
 namespace {
 
 // Where a dropped catalog's outputs go: beside it, unless its folder takes no
-// new files or holds the file manager's temporary copy of it.
+// new files (a disc, a read-only share) or is a temporary one, such as that
+// of the copy the file manager makes of a file dragged out of a zip.
 std::string OutputFolder(const std::string& catalogFolder, const TConsole& console) {
-  if (platform::CanCreateFilesIn(catalogFolder) && !platform::IsTemporaryFolder(catalogFolder)) {
-    return catalogFolder;
-  }
+  const bool writable = platform::CanCreateFilesIn(catalogFolder);
+  if (writable && !platform::IsTemporaryFolder(catalogFolder)) return catalogFolder;
   const std::string documents = platform::DocumentsFolder();
   if (documents.empty()) return catalogFolder;
-  console.Line("The catalog's folder cannot take new files: the output goes to " + documents);
+  console.Line(writable
+                   ? "The catalog is in a temporary folder, which may be emptied: the output "
+                     "goes to " +
+                         documents
+                   : "The catalog's folder takes no new files: the output goes to " + documents);
   return documents;
 }
 

@@ -2,10 +2,12 @@
 // program, in a console window of its own that closes when it ends.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "cvt2csv/testing/e2e_fixture.h"
+#include "platform/files.h"
 #include "qrl2/qrl2.h"
 
 namespace {
@@ -96,6 +98,40 @@ TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {
   EXPECT_EQ(ReadFile(Dir_ / "long.csv"), "a file of the user's");
   EXPECT_EQ(ReadFile(Dir_ / "long (2).csv"),
             "\xEF\xBB\xBFTitle,Notes\r\nCaf\xC3\xA9,b\r\nc," + std::string(40000, 'x') + "\r\n");
+}
+
+// A catalog on a disc or a read-only share: its workbook goes to the
+// user's documents, and the window says where. Where a file system can be
+// mounted read-only.
+TEST_F(Cvt2CsvOwnWindow, ACatalogInAFolderThatTakesNoFilesHasItsWorkbookInTheDocuments) {
+  if (kWindows) GTEST_SKIP() << "mounting is a POSIX feature";
+  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  const fs::path disc = Dir_ / "disc";
+  fs::create_directory(disc);
+  if (platform::testing::Run("/bin/mount",
+                             {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disc.string()})
+          .ExitCode != 0) {
+    GTEST_SKIP() << "no file system can be mounted here";
+  }
+  struct TUnmount {
+    std::string Path;
+    ~TUnmount() { platform::testing::Run("/bin/umount", {Path}); }
+  } unmount{disc.string()};
+  const std::string stem = "cvt2csv-disc-" + std::to_string(std::random_device()());
+  fs::copy_file(Dir_ / "in.cvt", disc / (stem + ".cvt"));
+  ASSERT_EQ(platform::testing::Run("/bin/mount", {"-o", "remount,ro", disc.string()}).ExitCode, 0);
+  const std::string documents = platform::DocumentsFolder();
+  const std::string catalog = (disc / (stem + ".cvt")).string();
+  TRunResult result = RunInOwnWindow({catalog});
+  const fs::path workbook = documents + stem + ".xlsx";
+  const std::string bytes = ReadFile(workbook);
+  std::error_code ignored;
+  fs::remove(workbook, ignored);
+  EXPECT_EQ(result.Stdout, kBanner +
+                               "The catalog's folder takes no new files: the output goes to " +
+                               documents + "\r\n" + catalog + " -> " + documents + stem +
+                               ".xlsx\r\nConversion complete.\r\n\r\n" + kPressEnter);
+  EXPECT_EQ(bytes.substr(0, 2), "PK");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What only the Windows program has: sharing modes, drive letters and backslashes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "cvt2csv/testing/e2e_fixture.h"
@@ -116,6 +117,31 @@ TEST_F(Cvt2CsvWindows, ADroppedCatalogOfAnyNameBecomesAWorkbook) {
       ReadFile(folder / fs::u8path("\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC\xD1\x8B.xlsx"));
   EXPECT_GT(workbook.size(), 1000u);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// A catalog dropped from a temporary folder, as the copy of one dragged out
+// of a zip is, gets its workbook in the user's documents, not where it may
+// be emptied away.
+TEST_F(Cvt2CsvWindows, ADroppedCatalogInATemporaryFolderGoesToTheDocuments) {
+  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  const std::string documents = platform::DocumentsFolder();
+  ASSERT_FALSE(documents.empty());
+  const std::string stem = "cvt2csv-dropped-" + std::to_string(std::random_device()());
+  fs::copy_file(Dir_ / "in.cvt", Dir_ / (stem + ".cvt"));
+  const std::string catalog = fs::absolute(Dir_ / (stem + ".cvt")).make_preferred().string();
+  auto result = Run({catalog}, {}, CVT2CSV_OWN_WINDOW_BINARY);
+  const fs::path workbook = fs::u8path(documents + stem + ".xlsx");
+  const std::string bytes = ReadFile(workbook);
+  std::error_code ignored;
+  fs::remove(workbook, ignored);
+  EXPECT_EQ(result.Stdout, kBanner +
+                               "The catalog is in a temporary folder, which may be emptied: the "
+                               "output goes to " +
+                               documents + "\r\n" + catalog + " -> " + documents + stem +
+                               ".xlsx\r\nConversion complete.\r\n\r\nPress Enter to close "
+                               "this window.\r\n");
+  EXPECT_EQ(bytes.substr(0, 2), "PK");
+  EXPECT_FALSE(fs::exists(Dir_ / (stem + ".xlsx")));
 }
 
 // The separator is the ANSI byte of its first character, if it has one.
