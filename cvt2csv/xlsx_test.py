@@ -6,13 +6,17 @@ cell against the values put into the catalog.
 
 With --wine, PROGRAM is the Windows program and runs under Wine.
 """
+import csv
+import io
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 import openpyxl
 
@@ -30,7 +34,17 @@ RECORDS = [
     [b"_x0041_x0042_", b"12", b"two\r\n\r\nbreaks", b"1234567890123456789", b"3.14159"],
 ]
 TABLE_NAME = b"Films: [best]?"
-PLAIN = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]*[1-9])?")
+PLAIN = re.compile(r"-?[0-9]+(\.[0-9]+)?")
+# FLOAT texts, the number format of the number cell each becomes, or None
+# for a text cell.
+FLOATS = [
+    (b"8.3", "0.0;-0.0"), (b"7.50", "0.00;-0.00"), (b"0.00001", "0.00000;-0.00000"),
+    (b"0.000000000000001", "0.000000000000000;-0.000000000000000"),
+    (b"99999999999999.9", "0.0;-0.0"), (b"007", "000;-000"), (b"2001", "General"),
+    (b"-0.25", "0.00;-0.00"), (b"0.05", "0.00;-0.00"), (b"-12", "0;-0"), (b"-0.005", "0.000;-0.000"),
+    (b"123456789012", "0;-0"), (b"-0", None), (b"1e3", None), (b"8,2", None),
+    (b"3.14159265358979323846", None), (b"1234567890123456789", None), (b"", None),
+]
 
 
 def string(data):
@@ -53,9 +67,15 @@ def excel_text(text):
 
 
 def decoded(value):
-    # The Windows page's unassigned 0x80-0x9F bytes are their C1 controls.
-    return "".join(bytes([b]).decode("cp1252") if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+    # The Windows page's unassigned 0x80-0x9F bytes are their C1 controls;
+    # a line break is LF, as spreadsheets keep it.
+    text = "".join(bytes([b]).decode("cp1252") if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D)
                    else chr(b) for b in value)
+    return text.replace("\r\n", "\n").replace("\r", "\n")
+
+
+def significant(text):
+    return len(text.lstrip("-").replace(".", "").lstrip("0"))
 
 
 class Workbook(unittest.TestCase):
@@ -63,20 +83,28 @@ class Workbook(unittest.TestCase):
         self.dir = tempfile.TemporaryDirectory()
         self.addCleanup(self.dir.cleanup)
 
-    def convert(self, *options):
+    def convert(self, *options, fields=FIELDS, records=RECORDS):
         path = os.path.join(self.dir.name, "movies.cvt")
         with open(path, "wb") as f:
-            f.write(catalog(FIELDS, RECORDS))
+            f.write(catalog(fields, records))
         command = ([] if not WINE else ["wine"]) + [PROGRAM, "--quiet", "--xlsx", *options,
                                                     "movies.cvt", "movies.xlsx"]
         run = subprocess.run(command, cwd=self.dir.name, capture_output=True)
         self.assertEqual(run.returncode, 0, run.stdout)
-        return openpyxl.load_workbook(os.path.join(self.dir.name, "movies.xlsx")).active
+        return openpyxl.load_workbook(self.workbook()).active
+
+    def workbook(self):
+        return os.path.join(self.dir.name, "movies.xlsx")
+
+    def sheet_xml(self):
+        with zipfile.ZipFile(self.workbook()) as z:
+            return z.read("xl/worksheets/sheet1.xml").decode("utf-8")
 
     def check_cell(self, cell, value, is_float, where):
         text = decoded(value)
         # "-0" would show as 0; more than 15 digits lose some.
-        if is_float and PLAIN.fullmatch(text) and text != "-0" and len(text.strip("-.0")) <= 15:
+        negative_zero = text.startswith("-") and significant(text) == 0
+        if is_float and PLAIN.fullmatch(text) and significant(text) <= 15 and not negative_zero:
             self.assertIsInstance(cell, (int, float), where)
             self.assertEqual(cell, float(text), where)
         elif text == "":
@@ -102,10 +130,105 @@ class Workbook(unittest.TestCase):
         rows = list(self.convert().iter_rows(values_only=True))
         self.assertEqual(rows[1][1], 2001)
         self.assertEqual(rows[2][4], -0.25)
-        for text_cell in (rows[2][1], rows[3][1], rows[5][1], rows[4][4], rows[5][4]):
+        for text_cell in (rows[3][1], rows[5][1], rows[5][4]):
             self.assertIsInstance(text_cell, str)
         self.assertEqual(rows[1][3], "007")  # A STRING field stays text, whatever it holds.
         self.assertEqual(rows[4][2], "=1+1")
+
+    def float_sheet(self):
+        return self.convert(fields=[("Rating", 1)], records=[[text] for text, _ in FLOATS])
+
+    def test_a_float_is_a_number_whose_format_shows_its_text(self):
+        sheet = self.float_sheet()
+        formats = set()
+        for (text, number_format), (cell,) in zip(FLOATS, sheet.iter_rows(min_row=2)):
+            where = text.decode()
+            if number_format is None:
+                self.assertEqual(cell.value, text.decode() or None, where)
+                continue
+            self.assertIsInstance(cell.value, (int, float), where)
+            self.assertEqual(cell.value, float(text), where)
+            self.assertEqual(cell.number_format, number_format, where)
+            if number_format != "General":
+                formats.add(number_format)
+        # One format for each shape, shared by every cell of that shape.
+        styles = zipfile.ZipFile(self.workbook()).read("xl/styles.xml").decode()
+        self.assertEqual(styles.count("<numFmt "), len(formats))
+
+    def test_line_breaks_are_line_feeds_and_only_long_or_broken_text_wraps(self):
+        sheet = self.convert()
+        for row in sheet.iter_rows(min_row=2):
+            for cell in row:
+                if isinstance(cell.value, str):
+                    self.assertNotIn("\r", cell.value)
+                    self.assertEqual(bool(cell.alignment.wrap_text), "\n" in cell.value,
+                                     cell.coordinate)
+        self.assertNotIn("_x000D_", self.sheet_xml().replace("_x005F_x000D_", ""))
+
+    def test_columns_are_as_wide_as_their_content(self):
+        fields = [("Id", 0), ("Title", 0), ("Plot", 0), ("Notes", 0), ("Wide", 0)]
+        records = [[b"1", b"Metropolis", b"x" * 500, b"short\r\na much longer second line", b""],
+                   [b"2", b"M", b"y", b"z", b""]]
+        sheet = self.convert(fields=fields, records=records)
+        widths = {c: sheet.column_dimensions[c].width for c in "ABCD"}
+        self.assertLess(widths["A"], 10)                      # The floor, for "Id" and "1".
+        self.assertGreaterEqual(widths["A"], 8)
+        self.assertGreaterEqual(widths["B"], len("Metropolis"))
+        self.assertLess(widths["B"], len("Metropolis") + 5)
+        self.assertLess(widths["C"], 65)                      # The cap, for a plot of 500.
+        self.assertGreaterEqual(widths["D"], len("a much longer second line"))
+        self.assertLess(widths["D"], len("a much longer second line") + 5)
+        self.assertTrue(sheet["C2"].alignment.wrap_text)      # Wider than its column.
+        self.assertFalse(sheet["C3"].alignment.wrap_text)
+        self.assertTrue(sheet["D2"].alignment.wrap_text)
+        self.assertGreater(sheet.row_dimensions[2].height, 15)
+
+    def test_wide_characters_count_twice(self):
+        # Eight ideographs in Shift-JIS: 8 characters, 16 columns.
+        title = b"\x89\x66\x89\xe6" * 4
+        sheet = self.convert("--charset=CP932", fields=[("Title", 0), ("Latin", 0)],
+                             records=[[title, b"abcdefghijklmnop"]])
+        self.assertEqual(sheet["A2"].value, "\u6620\u753b" * 4)
+        self.assertEqual(sheet.column_dimensions["A"].width, sheet.column_dimensions["B"].width)
+
+    def test_it_prints_landscape_one_page_wide_with_the_header_on_each_page(self):
+        sheet = self.convert()
+        self.assertEqual(sheet.page_setup.orientation, "landscape")
+        self.assertEqual(sheet.print_title_rows, "$1:$1")
+        self.assertTrue(sheet.sheet_properties.pageSetUpPr.fitToPage)
+        self.assertIn(sheet.page_setup.fitToWidth, (None, 1))
+        self.assertEqual(sheet.page_setup.fitToHeight, 0)
+        # A table too wide for a page prints across pages instead.
+        fields = [(f"Field {i}", 0) for i in range(30)]
+        wide = self.convert(fields=fields, records=[[b"x" * 20] * 30])
+        self.assertFalse(wide.sheet_properties.pageSetUpPr.fitToPage)
+
+    def shown_by(self, program):
+        """The FLOAT cells as another spreadsheet program shows them, by its CSV export."""
+        self.float_sheet()
+        out = os.path.join(self.dir.name, "shown.csv")
+        if program == "gnumeric":
+            command = ["ssconvert", "-T", "Gnumeric_stf:stf_assistant", "-O",
+                       "format=preserve separator=,", self.workbook(), out]
+        else:
+            command = ["soffice", "--headless", "--convert-to",
+                       "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true",
+                       "--outdir", self.dir.name, self.workbook()]
+            out = os.path.join(self.dir.name, "movies.csv")
+        subprocess.run(command, capture_output=True, timeout=300,
+                       env=dict(os.environ, HOME=self.dir.name))
+        with open(out, encoding="utf-8", newline="") as f:
+            shown = [row[0] if row else "" for row in csv.reader(f)][1:]
+        # A last row of empty cells is not exported.
+        return shown + [""] * (len(FLOATS) - len(shown))
+
+    @unittest.skipUnless(shutil.which("ssconvert"), "Gnumeric is not installed")
+    def test_gnumeric_shows_every_float_as_its_text(self):
+        self.assertEqual(self.shown_by("gnumeric"), [text.decode() for text, _ in FLOATS])
+
+    @unittest.skipUnless(shutil.which("soffice"), "LibreOffice is not installed")
+    def test_libreoffice_shows_every_float_as_its_text(self):
+        self.assertEqual(self.shown_by("libreoffice"), [text.decode() for text, _ in FLOATS])
 
     def test_without_a_header_the_records_start_at_once(self):
         sheet = self.convert("--no-header")

@@ -1,6 +1,7 @@
 #include "qrl2/xlsx/cell_rules.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace qrl2::xlsx {
 namespace {
@@ -45,28 +46,125 @@ std::string KeepLiteralEscapes(std::string_view text) {
   return kept;
 }
 
-bool IsPlainNumber(std::string_view text) {
-  size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+std::string NumberFormatFor(std::string_view text) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
   const size_t intStart = i;
   while (i < text.size() && IsDigit(text[i])) ++i;
   const size_t intDigits = i - intStart;
-  if (intDigits == 0 || (intDigits > 1 && text[intStart] == '0')) return false;
+  if (intDigits == 0) return {};
   size_t fracDigits = 0;
+  bool point = false;
   if (i < text.size() && text[i] == '.') {
+    point = true;
     ++i;
     while (i < text.size() && IsDigit(text[i])) ++i, ++fracDigits;
-    if (fracDigits == 0 || text[i - 1] == '0') return false;
+    if (fracDigits == 0) return {};
   }
-  if (i != text.size()) return false;
-  // "-0" would show as 0.
-  if (intStart == 1 && intDigits == 1 && text[1] == '0' && fracDigits == 0) return false;
-  // Significant digits: all but the leading zero of "0.x" and the zeros after it.
-  size_t significant = intDigits + fracDigits;
-  if (text[intStart] == '0') {
-    significant = fracDigits;
-    for (size_t k = intStart + 2; k < text.size() && text[k] == '0'; ++k) --significant;
+  if (i != text.size()) return {};
+  // Significant digits: from the first that is not zero to the end.
+  size_t significant = 0;
+  bool nonZero = false;
+  for (size_t k = intStart; k < text.size(); ++k) {
+    if (text[k] == '.') continue;
+    nonZero = nonZero || text[k] != '0';
+    if (nonZero) ++significant;
   }
-  return significant <= 15;
+  if (significant > 15) return {};
+  if (intStart == 1 && !nonZero) return {};  // A negative zero shows without its sign.
+  // The default format shows a whole number of up to ten digits as its
+  // text everywhere; a fraction may show with the digits of its binary form
+  // (8.300000000000001) and a minus as another sign, so they get a format.
+  const bool leadingZeros = intDigits > 1 && text[intStart] == '0';
+  if (!leadingZeros && !point && intStart == 0 && intDigits <= 10) return kGeneral;
+  std::string format(leadingZeros ? intDigits : 1, '0');
+  if (point) format += "." + std::string(fracDigits, '0');
+  return format;
+}
+
+std::string WithWorkbookLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at `p`, and its length in `size`.
+uint32_t CodePointAt(const unsigned char* p, size_t left, size_t& size) {
+  const unsigned char lead = p[0];
+  size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (size > left) size = left;
+  uint32_t code = size == 1 ? lead : lead & (0x7F >> size);
+  for (size_t k = 1; k < size; ++k) code = (code << 6) | (p[k] & 0x3F);
+  return code;
+}
+
+// East Asian wide and full-width characters, which take two columns.
+bool IsWide(uint32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+size_t DisplayWidth(std::string_view text) {
+  size_t widest = 0;
+  size_t line = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    if (p[i] < 0x80) {
+      line = p[i] == '\n' ? 0 : line + 1;
+      ++i;
+    } else {
+      size_t size = 1;
+      line += IsWide(CodePointAt(p + i, text.size() - i, size)) ? 2u : 1u;
+      i += size;
+    }
+    if (line > widest) widest = line;
+  }
+  return widest;
+}
+
+size_t LineCount(std::string_view text, size_t width) {
+  size_t lines = 0;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    const std::string_view line =
+        text.substr(start, end == std::string_view::npos ? end : end - start);
+    const size_t shown = DisplayWidth(line);
+    lines += shown == 0 ? 1 : (shown + width - 1) / width;
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
+}
+
+double RowHeight(size_t lines) {
+  // 15 points a line in the default font, up to the most a row may be.
+  constexpr double kLine = 15;
+  constexpr double kMost = 409;
+  if (lines <= 1) return 0;
+  const double height = kLine * static_cast<double>(lines);
+  return height < kMost ? height : kMost;
+}
+
+size_t ColumnWidth(size_t widest) {
+  const size_t width = widest + 2;
+  return width < kMinColumnWidth   ? kMinColumnWidth
+         : width > kMaxColumnWidth ? kMaxColumnWidth
+                                   : width;
 }
 
 size_t Utf16Length(std::string_view text) {

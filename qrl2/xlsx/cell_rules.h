@@ -25,10 +25,42 @@ std::string SheetName(std::string_view tableName);
 // as itself: a workbook takes such a sequence for the character it names.
 std::string KeepLiteralEscapes(std::string_view text);
 
-// Whether a FLOAT value is a number cell: a plain decimal (-?digits, with
-// .digits ending in a non-zero digit, no leading zero before other digits)
-// of at most 15 significant digits, which a spreadsheet shows as the same text.
-bool IsPlainNumber(std::string_view text);
+// The number format under which a FLOAT value is a number cell that shows
+// exactly its text, or empty when it stays a text cell. A number is a plain
+// decimal (-?digits, then .digits or nothing; no exponent, no comma) of at
+// most 15 significant digits, which a double holds exactly as shown, and not
+// a negative zero; its format keeps its digits: "0" for 12345678901234,
+// "0.00" for 7.50, "0.0" for 8.3, "000" for 007, and "General" for a whole
+// number that every spreadsheet shows as its text under the default format
+// (2001), so that most years and lengths need no format at all.
+std::string NumberFormatFor(std::string_view text);
+constexpr char kGeneral[] = "General";
+
+// The text with every CR LF and every lone CR made LF, the form in which a
+// spreadsheet keeps a line break within a cell.
+std::string WithWorkbookLineBreaks(std::string_view text);
+
+// How wide UTF-8 text shows, in the widths of a digit: its longest line's
+// characters, East Asian wide and full-width ones counting two.
+size_t DisplayWidth(std::string_view text);
+
+// How many lines UTF-8 text shows in a cell that wraps it at `width` columns:
+// each of its lines, and more for a line wider than that.
+size_t LineCount(std::string_view text, size_t width);
+
+// Column widths: at least kMinColumnWidth, and at most kMaxColumnWidth, so
+// that one long plot does not make a column screens wide; a value wider
+// than that wraps in its cell. A table whose columns add up to at most
+// kFitOnePageWidth prints one page wide.
+constexpr size_t kMinColumnWidth = 8;
+constexpr size_t kMaxColumnWidth = 60;
+constexpr size_t kFitOnePageWidth = 250;
+// The width of a column whose widest value, the header included, shows
+// `widest` wide: room for a filter button, clamped to the limits above.
+size_t ColumnWidth(size_t widest);
+// The height of a row that shows `lines` lines, in points; 0 for one line,
+// which keeps the default height.
+double RowHeight(size_t lines);
 
 // The length of UTF-8 text in UTF-16 units, as a spreadsheet counts characters.
 size_t Utf16Length(std::string_view text);

@@ -46,35 +46,81 @@ TEST(KeepLiteralEscapes, EscapesTheUnderscoreOfEveryEscapeLookalike) {
   for (const auto& c : cases) EXPECT_EQ(KeepLiteralEscapes(c.Text), c.Kept) << c.Text;
 }
 
-TEST(IsPlainNumber, TakesOnlyDecimalsThatShowAsTheSameText) {
-  for (const char* number : {"0", "7", "1999", "-12", "7.3", "0.5", "-0.25", "0.0001",
-                             "123456789012345", "1.23456789012345"}) {
-    EXPECT_TRUE(IsPlainNumber(number)) << number;
-  }
-  for (const char* text : {"",
-                           "-",
-                           "007",
-                           "01.5",
-                           "1.10",
-                           "1.0",
-                           "1.",
-                           ".5",
-                           "1e5",
-                           "+1",
-                           "-0",
-                           " 1",
-                           "1 ",
-                           "1,5",
-                           "1234567890123456",
-                           "1234567890123456789",
-                           "0x10",
-                           "1/2",
-                           "Jan 5",
-                           "=1+1",
-                           "NaN",
-                           "inf"}) {
-    EXPECT_FALSE(IsPlainNumber(text)) << text;
-  }
+// A number cell only where its format shows exactly the catalog's text.
+TEST(NumberFormatFor, ShowsExactlyTheTextOrLeavesItText) {
+  const struct {
+    const char* Text;
+    const char* Format;  // Empty: a text cell.
+  } cases[] = {
+      {"8.3", "0.0"},
+      {"7.50", "0.00"},
+      {"0.00001", "0.00000"},
+      {"0.000000000000001", "0.000000000000000"},
+      {"99999999999999.9", "0.0"},
+      {"0.10", "0.00"},
+      {"2001", "General"},
+      {"007", "000"},
+      {"-0.25", "0.00"},
+      {"-12", "0"},
+      {"0", "General"},
+      {"0.05", "0.00"},
+      {"0.005", "0.000"},
+      {"1234567890", "General"},
+      {"12345678901", "0"},
+      {"123456789012345", "0"},
+      {"1.23456789012345", "0.00000000000000"},
+      {"-0", ""},
+      {"-0.00", ""},
+      {"1e3", ""},
+      {"8,2", ""},
+      {"3.14159265358979323846", ""},
+      {"1234567890123456789", ""},
+      {"1234567890123456", ""},
+      {"", ""},
+      {"-", ""},
+      {"1.", ""},
+      {".5", ""},
+      {"+1", ""},
+      {" 1", ""},
+      {"1 ", ""},
+      {"0x10", ""},
+      {"1/2", ""},
+      {"=1+1", ""},
+      {"NaN", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberFormatFor(c.Text), c.Format) << c.Text;
+}
+
+TEST(WithWorkbookLineBreaks, MakesEveryBreakALineFeed) {
+  EXPECT_EQ(WithWorkbookLineBreaks("a\r\nb\rc\nd\r"), "a\nb\nc\nd\n");
+  EXPECT_EQ(WithWorkbookLineBreaks("\r\r\n\n"), "\n\n\n");
+  EXPECT_EQ(WithWorkbookLineBreaks("plain"), "plain");
+}
+
+TEST(DisplayWidth, CountsTheLongestLineWideCharactersTwice) {
+  const struct {
+    const char* Text;
+    size_t Width;
+  } cases[] = {
+      {"", 0},
+      {"Metropolis", 10},
+      {"Am\xC3\xA9lie", 6},
+      {"short\na longer line\nmid", 13},
+      {"\xE6\x98\xA0\xE7\x94\xBB", 4},  // Two CJK ideographs.
+      {"\xEF\xBC\xA1"
+       "b",
+       3},                      // A full-width letter, then a narrow one.
+      {"\xF0\x9F\x8E\xAC", 2},  // An emoji beyond the first plane.
+      {"\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC\xD1\x8B", 6},  // Cyrillic: narrow.
+  };
+  for (const auto& c : cases) EXPECT_EQ(DisplayWidth(c.Text), c.Width) << c.Text;
+}
+
+TEST(ColumnWidth, KeepsWithinAFloorAndACap) {
+  EXPECT_EQ(ColumnWidth(0), kMinColumnWidth);
+  EXPECT_EQ(ColumnWidth(10), 12u);
+  EXPECT_EQ(ColumnWidth(kMaxColumnWidth - 2), kMaxColumnWidth);
+  EXPECT_EQ(ColumnWidth(5000), kMaxColumnWidth);
 }
 
 TEST(Thousands, GroupsDigitsForAMessage) {

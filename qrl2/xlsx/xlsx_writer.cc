@@ -1,7 +1,9 @@
 #include "qrl2/xlsx/xlsx_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -65,12 +67,21 @@ class TCellText {
  public:
   explicit TCellText(platform::TCharset& charset) : Charset_(charset) {}
 
+  // The cell's text: line breaks in the workbook's form, and literal "_x"
+  // escapes kept as text.
   template <typename TWhere>
   const std::string& Of(std::string_view bytes, TWhere where) {
     Charset_.ToUtf8OrThrow(bytes, Utf8_, where);
+    if (Utf8_.find('\r') != std::string::npos) Utf8_ = xlsx::WithWorkbookLineBreaks(Utf8_);
+    if (Utf8_.find("_x") == std::string::npos) return Utf8_;
     Text_ = xlsx::KeepLiteralEscapes(Utf8_);
     return Text_;
   }
+  // How wide the last text shows, whether it breaks into lines, and the
+  // lines it shows in a column of the widest width.
+  size_t Width() const { return xlsx::DisplayWidth(Utf8_); }
+  bool HasLineBreak() const { return Utf8_.find('\n') != std::string::npos; }
+  size_t Lines() const { return xlsx::LineCount(Utf8_, xlsx::kMaxColumnWidth - 2); }
   // Refuses the last text when a cell cannot hold it: more characters than a
   // cell shows, or, once its escapes are kept, than the library writes.
   template <typename TWhere>
@@ -81,7 +92,8 @@ class TCellText {
                                  " characters, more than a worksheet cell holds (" +
                                  xlsx::Thousands(xlsx::kMaxCellCharacters) + ")");
     }
-    if (xlsx::CodePoints(Text_) > xlsx::kMaxCellCharacters) {
+    if (Utf8_.find("_x") != std::string::npos &&
+        xlsx::CodePoints(Text_) > xlsx::kMaxCellCharacters) {
       throw TWorksheetLimitError(where() + ": " + xlsx::Thousands(shown) +
                                  " characters, which the workbook writer cannot hold in a cell"
                                  " once its \"_x\" sequences are kept as text");
@@ -92,6 +104,79 @@ class TCellText {
   platform::TCharset& Charset_;
   std::string Utf8_;
   std::string Text_;
+};
+
+// The sheet's formats, each made once and shared, and its columns' widths.
+class TLook {
+ public:
+  TLook(lxw_workbook* workbook, int32_t fields)
+      : Workbook_(workbook), Widest_(static_cast<size_t>(fields), 0) {}
+
+  lxw_format* Bold() {
+    return Made(Bold_, [](lxw_format* f) { format_set_bold(f); });
+  }
+  // The other cells of a row of several lines start at the top, beside the
+  // first lines.
+  lxw_format* Top() {
+    return Made(Top_, [](lxw_format* f) { format_set_align(f, LXW_ALIGN_VERTICAL_TOP); });
+  }
+  // Text that wraps in its cell, from the top, so that its lines read in its row.
+  lxw_format* Wrapped() {
+    return Made(Wrapped_, [](lxw_format* f) {
+      format_set_text_wrap(f);
+      format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+    });
+  }
+  // Whether a FLOAT value is a number cell, and the format under which it
+  // shows as its text in `shown` (null: the default).
+  bool IsNumber(std::string_view value, lxw_format*& shown) {
+    const std::string code = xlsx::NumberFormatFor(value);
+    if (code.empty()) return false;
+    shown = nullptr;
+    if (code != xlsx::kGeneral) {
+      // The negative form spelled out, so that every reader shows a plain minus.
+      shown = Made(Numbers_[code], [&code](lxw_format* f) {
+        format_set_num_format(f, (code + ";-" + code).c_str());
+        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+      });
+    }
+    return true;
+  }
+  void Widen(int32_t field, size_t width) {
+    size_t& widest = Widest_[static_cast<size_t>(field)];
+    if (width > widest) widest = width;
+  }
+  // Each column as wide as its content; a table that fits prints one page
+  // wide, landscape, as many pages tall as it takes.
+  void SetColumns(lxw_worksheet* sheet) const {
+    size_t total = 0;
+    for (size_t j = 0; j < Widest_.size(); ++j) {
+      const size_t width = xlsx::ColumnWidth(Widest_[j]);
+      total += width;
+      const auto column = static_cast<lxw_col_t>(j);
+      Check(worksheet_set_column(sheet, column, column, static_cast<double>(width), nullptr));
+    }
+    worksheet_set_landscape(sheet);
+    if (total <= xlsx::kFitOnePageWidth) worksheet_fit_to_pages(sheet, 1, 0);
+  }
+
+ private:
+  template <typename TSetUp>
+  lxw_format* Made(lxw_format*& format, TSetUp setUp) {
+    if (format == nullptr) {
+      format = workbook_add_format(Workbook_);
+      if (format == nullptr) throw std::bad_alloc();
+      setUp(format);
+    }
+    return format;
+  }
+
+  lxw_workbook* Workbook_;
+  std::vector<size_t> Widest_;
+  lxw_format* Bold_ = nullptr;
+  lxw_format* Top_ = nullptr;
+  lxw_format* Wrapped_ = nullptr;
+  std::map<std::string, lxw_format*> Numbers_;
 };
 
 }  // namespace
@@ -137,18 +222,18 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), xlsx::SheetName(sheetName).c_str());
   if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
 
+  TLook look(workbook.get(), fields);
   if (header) {
-    lxw_format* bold = workbook_add_format(workbook.get());
-    if (bold == nullptr) throw std::bad_alloc();
-    format_set_bold(bold);
     for (int32_t j = 0; j < fields; ++j) {
       const std::string& name =
           text.Of(names.View(j), [j] { return "Field name " + std::to_string(j + 1); });
       text.CheckLength([j] { return "Field name " + std::to_string(j + 1); });
-      Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j), name.c_str(), bold));
+      look.Widen(j, text.Width());
+      Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j), name.c_str(), look.Bold()));
     }
     worksheet_freeze_panes(sheet, 1, 0);
     Check(worksheet_autofilter(sheet, 0, 0, 0, static_cast<lxw_col_t>(fields - 1)));
+    Check(worksheet_repeat_rows(sheet, 0, 0));
   }
 
   std::vector<bool> isFloat;
@@ -156,23 +241,39 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
   for (int32_t r = 0; r < recordCount; ++r) {
     const TKStringList& values = *records.Get(r);
     const auto row = static_cast<lxw_row_t>(firstRow + static_cast<size_t>(r));
+    size_t lines = 1;
     for (int32_t j = 0; j < fields; ++j) {
       const std::string_view value = values.View(j);
       const auto column = static_cast<lxw_col_t>(j);
-      double number = 0;
-      if (isFloat[static_cast<size_t>(j)] && xlsx::IsPlainNumber(value) &&
-          std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc()) {
-        Check(worksheet_write_number(sheet, row, column, number, nullptr));
-        continue;
+      if (isFloat[static_cast<size_t>(j)]) {
+        double number = 0;
+        lxw_format* shown = nullptr;
+        if (look.IsNumber(value, shown) &&
+            std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc()) {
+          look.Widen(j, value.size());
+          Check(worksheet_write_number(sheet, row, column, number, shown));
+          continue;
+        }
       }
       auto where = [&] {
         return "Record " + std::to_string(r + 1) + ", field " + std::string(names.View(j));
       };
       const std::string& cell = text.Of(value, where);
+      if (cell.empty()) continue;
       text.CheckLength(where);
-      if (!cell.empty()) Check(worksheet_write_string(sheet, row, column, cell.c_str(), nullptr));
+      const size_t width = text.Width();
+      look.Widen(j, width);
+      // Lines, and text wider than a column may be, wrap within the cell.
+      const bool wraps = text.HasLineBreak() || width > xlsx::kMaxColumnWidth;
+      if (wraps) lines = std::max(lines, text.Lines());
+      Check(worksheet_write_string(sheet, row, column, cell.c_str(),
+                                   wraps ? look.Wrapped() : nullptr));
     }
+    // A row is as tall as its wrapped lines, which not every reader works
+    // out, and its other cells start at the top.
+    if (lines > 1) Check(worksheet_set_row(sheet, row, xlsx::RowHeight(lines), look.Top()));
   }
+  look.SetColumns(sheet);
 
   CheckRowsFile(sheet->optimize_tmpfile);
   platform::ClearLastFailure();
