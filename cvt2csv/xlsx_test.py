@@ -173,11 +173,11 @@ class Workbook(unittest.TestCase):
         widths = {c: sheet.column_dimensions[c].width for c in "ABCD"}
         self.assertLess(widths["A"], 10)                      # The floor, for "Id" and "1".
         self.assertGreaterEqual(widths["A"], 8)
-        self.assertGreaterEqual(widths["B"], len("Metropolis"))
-        self.assertLess(widths["B"], len("Metropolis") + 5)
+        # Each as wide as its widest value, with a little room, whatever the rest.
+        for column, widest in (("B", len("Metropolis")), ("D", len("a much longer second line"))):
+            self.assertGreaterEqual(widths[column], widest * 1.1, column)
+            self.assertLess(widths[column], widest * 1.4 + 3, column)
         self.assertLess(widths["C"], 65)                      # The cap, for a plot of 500.
-        self.assertGreaterEqual(widths["D"], len("a much longer second line"))
-        self.assertLess(widths["D"], len("a much longer second line") + 5)
         self.assertTrue(sheet["C2"].alignment.wrap_text)      # Wider than its column.
         self.assertFalse(sheet["C3"].alignment.wrap_text)
         self.assertTrue(sheet["D2"].alignment.wrap_text)

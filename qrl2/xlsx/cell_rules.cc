@@ -160,13 +160,6 @@ double RowHeight(size_t lines) {
   return height < kMost ? height : kMost;
 }
 
-size_t ColumnWidth(size_t widest) {
-  const size_t width = widest + 2;
-  return width < kMinColumnWidth   ? kMinColumnWidth
-         : width > kMaxColumnWidth ? kMaxColumnWidth
-                                   : width;
-}
-
 size_t Utf16Length(std::string_view text) {
   size_t units = 0;
   for (char c : text) {

@@ -56,8 +56,19 @@ constexpr size_t kMinColumnWidth = 8;
 constexpr size_t kMaxColumnWidth = 60;
 constexpr size_t kFitOnePageWidth = 250;
 // The width of a column whose widest value, the header included, shows
-// `widest` wide: room for a filter button, clamped to the limits above.
-size_t ColumnWidth(size_t widest);
+// `widest` wide: a fifth more, for fonts whose letters are wider than a
+// digit, and room for the header's filter button, clamped to the limits.
+constexpr size_t ColumnWidth(size_t widest) {
+  const size_t width = widest + (widest + 4) / 5 + 2;
+  return width < kMinColumnWidth   ? kMinColumnWidth
+         : width > kMaxColumnWidth ? kMaxColumnWidth
+                                   : width;
+}
+// The widest text that a column of the widest width shows on one line; a
+// wider one wraps.
+constexpr size_t kWidestOneLine = 48;
+static_assert(ColumnWidth(kWidestOneLine) == kMaxColumnWidth &&
+              ColumnWidth(kWidestOneLine - 1) < kMaxColumnWidth);
 // The height of a row that shows `lines` lines, in points; 0 for one line,
 // which keeps the default height.
 double RowHeight(size_t lines);

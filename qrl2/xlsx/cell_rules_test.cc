@@ -118,8 +118,9 @@ TEST(DisplayWidth, CountsTheLongestLineWideCharactersTwice) {
 
 TEST(ColumnWidth, KeepsWithinAFloorAndACap) {
   EXPECT_EQ(ColumnWidth(0), kMinColumnWidth);
-  EXPECT_EQ(ColumnWidth(10), 12u);
-  EXPECT_EQ(ColumnWidth(kMaxColumnWidth - 2), kMaxColumnWidth);
+  EXPECT_EQ(ColumnWidth(10), 14u);
+  EXPECT_EQ(ColumnWidth(40), 50u);
+  EXPECT_EQ(ColumnWidth(kWidestOneLine), kMaxColumnWidth);
   EXPECT_EQ(ColumnWidth(5000), kMaxColumnWidth);
 }
 

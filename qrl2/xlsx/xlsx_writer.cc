@@ -81,7 +81,7 @@ class TCellText {
   // lines it shows in a column of the widest width.
   size_t Width() const { return xlsx::DisplayWidth(Utf8_); }
   bool HasLineBreak() const { return Utf8_.find('\n') != std::string::npos; }
-  size_t Lines() const { return xlsx::LineCount(Utf8_, xlsx::kMaxColumnWidth - 2); }
+  size_t Lines() const { return xlsx::LineCount(Utf8_, xlsx::kWidestOneLine); }
   // Refuses the last text when a cell cannot hold it: more characters than a
   // cell shows, or, once its escapes are kept, than the library writes.
   template <typename TWhere>
@@ -115,12 +115,10 @@ class TLook {
   lxw_format* Bold() {
     return Made(Bold_, [](lxw_format* f) { format_set_bold(f); });
   }
-  // The other cells of a row of several lines start at the top, beside the
-  // first lines.
-  lxw_format* Top() {
-    return Made(Top_, [](lxw_format* f) { format_set_align(f, LXW_ALIGN_VERTICAL_TOP); });
-  }
-  // Text that wraps in its cell, from the top, so that its lines read in its row.
+  // Text that wraps in its cell, from the top. Its row is as tall as its
+  // lines, and the row's other cells stand at the bottom, as a spreadsheet
+  // puts them beside a note typed with line breaks: each cell carries no
+  // format of its own, which keeps a large sheet quick to write.
   lxw_format* Wrapped() {
     return Made(Wrapped_, [](lxw_format* f) {
       format_set_text_wrap(f);
@@ -137,7 +135,6 @@ class TLook {
       // The negative form spelled out, so that every reader shows a plain minus.
       shown = Made(Numbers_[code], [&code](lxw_format* f) {
         format_set_num_format(f, (code + ";-" + code).c_str());
-        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
       });
     }
     return true;
@@ -174,7 +171,6 @@ class TLook {
   lxw_workbook* Workbook_;
   std::vector<size_t> Widest_;
   lxw_format* Bold_ = nullptr;
-  lxw_format* Top_ = nullptr;
   lxw_format* Wrapped_ = nullptr;
   std::map<std::string, lxw_format*> Numbers_;
 };
@@ -264,14 +260,13 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
       const size_t width = text.Width();
       look.Widen(j, width);
       // Lines, and text wider than a column may be, wrap within the cell.
-      const bool wraps = text.HasLineBreak() || width > xlsx::kMaxColumnWidth;
+      const bool wraps = text.HasLineBreak() || width > xlsx::kWidestOneLine;
       if (wraps) lines = std::max(lines, text.Lines());
       Check(worksheet_write_string(sheet, row, column, cell.c_str(),
                                    wraps ? look.Wrapped() : nullptr));
     }
-    // A row is as tall as its wrapped lines, which not every reader works
-    // out, and its other cells start at the top.
-    if (lines > 1) Check(worksheet_set_row(sheet, row, xlsx::RowHeight(lines), look.Top()));
+    // A row is as tall as its wrapped lines, which not every reader works out.
+    if (lines > 1) Check(worksheet_set_row(sheet, row, xlsx::RowHeight(lines), nullptr));
   }
   look.SetColumns(sheet);
 
