@@ -39,10 +39,24 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   const std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
   const std::string name = file.substr(folder.size());
   const size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  // A user who drops a damaged catalog wants what can be saved of it.
   qrl2::TQrl2 table;
-  if (!Load(table, file, console)) return kExitFailure;
+  if (!table.LoadFromFile(file)) {
+    if (!OnlyRecordsDamaged(table) || !table.LoadFromFile(file, true)) {
+      PrintLoadFailure(table, file, console);
+      return kExitFailure;
+    }
+  }
+  const bool rescued = !table.Recovery().Damage.empty();
+  if (rescued) stem += " (recovered)";
   const std::string outputs = OutputFolder(folder, console);
+  auto done = [&] {
+    // The user sees how much of the catalog was saved.
+    const int code = PrintRecovery(table, &charset, console);
+    if (code == kExitSuccess) console.Line("Conversion complete.");
+    return code;
+  };
 
   if (qrl2::TQrl2::CanSaveToXlsx()) {
     const std::string workbook = FreeName(outputs, stem, ".xlsx");
@@ -52,8 +66,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
         PrintCannotWrite("workbook", workbook, console);
         return kExitFailure;
       }
-      console.Line("Conversion complete.");
-      return kExitSuccess;
+      return done();
     } catch (const qrl2::TWorksheetLimitError& limit) {
       // No option can be added to a drop: the whole catalog goes to a CSV.
       console.Line(limit.what());
@@ -67,8 +80,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
     PrintCannotWrite("CSV", csv, console);
     return kExitFailure;
   }
-  console.Line("Conversion complete.");
-  return kExitSuccess;
+  return done();
 }
 
 }  // namespace
@@ -85,12 +97,14 @@ int ConvertDropped(int argc, const char* const* argv, const TConsole& console) {
   PrintBanner(console);
   std::unique_ptr<platform::TCharset> charset = platform::TCharset::Open(kCatalogCodePage);
   int code = kExitSuccess;
+  bool failed = false;
   for (int i = 1; i < argc; ++i) {
     const int result = Guarded(console, [&] { return ConvertOne(argv[i], *charset, console); });
+    failed = failed || result == kExitFailure;
     code = std::max(code, result);
     console.Line("");
   }
-  return code;
+  return failed ? kExitFailure : code;
 }
 
 }  // namespace cvt2csv

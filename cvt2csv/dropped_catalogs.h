@@ -16,8 +16,10 @@ std::string FreeName(const std::string& folder, const std::string& stem, const s
 // Converts each dropped file, argv[1] on, printing each outcome; never
 // replaces a file. A catalog becomes a workbook, or, when a worksheet cannot
 // hold it or this build writes none, a UTF-8 CSV; it goes beside the catalog,
-// or to the user's documents when that folder cannot take it. Returns 1 when
-// any file could not be converted, else 0.
+// or to the user's documents when that folder cannot take it. A damaged
+// catalog is rescued into Stem (recovered).xlsx. Returns 1 when any file
+// could not be converted, else the worst code of the others: 3 for a
+// rescue, 0.
 int ConvertDropped(int argc, const char* const* argv, const TConsole& console);
 
 }  // namespace cvt2csv

@@ -71,7 +71,8 @@ TEST_F(Cvt2Csv, RefusedDatabaseSaysWhyAndTouchesNoOutput) {
       {"missing/in.cvt", "The file does not exist: check its name and folder."},
       {".", "The name is that of a folder, not of a catalog file."},
       {"bad.cvt", "The file is not a catalog of this format."},
-      {"cut.cvt", "The file ends early or is damaged."},
+      {"cut.cvt",
+       "The file ends early or is damaged: --recover writes the records that can still be read."},
       {"none.cvt", "The catalog holds no tables."},
       {"block.cvt", "The first block of the catalog is not a table."},
   };

@@ -34,6 +34,9 @@ constexpr bool kSanitized = false;
 
 const std::string kRefused = kBanner + "Cannot load database.\r\n";
 const std::string kDamaged = kRefused + "The file ends early or is damaged.\r\n";
+const std::string kRecordsDamaged =
+    kRefused +
+    "The file ends early or is damaged: --recover writes the records that can still be read.\r\n";
 const std::string kConverted = kBanner + "Conversion complete.\r\n";
 const std::string kOutOfMemory = kBanner + "Database conversion error: Out of memory\r\n";
 
@@ -49,7 +52,7 @@ TEST_F(Cvt2CsvFaults, CutOrChangedFilesAreConvertedOrRefused) {
     std::string Bytes;
     std::string Stdout;
   } cases[] = {
-      {file.substr(0, file.size() - 3), kDamaged}, {changed, kDamaged}, {file, kConverted}};
+      {file.substr(0, file.size() - 3), kRecordsDamaged}, {changed, kDamaged}, {file, kConverted}};
   for (const auto& c : cases) {
     WriteFile(Dir_ / "damaged.cvt", c.Bytes);
     fs::remove(Dir_ / "out.csv");

@@ -46,6 +46,7 @@ void PrintOptions(const TConsole& console) {
   console.Line("  --bom           begin the UTF-8 CSV with a byte-order mark, for Excel");
   console.Line("  --no-header     leave out the line of field names");
   console.Line("  --info          show the table name, record count and fields; write no file");
+  console.Line("  --recover       write the records of a damaged catalog that can still be read");
   console.Line("  --quiet         print nothing but failures");
   console.Line("  --help, -h      show this text");
   console.Line("  --version       show the version");
@@ -122,6 +123,7 @@ struct TConversion {
   std::string Input;
   std::string Output;
   bool Info = false;
+  bool Recover = false;
   bool Xlsx = false;
   bool ToStandardOutput = false;  // The CSV to standard output, the program's lines to errors.
   bool Quiet = false;
@@ -142,6 +144,7 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
   conversion.Input = std::string(names[0]);
   if (!options.Info) conversion.Output = std::string(names[1]);
   conversion.Info = options.Info;
+  conversion.Recover = options.Recover;
   conversion.Xlsx = options.Xlsx && !options.Info;
   conversion.ToStandardOutput = dashOutput && !options.Xlsx;
   conversion.Quiet = options.Quiet;
@@ -177,15 +180,18 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
   if (!conversion.ToStandardOutput) platform::IgnoreBrokenPipes();
 
   qrl2::TQrl2 table;
-  if (!Load(table, conversion.Input, console)) return kExitFailure;
+  if (!Load(table, conversion.Input, console, conversion.Recover)) return kExitFailure;
+  // A console window shows names and values in Unicode: from the catalogs'
+  // own page unless another is named.
+  std::unique_ptr<platform::TCharset> shown;
+  platform::TCharset* consoleCharset = conversion.Charset.get();
+  if (consoleCharset == nullptr && console.TakesUtf8()) {
+    shown = platform::TCharset::Open(kCatalogCodePage);
+    consoleCharset = shown.get();
+  }
   if (conversion.Info) {
-    // A console window shows the names in Unicode: from the catalogs' own page
-    // unless another is named.
-    if (!conversion.Charset && console.TakesUtf8()) {
-      conversion.Charset = platform::TCharset::Open(kCatalogCodePage);
-    }
-    PrintInfo(table, conversion.Charset.get(), console);
-    return kExitSuccess;
+    PrintInfo(table, consoleCharset, console);
+    return PrintRecovery(table, consoleCharset, console);
   }
   if (conversion.Xlsx) {
     bool saved = false;
@@ -212,8 +218,10 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
       return kExitFailure;
     }
   }
-  if (!conversion.Quiet) console.Line("Conversion complete.");
-  return kExitSuccess;
+  // What a rescue lost is told even with --quiet, as failures are.
+  const int code = PrintRecovery(table, consoleCharset, console);
+  if (code == kExitSuccess && !conversion.Quiet) console.Line("Conversion complete.");
+  return code;
 }
 
 int Convert(int argc, const char* const* argv, TConsole& console) {

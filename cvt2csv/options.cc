@@ -37,6 +37,8 @@ TOptions ParseOptions(int argc, const char* const* argv) {
       options.Header = false;
     } else if (arg == "--info") {
       options.Info = true;
+    } else if (arg == "--recover") {
+      options.Recover = true;
     } else if (arg == "--quiet") {
       options.Quiet = true;
     } else if (arg == "--version") {

@@ -18,8 +18,9 @@ struct TOptions {
   bool Xlsx = false;  // A workbook instead of a CSV file.
   bool Bom = false;   // A UTF-8 byte-order mark before the CSV.
   bool Header = true;
-  bool Info = false;   // Describe the table instead of converting it.
-  bool Quiet = false;  // No banner and no success line.
+  bool Info = false;     // Describe the table instead of converting it.
+  bool Recover = false;  // Load the records a damaged catalog still holds.
+  bool Quiet = false;    // No banner and no success line.
   bool Help = false;
   bool Version = false;
   std::string_view Charset;  // Code page to convert from; empty for none.

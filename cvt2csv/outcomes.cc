@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "util/thousands.h"
 
 namespace cvt2csv {
 namespace {
@@ -34,9 +35,27 @@ std::string_view LoadFailureReason(const qrl2::TQrl2& table, const std::string& 
       return "The catalog holds no tables.";
     case qrl2::TErrorCause::FirstBlockNotTable:
       return "The first block of the catalog is not a table.";
+    case qrl2::TErrorCause::RecordsCut:
+    case qrl2::TErrorCause::RecordBadLength:
+      return "The file ends early or is damaged: --recover writes the records that can still be "
+             "read.";
     default:
       return "The file ends early or is damaged.";
   }
+}
+
+// A record as the user knows it: its number and its first field's value.
+std::string RecordNamed(const qrl2::TQrl2& table, int32_t index, platform::TCharset* charset) {
+  std::string named = "record " + util::Thousands(static_cast<uint64_t>(index) + 1);
+  const qrl2::TKStringList* record = table.Records().Get(index);
+  if (record == nullptr || record->Count() == 0) return named;
+  std::string title(record->View(0));
+  if (charset != nullptr) {
+    std::string converted;
+    size_t bad = 0;
+    if (charset->ToUtf8(title, converted, bad)) title = converted;
+  }
+  return named + ", \"" + title + "\"";
 }
 
 }  // namespace
@@ -49,11 +68,42 @@ void PrintBanner(const TConsole& console) {
   console.Line("");
 }
 
-bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console) {
-  if (table.LoadFromFile(name)) return true;
+bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console, bool recover) {
+  if (table.LoadFromFile(name, recover)) return true;
+  PrintLoadFailure(table, name, console);
+  return false;
+}
+
+bool OnlyRecordsDamaged(const qrl2::TQrl2& table) {
+  return table.Cause() == qrl2::TErrorCause::RecordsCut ||
+         table.Cause() == qrl2::TErrorCause::RecordBadLength;
+}
+
+void PrintLoadFailure(const qrl2::TQrl2& table, const std::string& name, const TConsole& console) {
   console.Line("Cannot load database.");
   console.Line(LoadFailureReason(table, name));
-  return false;
+}
+
+int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console) {
+  const qrl2::TRecovery& recovery = table.Recovery();
+  if (recovery.Damage.empty()) return kExitSuccess;
+  console.Line("Recovered " + util::Thousands(static_cast<uint64_t>(table.Records().Count())) +
+               " of " + util::Thousands(static_cast<uint64_t>(recovery.Expected)) +
+               " records; the catalog is damaged.");
+  for (const qrl2::TDamagedStretch& stretch : recovery.Damage) {
+    std::string line = stretch.LastBefore < 0
+                           ? "Damaged before the first record"
+                           : "Damaged after " + RecordNamed(table, stretch.LastBefore, charset);
+    if (stretch.FirstAfter < 0) {
+      line += "; nothing after it could be read";
+    } else {
+      line += "; reading again at " + RecordNamed(table, stretch.FirstAfter, charset);
+    }
+    line += " (bytes " + util::Thousands(static_cast<uint64_t>(stretch.From)) + " to " +
+            util::Thousands(static_cast<uint64_t>(stretch.To)) + ").";
+    console.Line(line);
+  }
+  return kExitRecovered;
 }
 
 void PrintCannotWrite(const std::string& kind, const std::string& name, const TConsole& console) {

@@ -7,19 +7,35 @@
 #include <string>
 
 #include "cvt2csv/console.h"
+#include "platform/charset.h"
 #include "qrl2/qrl2.h"
 
 namespace cvt2csv {
 
-// Exit codes: done, failed, and a command line or setting refused.
+// Exit codes: done, failed, a command line or setting refused, and written
+// from a damaged catalog whose every record could not be read.
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitRecovered = 3;
 
 void PrintBanner(const TConsole& console);
 
-// Loads the catalog, or says that it cannot and why.
-bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console);
+// Loads the catalog, or says that it cannot and why; with `recover`, what
+// records a damaged one still holds.
+bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console,
+          bool recover = false);
+// Whether a failed load found the head and fields whole and only records
+// damaged, which a rescue may read.
+bool OnlyRecordsDamaged(const qrl2::TQrl2& table);
+// Says that the catalog cannot be loaded and why.
+void PrintLoadFailure(const qrl2::TQrl2& table, const std::string& name, const TConsole& console);
+
+// After a rescue: how many records of how many were saved and where each
+// damaged stretch lies, its neighbours named by their first field's value,
+// in UTF-8 through `charset` where there is one. Prints nothing for a whole
+// catalog. Returns the exit code of the conversion.
+int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console);
 
 // Says that the output cannot be written, in a line that names the kind of
 // file ("CSV", "workbook"), and why where that is known.

@@ -19,6 +19,8 @@ enum class TErrorCause {
   FirstBlockNotTable,  // The first block is of another kind.
   EndOfFile,           // The file ends before what its counts and lengths promise.
   BadStringLength,     // A string length that cannot be.
+  RecordsCut,          // The same two, among the records: the head and fields are
+  RecordBadLength,     // whole, and the records that can be read could be rescued.
   CannotOpenInput,
   CannotCreateOutput,
 };
@@ -47,8 +49,10 @@ constexpr const char* ErrorTextOf(TErrorCause cause) {
     case TErrorCause::FirstBlockNotTable:
       return "3-First Block must be a TABLE";
     case TErrorCause::EndOfFile:
+    case TErrorCause::RecordsCut:
       return "5-Unexpected end of file";
     case TErrorCause::BadStringLength:
+    case TErrorCause::RecordBadLength:
       return "6-Invalid string length";
     case TErrorCause::CannotOpenInput:
       return "4-Unable to open file for reading";

@@ -38,6 +38,7 @@ void TQrl2::Clear() {
   Records_->Clear();
   ValueArena_->Reset();
   FillArenas_.clear();
+  Recovery_ = TRecovery();
   CurrentRecord_ = -1;
   Current_ = nullptr;
 }
@@ -108,32 +109,35 @@ void TQrl2::SwapContent(TQrl2& other) {
   std::swap(FillArenas_, other.FillArenas_);
 }
 
-bool TQrl2::LoadFromFile(const std::string& fileName) {
+bool TQrl2::LoadFromFile(const std::string& fileName, bool recover) {
   ClearError();
   std::unique_ptr<platform::TByteSource> file = platform::OpenInputFile(fileName);
   if (!file) {
     SetError(TErrorCause::CannotOpenInput);
     return false;
   }
-  return LoadFromSource(*file);
+  return LoadFromSource(*file, recover);
 }
 
-bool TQrl2::LoadFromSource(platform::TByteSource& source) {
-  return LoadFromSource(source, TLoadPlan::For(source.Remaining()));
+bool TQrl2::LoadFromSource(platform::TByteSource& source, bool recover) {
+  return LoadFromSource(source, TLoadPlan::For(source.Remaining()), recover);
 }
 
-bool TQrl2::LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan) {
+bool TQrl2::LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan, bool recover) {
   ClearError();
   // The table is read into a fresh object and takes this one's place only
   // when the whole file has been read, so a damaged file leaves the earlier
   // content.
   TQrl2 loaded;
-  const TErrorCause cause = LoadTable(source, plan, loaded);
+  TRecovery recovery;
+  const TErrorCause cause = LoadTable(source, plan, loaded, recover ? &recovery : nullptr);
   if (cause != TErrorCause::None) {
     SetError(cause);
     return false;
   }
   SwapContent(loaded);
+  if (!recover) recovery.Expected = Records_->Count();
+  Recovery_ = std::move(recovery);
   return true;
 }
 

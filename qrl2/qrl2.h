@@ -18,6 +18,7 @@
 #include "qrl2/lists/list_arena.h"
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
+#include "qrl2/load/loader.h"
 #include "qrl2/xlsx/xlsx_format.h"
 
 namespace platform {
@@ -84,12 +85,17 @@ class TQrl2 {
   bool SetValue(int32_t field, std::string_view value);
 
   // Loads the first table of a database file. On false the table keeps its
-  // earlier content and ErrorCode/ErrorText say why.
-  bool LoadFromFile(const std::string& fileName);
-  bool LoadFromSource(platform::TByteSource& source);
+  // earlier content and ErrorCode/ErrorText say why. With `recover`, records
+  // that cannot be read are passed over and the rest loaded (see
+  // RecoverRecords); Recovery() then tells what was lost.
+  bool LoadFromFile(const std::string& fileName, bool recover = false);
+  bool LoadFromSource(platform::TByteSource& source, bool recover = false);
   // The same with the records shared out as `plan` says, rather than as the
   // input's size and the processors suggest.
-  bool LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan);
+  bool LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan, bool recover = false);
+  // What the last load with `recover` found: the records the head promised
+  // and the damaged stretches, none for a whole table.
+  const TRecovery& Recovery() const { return Recovery_; }
   // Writes the table; false, with ErrorCode 3, when the file cannot be created.
   bool SaveToCSV(const std::string& fileName, const TCsvFormat& format = {});
   // Writes the table to an output that is already open, and leaves it open.
@@ -122,6 +128,7 @@ class TQrl2 {
   std::unique_ptr<TKBaseList> Records_;
   std::string Separator_ = ";";
   TErrorCause Cause_ = TErrorCause::None;
+  TRecovery Recovery_;
   std::string ErrorText_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
 };

@@ -1,6 +1,9 @@
 #include "qrl2/load/loader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -8,6 +11,7 @@
 #include "qrl2/load/reader.h"
 #include "qrl2/load/record_layout.h"
 #include "qrl2/qrl2.h"
+#include "util/coding.h"
 
 namespace qrl2 {
 namespace {
@@ -17,9 +21,49 @@ TErrorCause CauseOf(TQrl2Reader::TError error) {
                                                        : TErrorCause::EndOfFile;
 }
 
+// The same failure among the records.
+TErrorCause RecordCauseOf(TQrl2Reader::TError error) {
+  return error == TQrl2Reader::TError::BadStringLength ? TErrorCause::RecordBadLength
+                                                       : TErrorCause::RecordsCut;
+}
+
+// Reads the rest of the input, the records' bytes, into memory.
+std::string Rest(TQrl2Reader& in) {
+  std::string rest;
+  const int64_t left = in.Remaining();
+  if (left > 0) rest.reserve(static_cast<size_t>(left));
+  char piece[1 << 16];
+  for (size_t n; (n = in.ReadRaw(piece, sizeof piece)) > 0;) rest.append(piece, n);
+  return rest;
+}
+
+// Fills `table` with the records that `spans` of `bytes` hold whole, the
+// values of the file fields that `fieldOf` keeps.
+void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans,
+                   const std::vector<int32_t>& fieldOf, bool lowFirst, TQrl2& table) {
+  const char* const end = bytes.data() + bytes.size();
+  for (const TRecordSpan& span : spans) {
+    const char* p = bytes.data() + span.Begin + kRecordPrefixSize;
+    size_t field = 0;
+    table.AddRecordOf([&](int32_t) {
+      for (;;) {
+        const auto* b = reinterpret_cast<const unsigned char*>(p);
+        const uint32_t length = lowFirst ? util::DecodeFixed32LE(b) : util::DecodeFixed32BE(b);
+        const char* text = p + kLengthSize;
+        p = text + length;
+        if (fieldOf[field++] != 0) {
+          return TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(end - text));
+        }
+      }
+    });
+  }
+}
+
 }  // namespace
 
-TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl2& table) {
+TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl2& table,
+                      TRecovery* recovery) {
+  const int64_t fileSize = source.Remaining();
   TQrl2Reader in(source, TQrl2Reader::BufferSizeFor(source));
   auto readFailed = [&in]() { return in.Error() != TQrl2Reader::TError::None; };
 
@@ -44,10 +88,12 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   int32_t fieldCount = in.ReadLong();
   int32_t recordCount = in.ReadLong();
   int64_t fields = fieldCount > 0 ? fieldCount : 0;
-  if (!in.CanHold(fields, kFieldTypeSize + kLengthSize) ||
+  if (!in.CanHold(fields, kFieldTypeSize + kLengthSize)) return CauseOf(in.Error());
+  // A rescue reads what records there are, however many the head promised.
+  if (recovery == nullptr &&
       !in.CanHold(recordCount, static_cast<int64_t>(kRecordPrefixSize) +
                                    fields * static_cast<int64_t>(kLengthSize))) {
-    return CauseOf(in.Error());
+    return RecordCauseOf(in.Error());
   }
 
   // The table's field number for each field of the file; 0 where AddField
@@ -62,6 +108,21 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
     fieldOf.push_back(kept);
   }
 
+  if (recovery != nullptr) {
+    const int64_t base = fileSize >= 0 && in.Remaining() >= 0 ? fileSize - in.Remaining() : 0;
+    const std::string bytes = Rest(in);
+    const TRecovered found =
+        RecoverRecords(bytes, recordCount, fieldOf.size(), in.LengthsLowFirst(),
+                       fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max(), tables > 1);
+    FillRecovered(bytes, found.Records, fieldOf, in.LengthsLowFirst(), table);
+    recovery->Expected = std::max(recordCount, 0);
+    recovery->Damage = found.Stretches;
+    for (TDamagedStretch& stretch : recovery->Damage) {
+      stretch.From += base;
+      stretch.To += base;
+    }
+    return TErrorCause::None;
+  }
   if (plan.BatchBytes > 0) {
     std::vector<size_t> kept;
     for (size_t p = 0; p < fieldOf.size(); ++p) {
@@ -69,13 +130,13 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
     }
     const TQrl2Reader::TError error =
         LoadRecordsInBatches(in, recordCount, fieldOf.size(), kept, table, plan);
-    if (error != TQrl2Reader::TError::None) return CauseOf(error);
+    if (error != TQrl2Reader::TError::None) return RecordCauseOf(error);
     table.GoLast();
     return TErrorCause::None;
   }
   for (int32_t r = 0; r < recordCount; ++r) {
     in.ReadLong();
-    if (readFailed()) return CauseOf(in.Error());
+    if (readFailed()) return RecordCauseOf(in.Error());
     // The values of kept fields go into the record as they are read; those
     // of refused fields are read and dropped. After a failed read the values
     // are empty, and the caller drops the table.
@@ -87,7 +148,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
       }
     });
     for (; field < fieldOf.size(); ++field) in.ReadString();
-    if (readFailed()) return CauseOf(in.Error());
+    if (readFailed()) return RecordCauseOf(in.Error());
   }
   return TErrorCause::None;
 }

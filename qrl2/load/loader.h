@@ -2,7 +2,11 @@
 #ifndef CVT2CSV_QRL2_LOAD_LOADER_H_
 #define CVT2CSV_QRL2_LOAD_LOADER_H_
 
+#include <cstdint>
+#include <vector>
+
 #include "qrl2/error.h"
+#include "qrl2/load/recovery.h"
 
 namespace platform {
 class TByteSource;
@@ -13,12 +17,22 @@ namespace qrl2 {
 class TQrl2;
 struct TLoadPlan;
 
+// What a rescue of damaged records found: how many records the head
+// promised, and each stretch that could not be read, its offsets in the file.
+struct TRecovery {
+  int32_t Expected = 0;
+  std::vector<TDamagedStretch> Damage;
+};
+
 // Validates the head of the file in `source` and reads its first table into
 // `table`, which must be empty, through the table's public operations, its
 // records shared out as `plan` says. Returns None, or why the source does not
-// hold a table; `table` is then partly filled. Throws std::bad_alloc and
-// platform::TIoError.
-TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl2& table);
+// hold a table; `table` is then partly filled. With `recovery`, records that
+// cannot be read are passed over as RecoverRecords says, and what was lost is
+// told there; the head and the fields must still be whole. Throws
+// std::bad_alloc and platform::TIoError.
+TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl2& table,
+                      TRecovery* recovery = nullptr);
 
 }  // namespace qrl2
 

@@ -1,5 +1,5 @@
 // libFuzzer target: loads arbitrary bytes as a database file, one record
-// after the other and in batches, and escapes what loaded.
+// after the other, in batches and as a rescue, and escapes what loaded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Load(batched, bytes, qrl2::TLoadPlan{1 + size % 61, 0}) != loaded ||
       !SameContent(table, batched)) {
     std::abort();
+  }
+  // A rescue never crashes; of a whole input it gives the same table, and no damage.
+  qrl2::TQrl2 rescued;
+  {
+    util::testing::TMemorySource source(bytes);
+    const bool read = rescued.LoadFromSource(source, qrl2::TLoadPlan{}, true);
+    if (loaded && (!read || !SameContent(table, rescued) || !rescued.Recovery().Damage.empty())) {
+      std::abort();
+    }
+    if (read && rescued.Records().Count() > rescued.Recovery().Expected) std::abort();
   }
   if (!loaded) return 0;
   const int32_t fields = table.FieldNames().Count();

@@ -1,5 +1,8 @@
 #include "qrl2/testing/fixtures.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace qrl2::testing {
 
 TTable Movies() {
@@ -71,6 +74,97 @@ std::vector<TDamagedFile> DamagedFiles() {
       {"big-endian, negative value length", valueOfLength(bigEndianHead, -2, ""),
        "6-Invalid string length"},
   };
+}
+
+TRescueCatalog RescueCatalog() {
+  TRescueCatalog catalog;
+  catalog.Table = {"Films", {{"Title", 0}, {"Year", 1}, {"Notes", 0}}, {}};
+  TFileBuilder file;
+  file.Head().String("Films").Long(3).Long(240);
+  for (const TField& field : catalog.Table.Fields) file.Byte(field.TypeCode).String(field.Name);
+  for (uint32_t i = 0; i < 240; ++i) {
+    std::vector<std::string> record = {
+        "Film " + std::to_string(i), std::to_string(1900 + i % 120),
+        i % 5 == 0 ? "" : std::string(20 + (i * 37) % 180, static_cast<char>('a' + i % 26))};
+    catalog.RecordStarts.push_back(file.Bytes().size());
+    // Prefixes hold no fixed value in real catalogs.
+    file.Long(static_cast<int32_t>(i * 2654435761u));
+    for (const std::string& value : record) file.String(value);
+    catalog.Table.Records.push_back(record);
+  }
+  catalog.Bytes = file.Bytes();
+  catalog.RecordStarts.push_back(catalog.Bytes.size());
+  return catalog;
+}
+
+std::vector<TRescueCase> RescueCases() {
+  const TRescueCatalog catalog = RescueCatalog();
+  const std::string& good = catalog.Bytes;
+  const std::vector<size_t>& at = catalog.RecordStarts;
+  const size_t last = at.size() - 2;
+  // The record that holds byte `offset`.
+  auto recordAt = [&at](size_t offset) {
+    size_t r = 0;
+    while (r + 1 < at.size() && at[r + 1] <= offset) ++r;
+    return r;
+  };
+  // `good` with the length of record r's field f (from 0) set to `length`.
+  auto withLength = [&](size_t r, int f, uint32_t length) {
+    std::string bytes = good;
+    size_t pos = at[r] + 4;
+    for (int i = 0; i < f; ++i) {
+      pos += 4 + (static_cast<unsigned char>(bytes[pos]) |
+                  static_cast<size_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8);
+    }
+    for (int b = 0; b < 4; ++b)
+      bytes[pos + static_cast<size_t>(b)] = static_cast<char>(length >> (8 * b));
+    return bytes;
+  };
+  auto lengthOf = [&](size_t r, int f) {
+    size_t pos = at[r] + 4;
+    for (int i = 0; i < f; ++i) pos += 4u + static_cast<unsigned char>(good[pos]);
+    return static_cast<uint32_t>(static_cast<unsigned char>(good[pos]));
+  };
+  std::vector<TRescueCase> cases = {
+      {"cut at a record's start", good.substr(0, at[100]), 100, 100, true},
+      {"cut just after a record's start", good.substr(0, at[100] + 1), 100, 100, true},
+      {"cut inside a length", good.substr(0, at[100] + 6), 100, 100, true},
+      {"cut inside the last value", good.substr(0, at[101] - 2), 100, 100, true},
+      {"cut inside the last record", good.substr(0, at[last + 1] - 1), last, last, true},
+      {"a negative length", withLength(100, 1, 0xFFFFFFFB), 100, 100},
+      {"a huge length", withLength(100, 2, 0x7FFFFF00), 100, 100},
+      {"a length a little too long", withLength(100, 2, lengthOf(100, 2) + 3), 100, 100},
+      {"a length a little too short", withLength(100, 2, lengthOf(100, 2) - 3), 100, 100},
+      {"damage in the first record", withLength(0, 0, 0xFFFFFFF0), 0, 0},
+      {"damage in the last record", withLength(last, 0, 0xFFFFFFF0), last, last},
+  };
+  {
+    std::string zeroed = good;
+    const size_t from = at[60] + 17;
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(from),
+              zeroed.begin() + static_cast<std::ptrdiff_t>(from + 512), '\0');
+    cases.push_back({"a zeroed 512-byte block", zeroed, recordAt(from), recordAt(from + 511)});
+  }
+  {
+    std::string overwritten = good;
+    const size_t from = at[120] + 9;
+    uint32_t noise = 12345;
+    for (size_t i = from; i < from + 4096; ++i) {
+      noise = noise * 1103515245u + 12345u;
+      overwritten[i] = static_cast<char>(noise >> 24);
+    }
+    cases.push_back(
+        {"an overwritten 4 KB block", overwritten, recordAt(from), recordAt(from + 4095)});
+  }
+  {
+    std::string inserted = good;
+    inserted.insert(at[150] + 13, "INSERT!");
+    cases.push_back({"inserted bytes", inserted, 150, 150});
+    std::string deleted = good;
+    deleted.erase(at[150] + 13, 5);
+    cases.push_back({"deleted bytes", deleted, 150, 150});
+  }
+  return cases;
 }
 
 }  // namespace qrl2::testing

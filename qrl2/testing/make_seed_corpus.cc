@@ -1,5 +1,6 @@
 // Writes the fuzzer's seed corpus: make_seed_corpus folder
-// Valid files of every layout, and one damaged file for each refusal.
+// Valid files of every layout, one damaged file for each refusal, and the
+// damaged catalogs that rescues are tested on.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
   n = 0;
   for (const TDamagedFile& file : DamagedFiles()) {
     ok &= Write(dir + "damaged_" + std::to_string(n++), file.Bytes);
+  }
+  n = 0;
+  for (const TRescueCase& rescue : RescueCases()) {
+    ok &= Write(dir + "rescue_" + std::to_string(n++), rescue.Bytes);
   }
   return ok ? 0 : 1;
 }

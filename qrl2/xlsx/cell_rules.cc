@@ -175,10 +175,4 @@ size_t CodePoints(std::string_view text) {
   return count;
 }
 
-std::string Thousands(size_t count) {
-  std::string digits = std::to_string(count);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 }  // namespace qrl2::xlsx

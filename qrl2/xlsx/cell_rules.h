@@ -78,9 +78,6 @@ size_t Utf16Length(std::string_view text);
 // The length of UTF-8 text in characters, as the workbook library counts them.
 size_t CodePoints(std::string_view text);
 
-// A count as users read it in a message: 16,384.
-std::string Thousands(size_t count);
-
 }  // namespace qrl2::xlsx
 
 #endif  // CVT2CSV_QRL2_XLSX_CELL_RULES_H_

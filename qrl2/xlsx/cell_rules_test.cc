@@ -124,13 +124,6 @@ TEST(ColumnWidth, KeepsWithinAFloorAndACap) {
   EXPECT_EQ(ColumnWidth(5000), kMaxColumnWidth);
 }
 
-TEST(Thousands, GroupsDigitsForAMessage) {
-  EXPECT_EQ(Thousands(0), "0");
-  EXPECT_EQ(Thousands(999), "999");
-  EXPECT_EQ(Thousands(1000), "1,000");
-  EXPECT_EQ(Thousands(1048576), "1,048,576");
-}
-
 TEST(Utf16Length, CountsAsASpreadsheetDoes) {
   EXPECT_EQ(Utf16Length(""), 0u);
   EXPECT_EQ(Utf16Length("abc"), 3u);

@@ -14,6 +14,7 @@
 #include "qrl2/qrl2.h"
 #include "qrl2/xlsx/cell_rules.h"
 #include "qrl2/xlsx/workbook_check.h"
+#include "util/thousands.h"
 
 #ifdef CVT2CSV_WITH_XLSX
 #include <xlsxwriter.h>
@@ -88,13 +89,13 @@ class TCellText {
   void CheckLength(TWhere where) const {
     const size_t shown = xlsx::Utf16Length(Utf8_);
     if (shown > xlsx::kMaxCellCharacters) {
-      throw TWorksheetLimitError(where() + ": " + xlsx::Thousands(shown) +
+      throw TWorksheetLimitError(where() + ": " + util::Thousands(shown) +
                                  " characters, more than a worksheet cell holds (" +
-                                 xlsx::Thousands(xlsx::kMaxCellCharacters) + ")");
+                                 util::Thousands(xlsx::kMaxCellCharacters) + ")");
     }
     if (Utf8_.find("_x") != std::string::npos &&
         xlsx::CodePoints(Text_) > xlsx::kMaxCellCharacters) {
-      throw TWorksheetLimitError(where() + ": " + xlsx::Thousands(shown) +
+      throw TWorksheetLimitError(where() + ": " + util::Thousands(shown) +
                                  " characters, which the workbook writer cannot hold in a cell"
                                  " once its \"_x\" sequences are kept as text");
     }
@@ -189,12 +190,12 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
   if (static_cast<size_t>(fields) > xlsx::kMaxColumns) {
     throw TWorksheetLimitError("Field " + std::to_string(xlsx::kMaxColumns + 1) +
                                ": more fields than a worksheet has columns (" +
-                               xlsx::Thousands(xlsx::kMaxColumns) + ")");
+                               util::Thousands(xlsx::kMaxColumns) + ")");
   }
   if (firstRow + static_cast<size_t>(recordCount) > xlsx::kMaxRows) {
     throw TWorksheetLimitError("Record " + std::to_string(xlsx::kMaxRows - firstRow + 1) +
                                ": more records than a worksheet has rows (" +
-                               xlsx::Thousands(xlsx::kMaxRows) + ")");
+                               util::Thousands(xlsx::kMaxRows) + ")");
   }
   if (!format.Replace && platform::FileExists(fileName)) return false;
   std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);

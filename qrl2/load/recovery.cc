@@ -1,0 +1,149 @@
+#include "qrl2/load/recovery.h"
+
+#include <algorithm>
+
+#include "qrl2/load/record_layout.h"
+#include "util/coding.h"
+
+namespace qrl2 {
+namespace {
+
+enum class TRead { Whole, Cut, BadLength };
+
+class TRecordReader {
+ public:
+  TRecordReader(std::string_view bytes, size_t fieldCount, bool lowFirst, int64_t fileSize)
+      : Bytes_(bytes), FieldCount_(fieldCount), LowFirst_(lowFirst), FileSize_(fileSize) {}
+
+  // Reads the record at `at`; its end in `end` when it is whole.
+  TRead Read(size_t at, size_t& end) const {
+    const size_t size = Bytes_.size();
+    if (size - at < kRecordPrefixSize) return TRead::Cut;
+    size_t pos = at + kRecordPrefixSize;
+    for (size_t f = 0; f < FieldCount_; ++f) {
+      if (size - pos < kLengthSize) return TRead::Cut;
+      const auto* p = reinterpret_cast<const unsigned char*>(Bytes_.data() + pos);
+      const uint32_t length = LowFirst_ ? util::DecodeFixed32LE(p) : util::DecodeFixed32BE(p);
+      pos += kLengthSize;
+      if (static_cast<int32_t>(length) < 0 || static_cast<int64_t>(length) > FileSize_) {
+        return TRead::BadLength;
+      }
+      if (length > size - pos) return TRead::Cut;
+      pos += length;
+    }
+    end = pos;
+    return TRead::Whole;
+  }
+
+  bool AllZero(const TRecordSpan& span) const {
+    return std::all_of(Bytes_.begin() + static_cast<std::ptrdiff_t>(span.Begin),
+                       Bytes_.begin() + static_cast<std::ptrdiff_t>(span.End),
+                       [](char c) { return c == 0; });
+  }
+
+  // Whether `count` records read whole from `at`, none of them all zeros;
+  // the end of the first in `firstEnd`.
+  bool Run(size_t at, int32_t count, size_t& firstEnd) const {
+    for (int32_t i = 0; i < count; ++i) {
+      size_t end = 0;
+      if (Read(at, end) != TRead::Whole || AllZero({at, end})) return false;
+      if (i == 0) firstEnd = end;
+      at = end;
+    }
+    return true;
+  }
+
+  // Whether reading may go on at `at`: `count` records read whole from
+  // there, and the first does not swallow another place where they do. A
+  // length found in the damage may make bytes of the records after it look
+  // like one record, which then runs on into true ones: the true start lies
+  // within it, and that record was never in the file.
+  bool ReadsAgainAt(size_t at, int32_t count) const {
+    size_t firstEnd = 0;
+    if (!Run(at, count, firstEnd)) return false;
+    size_t ignored = 0;
+    for (size_t inside = at + 1; inside < firstEnd; ++inside) {
+      if (Run(inside, count, ignored)) return false;
+    }
+    return true;
+  }
+
+  size_t Size() const { return Bytes_.size(); }
+
+ private:
+  std::string_view Bytes_;
+  size_t FieldCount_;
+  bool LowFirst_;
+  int64_t FileSize_;
+};
+
+// How many records in a row must read whole for reading to go on there.
+constexpr int32_t kReadsAgain = 4;
+
+}  // namespace
+
+TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
+                          bool lowFirst, int64_t fileSize, bool moreTables) {
+  TRecovered recovered;
+  std::vector<TRecordSpan>& kept = recovered.Records;
+  const TRecordReader reader(bytes, fieldCount, lowFirst, fileSize);
+  const int32_t expected = std::max(recordCount, 0);
+  // Records passed over in damaged stretches: at least the one that could
+  // not be read, and those dropped beside it.
+  int32_t passed = 0;
+  auto allowed = [&] {
+    // With a further table, the records passed over may have been the last
+    // ones, and what follows them that table's.
+    return expected - static_cast<int32_t>(kept.size()) - (moreTables ? passed : 0);
+  };
+  size_t at = 0;
+  while (allowed() > 0) {
+    size_t end = 0;
+    const TRead read = reader.Read(at, end);
+    if (read == TRead::Whole) {
+      kept.push_back({at, end});
+      at = end;
+      continue;
+    }
+    // Records lost in a stretch already told leave the count short: the
+    // bytes ending after a whole record is no further damage.
+    if (at == reader.Size() && !recovered.Stretches.empty()) break;
+    // The record at `at` is damaged, and so may be the ones just before it.
+    int32_t dropped = 0;
+    if (read == TRead::BadLength && !kept.empty()) {
+      kept.pop_back();
+      ++dropped;
+    }
+    int32_t zeros = 0;
+    while (!kept.empty() && reader.AllZero(kept.back())) {
+      kept.pop_back();
+      ++zeros;
+    }
+    if (zeros > 0 && !kept.empty()) {
+      kept.pop_back();
+      ++dropped;
+    }
+    passed += dropped + zeros + 1;
+    TDamagedStretch stretch;
+    stretch.LastBefore = static_cast<int32_t>(kept.size()) - 1;
+    stretch.From = static_cast<int64_t>(kept.empty() ? 0 : kept.back().End);
+    stretch.To = static_cast<int64_t>(reader.Size());
+    const int32_t needed = std::min(kReadsAgain, allowed());
+    // From just after the start of the first record passed over: a record
+    // dropped for a length that may have grown may hide the true start of
+    // the next one within it.
+    for (size_t p = static_cast<size_t>(stretch.From) + 1; needed > 0 && p < reader.Size(); ++p) {
+      if (reader.ReadsAgainAt(p, needed)) {
+        stretch.To = static_cast<int64_t>(p);
+        stretch.FirstAfter = static_cast<int32_t>(kept.size());
+        break;
+      }
+    }
+    recovered.Stretches.push_back(stretch);
+    if (stretch.FirstAfter < 0) break;
+    at = static_cast<size_t>(stretch.To);
+  }
+  return recovered;
+}
+
+}  // namespace qrl2
