@@ -33,12 +33,16 @@ void TQrl2::Clear() {
   FieldNames_->Clear();
   FieldNameSet_.clear();
   FieldTypes_->Clear();
+  ClearRecords();
+  Recovery_ = TRecovery();
+}
+
+void TQrl2::ClearRecords() {
   // Records live in the value arena and own nothing outside it, so the arena
   // takes them back as a whole, without a walk through every record.
   Records_->Clear();
   ValueArena_->Reset();
   FillArenas_.clear();
-  Recovery_ = TRecovery();
   CurrentRecord_ = -1;
   Current_ = nullptr;
 }

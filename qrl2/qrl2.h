@@ -60,6 +60,8 @@ class TQrl2 {
   void ClearError();
   // Empties fields, types and records; keeps the table name and the separator.
   void Clear();
+  // Empties the records alone, as when a load of them is started again.
+  void ClearRecords();
   static std::string TrimLeadingSpaces(std::string_view value);
   // Refuses a name that is empty once leading spaces are removed, or already present.
   bool AddField(std::string_view name);

@@ -8,7 +8,7 @@
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/file_builder.h"
 #include "qrl2/testing/fixtures.h"
-#include "util/testing/memory_source.h"
+#include "util/memory_source.h"
 
 namespace qrl2 {
 namespace {
@@ -23,7 +23,7 @@ using testing::TTable;
 // Everything a load leaves in a table, as text.
 std::string Loaded(const std::string& bytes, const TLoadPlan& plan) {
   TQrl2 table;
-  util::testing::TMemorySource source(bytes);
+  util::TMemorySource source(bytes);
   const bool loaded = table.LoadFromSource(source, plan);
   std::string out = (loaded ? "loaded " : "refused ") + std::to_string(table.ErrorCode()) + " " +
                     table.ErrorText() + "\n" + table.TableName() + "\n";
@@ -107,7 +107,7 @@ TEST_P(TBatchPlan, RefusesWhatTheRecordsOneAfterTheOtherRefuse) {
 TEST(BatchLoad, TheTableCanBeChangedAndReplacedAfterwards) {
   TQrl2 table;
   const std::string many = BuildFile(ManyRecords());
-  util::testing::TMemorySource source(many);
+  util::TMemorySource source(many);
   ASSERT_TRUE(table.LoadFromSource(source, TLoadPlan{64, 3}));
   ASSERT_TRUE(table.AddField("Added"));
   ASSERT_TRUE(table.SetValue(4, "last"));
@@ -118,7 +118,7 @@ TEST(BatchLoad, TheTableCanBeChangedAndReplacedAfterwards) {
   EXPECT_EQ(table.GetRecord(300)->Get(0), "new");
   EXPECT_EQ(table.GetRecord(0)->Get(3), "");
   const std::string movies = BuildFile(Movies());
-  util::testing::TMemorySource again(movies);
+  util::TMemorySource again(movies);
   ASSERT_TRUE(table.LoadFromSource(again, TLoadPlan{64, 3}));
   EXPECT_EQ(table.Records().Count(), 2);
   EXPECT_EQ(table.GetRecord(1)->Get(0), "Beta");

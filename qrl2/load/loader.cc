@@ -12,6 +12,7 @@
 #include "qrl2/load/record_layout.h"
 #include "qrl2/qrl2.h"
 #include "util/coding.h"
+#include "util/memory_source.h"
 
 namespace qrl2 {
 namespace {
@@ -57,6 +58,41 @@ void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans
       }
     });
   }
+}
+
+// Reads `recordCount` records into `table`, the values of the file fields
+// that `fieldOf` keeps, shared out as `plan` says.
+TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const std::vector<int32_t>& fieldOf,
+                        const TLoadPlan& plan, TQrl2& table) {
+  auto readFailed = [&in]() { return in.Error() != TQrl2Reader::TError::None; };
+  if (plan.BatchBytes > 0) {
+    std::vector<size_t> kept;
+    for (size_t p = 0; p < fieldOf.size(); ++p) {
+      if (fieldOf[p] != 0) kept.push_back(p);
+    }
+    const TQrl2Reader::TError error =
+        LoadRecordsInBatches(in, recordCount, fieldOf.size(), kept, table, plan);
+    if (error != TQrl2Reader::TError::None) return RecordCauseOf(error);
+    table.GoLast();
+    return TErrorCause::None;
+  }
+  for (int32_t r = 0; r < recordCount; ++r) {
+    in.ReadLong();
+    if (readFailed()) return RecordCauseOf(in.Error());
+    // The values of kept fields go into the record as they are read; those
+    // of refused fields are read and dropped. After a failed read the values
+    // are empty, and the caller drops the table.
+    size_t field = 0;
+    table.AddRecordOf([&](int32_t) {
+      for (;;) {
+        std::string_view value = in.ReadString();
+        if (fieldOf[field++] != 0) return value;
+      }
+    });
+    for (; field < fieldOf.size(); ++field) in.ReadString();
+    if (readFailed()) return RecordCauseOf(in.Error());
+  }
+  return TErrorCause::None;
 }
 
 }  // namespace
@@ -111,11 +147,21 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   if (recovery != nullptr) {
     const int64_t base = fileSize >= 0 && in.Remaining() >= 0 ? fileSize - in.Remaining() : 0;
     const std::string bytes = Rest(in);
+    recovery->Expected = std::max(recordCount, 0);
+    // A whole table loads as it does without a rescue, on every processor.
+    util::TMemorySource held(bytes);
+    TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
+    again.SetLengthsLowFirst(in.LengthsLowFirst());
+    if (again.CanHold(recordCount, static_cast<int64_t>(kRecordPrefixSize) +
+                                       fields * static_cast<int64_t>(kLengthSize)) &&
+        LoadRecords(again, recordCount, fieldOf, plan, table) == TErrorCause::None) {
+      return TErrorCause::None;
+    }
+    table.ClearRecords();
     const TRecovered found =
         RecoverRecords(bytes, recordCount, fieldOf.size(), in.LengthsLowFirst(),
                        fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max(), tables > 1);
     FillRecovered(bytes, found.Records, fieldOf, in.LengthsLowFirst(), table);
-    recovery->Expected = std::max(recordCount, 0);
     recovery->Damage = found.Stretches;
     for (TDamagedStretch& stretch : recovery->Damage) {
       stretch.From += base;
@@ -123,34 +169,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
     }
     return TErrorCause::None;
   }
-  if (plan.BatchBytes > 0) {
-    std::vector<size_t> kept;
-    for (size_t p = 0; p < fieldOf.size(); ++p) {
-      if (fieldOf[p] != 0) kept.push_back(p);
-    }
-    const TQrl2Reader::TError error =
-        LoadRecordsInBatches(in, recordCount, fieldOf.size(), kept, table, plan);
-    if (error != TQrl2Reader::TError::None) return RecordCauseOf(error);
-    table.GoLast();
-    return TErrorCause::None;
-  }
-  for (int32_t r = 0; r < recordCount; ++r) {
-    in.ReadLong();
-    if (readFailed()) return RecordCauseOf(in.Error());
-    // The values of kept fields go into the record as they are read; those
-    // of refused fields are read and dropped. After a failed read the values
-    // are empty, and the caller drops the table.
-    size_t field = 0;
-    table.AddRecordOf([&](int32_t) {
-      for (;;) {
-        std::string_view value = in.ReadString();
-        if (fieldOf[field++] != 0) return value;
-      }
-    });
-    for (; field < fieldOf.size(); ++field) in.ReadString();
-    if (readFailed()) return RecordCauseOf(in.Error());
-  }
-  return TErrorCause::None;
+  return LoadRecords(in, recordCount, fieldOf, plan, table);
 }
 
 }  // namespace qrl2

@@ -7,12 +7,12 @@
 
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/qrl2.h"
-#include "util/testing/memory_source.h"
+#include "util/memory_source.h"
 
 namespace {
 
 bool Load(qrl2::TQrl2& table, std::string_view bytes, const qrl2::TLoadPlan& plan) {
-  util::testing::TMemorySource source(bytes);
+  util::TMemorySource source(bytes);
   return table.LoadFromSource(source, plan);
 }
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A rescue never crashes; of a whole input it gives the same table, and no damage.
   qrl2::TQrl2 rescued;
   {
-    util::testing::TMemorySource source(bytes);
+    util::TMemorySource source(bytes);
     const bool read = rescued.LoadFromSource(source, qrl2::TLoadPlan{}, true);
     if (loaded && (!read || !SameContent(table, rescued) || !rescued.Recovery().Damage.empty())) {
       std::abort();

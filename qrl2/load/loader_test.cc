@@ -6,7 +6,7 @@
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/file_builder.h"
 #include "qrl2/testing/fixtures.h"
-#include "util/testing/memory_source.h"
+#include "util/memory_source.h"
 
 namespace qrl2 {
 namespace {
@@ -20,7 +20,7 @@ using testing::TLayout;
 using testing::TTable;
 
 bool Load(TQrl2& table, const std::string& bytes) {
-  util::testing::TMemorySource source(bytes);
+  util::TMemorySource source(bytes);
   return table.LoadFromSource(source);
 }
 

@@ -81,6 +81,8 @@ class TQrl2Reader {
   size_t ReadRaw(char* dst, size_t size);
   // Whether string lengths are low byte first (see ReadFirstString).
   bool LengthsLowFirst() const { return LengthsLowFirst_; }
+  // For a reader of the rest of a file whose first string another read.
+  void SetLengthsLowFirst(bool lowFirst) { LengthsLowFirst_ = lowFirst; }
   // Bytes of the input not yet taken, or -1 when the source cannot tell.
   int64_t Remaining() const;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qrl2/testing/file_builder.h"
-#include "util/testing/memory_source.h"
+#include "util/memory_source.h"
 
 namespace qrl2 {
 namespace {
@@ -43,7 +43,7 @@ TEST(TQrl2Reader, NumbersFollowTheFilesByteOrder) {
                {0, 0x0102, 0x01020384},
                {7, 0x0102, 0x01020384}};
   for (const auto& c : cases) {
-    util::testing::TMemorySource source(bytes);
+    util::TMemorySource source(bytes);
     TQrl2Reader in(source, 8);
     in.SetByteOrder(c.Flag);
     EXPECT_EQ(in.ReadWord(), c.Word) << int{c.Flag};
@@ -56,7 +56,7 @@ TEST(TQrl2Reader, ReadsAcrossEveryRefillBoundary) {
   const std::string bytes = Stream(texts);
   for (size_t buffer : std::vector<size_t>{8, 9, 15, 16, 17, 20, 33, 64, 1 << 20}) {
     for (size_t piece : {size_t{1}, size_t{3}, size_t{7}, SIZE_MAX}) {
-      util::testing::TMemorySource source(bytes, piece);
+      util::TMemorySource source(bytes, piece);
       TQrl2Reader in(source, buffer);
       for (const std::string& text : texts) {
         ASSERT_EQ(in.ReadString(), text.substr(0, text.find('\0')))
@@ -77,7 +77,7 @@ TEST(TQrl2Reader, EveryCutEndsInEndOfFile) {
   for (size_t buffer : std::vector<size_t>{8, 16, 64}) {
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
       const std::string head = bytes.substr(0, cut);
-      util::testing::TMemorySource source(head, 5);
+      util::TMemorySource source(head, 5);
       TQrl2Reader in(source, buffer);
       size_t whole = 0;
       for (const std::string& text : texts) {
@@ -97,13 +97,13 @@ TEST(TQrl2Reader, EveryCutEndsInEndOfFile) {
 
 TEST(TQrl2Reader, RefusesNegativeLengthsAndCountsBeyondTheInput) {
   const std::string negative = testing::TFileBuilder().StringWithLength(-1, "abc").Bytes();
-  util::testing::TMemorySource source(negative);
+  util::TMemorySource source(negative);
   TQrl2Reader in(source, 64);
   EXPECT_EQ(in.ReadString(), "");
   EXPECT_EQ(in.Error(), TQrl2Reader::TError::BadStringLength);
 
   const std::string twelve(12, 'x');
-  util::testing::TMemorySource small(twelve);
+  util::TMemorySource small(twelve);
   TQrl2Reader counted(small, 8);
   EXPECT_TRUE(counted.CanHold(3, 4));
   EXPECT_TRUE(counted.CanHold(0, 4));

@@ -128,7 +128,10 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     stretch.LastBefore = static_cast<int32_t>(kept.size()) - 1;
     stretch.From = static_cast<int64_t>(kept.empty() ? 0 : kept.back().End);
     stretch.To = static_cast<int64_t>(reader.Size());
-    const int32_t needed = std::min(kReadsAgain, allowed());
+    // Fewer suffice where they would reach the head's count, the records
+    // passed over counted as lost.
+    const int32_t left = expected - static_cast<int32_t>(kept.size()) - passed;
+    const int32_t needed = allowed() > 0 ? std::min(kReadsAgain, std::max(left, 1)) : 0;
     // From just after the start of the first record passed over: a record
     // dropped for a length that may have grown may hide the true start of
     // the next one within it.

@@ -8,7 +8,7 @@
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/fixtures.h"
-#include "util/testing/memory_source.h"
+#include "util/memory_source.h"
 
 namespace qrl2 {
 namespace {
@@ -18,7 +18,7 @@ using testing::TRescueCase;
 
 std::vector<std::vector<std::string>> Rescued(const std::string& bytes, const TLoadPlan& plan,
                                               TQrl2& table) {
-  util::testing::TMemorySource source(bytes);
+  util::TMemorySource source(bytes);
   EXPECT_TRUE(table.LoadFromSource(source, plan, true));
   std::vector<std::vector<std::string>> records;
   for (int32_t r = 0; r < table.Records().Count(); ++r) {
@@ -71,7 +71,7 @@ TEST(RecoverRecords, AWholeCatalogLoadsAsWithout) {
   TQrl2 rescued;
   TQrl2 plain;
   const auto records = Rescued(catalog.Bytes, TLoadPlan{}, rescued);
-  util::testing::TMemorySource source(catalog.Bytes);
+  util::TMemorySource source(catalog.Bytes);
   ASSERT_TRUE(plain.LoadFromSource(source));
   EXPECT_EQ(records, catalog.Table.Records);
   EXPECT_TRUE(rescued.Recovery().Damage.empty());
@@ -100,7 +100,7 @@ TEST(RecoverRecords, NamesTheStretchAndItsNeighbours) {
 TEST(RecoverRecords, WithoutItDamagedRecordsAreRefused) {
   for (const TRescueCase& c : RescueCases()) {
     TQrl2 table;
-    util::testing::TMemorySource source(c.Bytes);
+    util::TMemorySource source(c.Bytes);
     if (table.LoadFromSource(source)) continue;  // A change that still reads whole.
     EXPECT_TRUE(table.Cause() == TErrorCause::RecordsCut ||
                 table.Cause() == TErrorCause::RecordBadLength)

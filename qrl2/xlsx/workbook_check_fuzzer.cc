@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "qrl2/xlsx/workbook_check.h"
-#include "util/testing/memory_source.h"
+#include "util/memory_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  util::testing::TMemorySource source(std::string_view(reinterpret_cast<const char*>(data), size),
-                                      1 + size % 13);
+  util::TMemorySource source(std::string_view(reinterpret_cast<const char*>(data), size),
+                             1 + size % 13);
   qrl2::xlsx::IsWholeWorkbook(source, "xl/worksheets/sheet1.xml");
   return 0;
 }

@@ -12,7 +12,7 @@
 #include "platform/testing/temp_dir.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/fixtures.h"
-#include "util/testing/memory_source.h"
+#include "util/memory_source.h"
 
 namespace qrl2::xlsx {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 constexpr char kSheet[] = "xl/worksheets/sheet1.xml";
 
 bool IsWhole(const std::string& bytes) {
-  util::testing::TMemorySource source(bytes, 7);  // Small reads cross every field.
+  util::TMemorySource source(bytes, 7);  // Small reads cross every field.
   return IsWholeWorkbook(source, kSheet);
 }
 
@@ -100,7 +100,7 @@ TEST(IsWholeWorkbook, RefusesAWrittenWorkbookCutAnywhere) {
   const std::string path = (temp.Path() / "movies.xlsx").string();
   TQrl2 table;
   std::string catalog = testing::BuildFile(testing::Movies());
-  util::testing::TMemorySource source(catalog);
+  util::TMemorySource source(catalog);
   ASSERT_TRUE(table.LoadFromSource(source));
   std::unique_ptr<platform::TCharset> charset = platform::TCharset::Open("CP1252");
   ASSERT_TRUE(table.SaveToXlsx(path, {*charset, true, true}));

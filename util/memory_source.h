@@ -1,6 +1,7 @@
-// Bytes in memory as a byte source, for the tests and the fuzzer.
-#ifndef CVT2CSV_UTIL_TESTING_MEMORY_SOURCE_H_
-#define CVT2CSV_UTIL_TESTING_MEMORY_SOURCE_H_
+// Bytes in memory as a byte source: those a rescue holds, and the tests'
+// and the fuzzers'.
+#ifndef CVT2CSV_UTIL_MEMORY_SOURCE_H_
+#define CVT2CSV_UTIL_MEMORY_SOURCE_H_
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +9,7 @@
 
 #include "platform/files.h"
 
-namespace util::testing {
+namespace util {
 
 // Hands out the bytes of `data`, which must outlive it, in pieces of at most
 // `piece` bytes, so that tests can make a reader refill at any place.
@@ -30,6 +31,6 @@ class TMemorySource : public platform::TByteSource {
   size_t Piece_;
 };
 
-}  // namespace util::testing
+}  // namespace util
 
-#endif  // CVT2CSV_UTIL_TESTING_MEMORY_SOURCE_H_
+#endif  // CVT2CSV_UTIL_MEMORY_SOURCE_H_
