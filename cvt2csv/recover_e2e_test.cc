@@ -34,10 +34,11 @@ class Cvt2CsvRecover : public Cvt2Csv {
   void SetUp() override {
     Cvt2Csv::SetUp();
     WriteFile(Dir_ / "damaged.cvt", Damaged(From_, To_));
-    Stretch_ = "Recovered 5 of 6 records; the catalog is damaged.\r\n"
-               "Damaged after record 2, \"Nosferatu\"; reading again at record 3, \"Solaris\" "
-               "(bytes " +
-               std::to_string(From_) + " to " + std::to_string(To_) + ").\r\n";
+    Stretch_ =
+        "Recovered 5 of 6 records; the catalog is damaged.\r\n"
+        "Damaged after record 2, \"Nosferatu\"; reading again at record 3, \"Solaris\" "
+        "(bytes " +
+        std::to_string(From_) + " to " + std::to_string(To_) + ").\r\n";
   }
   size_t From_ = 0;
   size_t To_ = 0;
@@ -72,8 +73,9 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
   EXPECT_EQ(piped.Stderr, Stretch_);
   EXPECT_EQ(piped.ExitCode, 3);
   TRunResult info = Run({"--info", "--recover", "damaged.cvt"});
-  EXPECT_EQ(info.Stdout, kBanner + "Table: Movies\r\nRecords: 5\r\nFields: 1\r\n1: Title (STRING)\r\n" +
-                             Stretch_);
+  EXPECT_EQ(
+      info.Stdout,
+      kBanner + "Table: Movies\r\nRecords: 5\r\nFields: 1\r\n1: Title (STRING)\r\n" + Stretch_);
   EXPECT_EQ(info.ExitCode, 3);
   if (qrl2::TQrl2::CanSaveToXlsx()) {
     EXPECT_EQ(Run({"--recover", "--xlsx", "damaged.cvt", "out.xlsx"}).ExitCode, 3);
@@ -95,9 +97,9 @@ TEST_F(Cvt2CsvRecover, AWholeCatalogIsConvertedAsWithout) {
 TEST_F(Cvt2CsvRecover, ADroppedDamagedCatalogIsRescued) {
   if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
   platform::testing::TScopedTempDir beside(kWindows ? fs::current_path()
-                                                     : fs::temp_directory_path());
-  const std::string dir = fs::absolute(beside.Path()).make_preferred().string() +
-                          (kWindows ? "\\" : "/");
+                                                    : fs::temp_directory_path());
+  const std::string dir =
+      fs::absolute(beside.Path()).make_preferred().string() + (kWindows ? "\\" : "/");
   fs::copy_file(Dir_ / "damaged.cvt", beside.Path() / "movies.cvt");
   TRunResult result = Run({dir + "movies.cvt"}, {}, CVT2CSV_OWN_WINDOW_BINARY);
   EXPECT_EQ(result.Stdout, kBanner + dir + "movies.cvt -> " + dir + "movies (recovered).xlsx\r\n" +

@@ -2,7 +2,17 @@
 
 #include <cctype>
 
+#include "platform/byte_table_charset.h"
+
 namespace platform {
+
+std::unique_ptr<TCharset> TCharset::Open(const std::string& name) {
+  std::unique_ptr<TCharset> system = OpenSystem(name);
+  if (!system) return nullptr;
+  std::unique_ptr<TByteTableCharset> table = TByteTableCharset::From(*system, name);
+  if (table) return table;
+  return system;
+}
 
 bool TCharset::HasC1Controls(const std::string& name) {
   std::string upper;

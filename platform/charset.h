@@ -24,13 +24,17 @@ class TCharsetError : public std::runtime_error {
 
 class TCharset {
  public:
-  // Null when the system knows no code page of that name.
+  // Null when the system knows no code page of that name. A single-byte page
+  // converts through a table made from the system's converter; any other
+  // through that converter itself.
   static std::unique_ptr<TCharset> Open(const std::string& name);
 
   virtual ~TCharset() = default;
   // Replaces `out` with `text` in UTF-8, converted whole. False when a byte
   // has no character in the code page; `badOffset` is then its offset in `text`.
   virtual bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) = 0;
+  // Whether several threads may convert through this object at once.
+  virtual bool SharesAmongThreads() const { return false; }
   // Like ToUtf8; a failure throws TCharsetError, whose text names `where` and the byte.
   // `where` is called only then. A text that converts to a NUL character
   // (as "+AAA-" in UTF-7 does) fails too: no output may hold one.
@@ -43,6 +47,9 @@ class TCharset {
 
  protected:
   explicit TCharset(std::string name) : Name_(std::move(name)) {}
+  // The system's own converter for `name`, one for each system; null when
+  // the system knows no such page.
+  static std::unique_ptr<TCharset> OpenSystem(const std::string& name);
   // Whether `name` is one of the Windows pages 1250 to 1258 (CP1252,
   // WINDOWS-1252, in any case), whose unassigned bytes 0x80 to 0x9F are C1 controls.
   static bool HasC1Controls(const std::string& name);

@@ -96,7 +96,7 @@ class TIconvCharset : public TCharset {
 
 }  // namespace
 
-std::unique_ptr<TCharset> TCharset::Open(const std::string& name) {
+std::unique_ptr<TCharset> TCharset::OpenSystem(const std::string& name) {
   iconv_t cd = ::iconv_open("UTF-8", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
   return std::make_unique<TIconvCharset>(name, cd);

@@ -98,7 +98,7 @@ class TCodePageCharset : public TCharset {
 
 }  // namespace
 
-std::unique_ptr<TCharset> TCharset::Open(const std::string& name) {
+std::unique_ptr<TCharset> TCharset::OpenSystem(const std::string& name) {
   const UINT codePage = CodePageOf(name);
   CPINFO info;
   wchar_t probe[2];

@@ -38,11 +38,12 @@ void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& 
 
   TRunQueue queue(records, file, kRunBytes, kFirstRunRecords, kRunRecords);
   // Helpers, one per spare processor up to a few, make and write runs beside
-  // this thread. A character set converts through state of its own, so it
-  // keeps to this thread.
+  // this thread. A character set that converts through state of its own
+  // keeps to this thread; one made of a table is shared.
   std::vector<TRunMaker> others;
   std::vector<std::unique_ptr<util::TWorkerThread>> helpers;  // Destroyed first.
-  if (format.Charset == nullptr && static_cast<size_t>(records.Count()) > kRunRecords) {
+  const bool shared = format.Charset == nullptr || format.Charset->SharesAmongThreads();
+  if (shared && static_cast<size_t>(records.Count()) > kRunRecords) {
     helpers = util::StartHelpers(util::HelpersWanted(kMostHelpers));
     others.reserve(helpers.size());
     for (size_t i = 0; i < helpers.size(); ++i) {
