@@ -1,5 +1,7 @@
 #include "qrl2/csv/escaper.h"
 
+#include <cstdint>
+
 namespace qrl2 {
 namespace {
 
@@ -14,7 +16,7 @@ TQrl2ParseCSV::TMarks::TMarks(std::string_view separator, std::string_view outpu
   for (unsigned char c :
        {static_cast<unsigned char>('\r'), static_cast<unsigned char>('\n'),
         static_cast<unsigned char>('\\'), MarkOf(separator), MarkOf(outputSeparator)}) {
-    Marked_[c] = true;
+    Set_.Add(c);
   }
 }
 
@@ -29,15 +31,35 @@ std::string TQrl2ParseCSV::EscapeValue(std::string_view value,
 char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out, const TMarks& marks) {
   const char* const begin = value.data();
   const char* const end = begin + value.size();
-  for (const char* p = begin; p != end; ++p) {
-    const char c = *p;
-    if (!marks.Has(static_cast<unsigned char>(c))) {
-      *out++ = c;
-    } else if (c == '\n' && p != begin && p[-1] == '\r') {
-      // A CR LF pair gives one mark, its CR's.
+  const char* p = begin;
+  auto mark = [&](const char* at) {
+    const char c = *at;
+    if (c == '\n' && at != begin && at[-1] == '\r')
+      return;  // A CR LF pair gives one mark, its CR's.
+    *out++ = '\\';
+    *out++ = c == '\r' || c == '\n' ? 'n' : c;
+  };
+  if (TMarkSet::kWide) {
+    // Sixteen bytes copied at a time, room for them being there: the output
+    // has twice the bytes left of the value.
+    while (end - p >= 16) {
+      const uint32_t marked = marks.Set().Copy16(p, out);
+      if (marked == 0) {
+        p += 16;
+        out += 16;
+        continue;
+      }
+      const auto before = static_cast<size_t>(__builtin_ctz(marked));
+      out += before;
+      p += before;
+      mark(p++);
+    }
+  }
+  for (; p != end; ++p) {
+    if (marks.Has(static_cast<unsigned char>(*p))) {
+      mark(p);
     } else {
-      *out++ = '\\';
-      *out++ = c == '\r' || c == '\n' ? 'n' : c;
+      *out++ = *p;
     }
   }
   return out;

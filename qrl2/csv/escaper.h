@@ -4,9 +4,10 @@
 #ifndef CVT2CSV_QRL2_CSV_ESCAPER_H_
 #define CVT2CSV_QRL2_CSV_ESCAPER_H_
 
-#include <array>
 #include <string>
 #include <string_view>
+
+#include "qrl2/csv/mark_scan.h"
 
 namespace qrl2 {
 
@@ -18,10 +19,11 @@ class TQrl2ParseCSV {
   class TMarks {
    public:
     TMarks(std::string_view separator, std::string_view outputSeparator);
-    bool Has(unsigned char c) const { return Marked_[c]; }
+    bool Has(unsigned char c) const { return Set_.Has(c); }
+    const TMarkSet& Set() const { return Set_; }
 
    private:
-    std::array<bool, 256> Marked_ = {};
+    TMarkSet Set_;
   };
 
   TQrl2ParseCSV() : Separator(";") {}
