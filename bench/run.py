@@ -1,20 +1,28 @@
 #!/usr/bin/env python3
-"""Times cvt2csv on a large generated catalog against two yardsticks, in one run:
+"""Times cvt2csv on large generated catalogs against yardsticks, in one run.
 
-- dd copying the same input file (the floor: the bytes must be read and written anyway);
-- sqlite3 -csv exporting the same rows from a SQLite database.
+For each set of processors (one, two and all, with taskset) it times, on a
+catalog of N records:
 
-It also times cvt2csv --xlsx writing the same table as a workbook, and
-measures the peak memory of a catalog of long memos against that of --info on
-it, and of a catalog of empty values against its size.
+- cvt2csv in its plain dialect, and `--csv --charset=CP1252`, the form the
+  README gives for spreadsheets, SQLite and pandas;
+- dd copying the same input file (the floor: the bytes must be read and
+  written anyway) and sqlite3 -csv exporting the same rows;
+- cvt2csv --xlsx writing the same table as a workbook.
 
-It reports the median wall time of several runs, peak resident memory against
-the input size, and how time and memory grow from N/4 to N records.
+On all processors it also times the catalog of N/4 records (how time and
+memory grow), the peak memory of a catalog of long memos against that of
+--info on it and of a catalog of empty values against its size, and, when
+the Windows program is built, the same conversions under Wine.
 
-    python3 bench/run.py [--records 1000000] [--runs 5] [--processors N] [--work DIR]
+Every run writes a new file after a sync: the output is removed first. The
+figures are medians of several runs, and the program's peak resident memory.
+
+    python3 bench/run.py [--records 1000000] [--runs 5] [--work DIR] [--windows EXE]
 """
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -26,18 +34,19 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 def build(build_dir):
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 1), "--target", "cvt2csv", "make_catalog"],
-                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 1), "--target",
+                    "cvt2csv", "make_catalog"], check=True, stdout=subprocess.DEVNULL)
 
 
 def measure(command, output, to_stdout=False):
     """Wall time in seconds and peak resident memory in bytes of one run.
 
-    The output file is removed first, so that no run pays for truncating what
-    the one before wrote, and every tool writes a new file.
+    The output file is removed first and the disk synced, so that no run pays
+    for what the one before wrote, and every tool writes a new file.
     """
     if os.path.exists(output):
         os.remove(output)
+    os.sync()
     out = open(output, "wb") if to_stdout else subprocess.DEVNULL
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
@@ -79,15 +88,28 @@ def prepare(build_dir, work, records):
     return cvt, db
 
 
-def run_size(build_dir, work, records, runs, pin):
-    cvt, db = prepare(build_dir, work, records)
-    out = os.path.join(work, "out.csv")
-    result = {"records": records, "input": os.path.getsize(cvt)}
-    result["cvt2csv"] = median_of(runs, pin + [os.path.join(build_dir, "cvt2csv"), cvt, out], out)
-    result["output"] = os.path.getsize(out)
+def conversions(program, cvt, work, prefix=()):
+    """The commands of the conversions measured, by name, and their outputs."""
+    csv = os.path.join(work, "out.csv")
     xlsx = os.path.join(work, "out.xlsx")
-    result["xlsx"] = median_of(runs, pin + [os.path.join(build_dir, "cvt2csv"), "--xlsx", cvt, xlsx],
-                               xlsx)
+    return {
+        "plain": ([*prefix, program, cvt, csv], csv),
+        "csv1252": ([*prefix, program, "--csv", "--charset=CP1252", cvt, csv], csv),
+        "xlsx": ([*prefix, program, "--xlsx", cvt, xlsx], xlsx),
+    }
+
+
+def run_processors(build_dir, work, records, runs, processors):
+    """Every conversion and yardstick on the first `processors` processors."""
+    cvt, db = prepare(build_dir, work, records)
+    pin = ["taskset", "-c", f"0-{processors - 1}"]
+    out = os.path.join(work, "out.csv")
+    result = {"records": records, "input": os.path.getsize(cvt), "processors": processors}
+    for name, (command, output) in conversions(os.path.join(build_dir, "cvt2csv"), cvt,
+                                               work).items():
+        # A workbook takes seconds: fewer runs keep the whole benchmark short.
+        result[name] = median_of(runs if name != "xlsx" else max(1, runs // 2), pin + command,
+                                 output)
     result["dd"] = median_of(runs, pin + ["dd", f"if={cvt}", f"of={out}", "bs=1M", "status=none"],
                              out)
     result["sqlite3"] = median_of(runs, pin + ["sqlite3", "-csv", db, "SELECT * FROM movies"], out,
@@ -101,46 +123,72 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--work", default="/tmp/cvt2csv-bench")
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
-    parser.add_argument("--processors", type=int, default=0,
-                        help="run every tool on this many processors only (with taskset)")
+    parser.add_argument("--windows", default=os.path.join(ROOT, "build-windows", "cvt2csv.exe"),
+                        help="the Windows program, run under Wine when it exists")
     args = parser.parse_args()
-    pin = ["taskset", "-c", f"0-{args.processors - 1}"] if args.processors > 0 else []
-    processors = args.processors or len(os.sched_getaffinity(0))
+    available = len(os.sched_getaffinity(0))
     os.makedirs(args.work, exist_ok=True)
     build(args.build)
-
-    small = run_size(args.build, args.work, args.records // 4, args.runs, pin)
-    large = run_size(args.build, args.work, args.records, args.runs, pin)
     program = os.path.join(args.build, "cvt2csv")
+    mb = 1e6
+
+    results = [run_processors(args.build, args.work, args.records, args.runs, p)
+               for p in sorted({1, min(2, available), available})]
+    print(f"{args.records} records, {results[0]['input'] / mb:.1f} MB; medians of {args.runs} "
+          f"runs (--xlsx of {max(1, args.runs // 2)})")
+    print(f"{'processors':>10} {'plain s':>8} {'csv1252 s':>10} {'--xlsx s':>9} {'dd s':>7} "
+          f"{'sqlite3 s':>10} {'plain RSS MB':>13} {'--xlsx RSS MB':>14}")
+    for r in results:
+        print(f"{r['processors']:>10} {r['plain'][0]:>8.3f} {r['csv1252'][0]:>10.3f} "
+              f"{r['xlsx'][0]:>9.3f} {r['dd'][0]:>7.3f} {r['sqlite3'][0]:>10.3f} "
+              f"{r['plain'][1] / mb:>13.1f} {r['xlsx'][1] / mb:>14.1f}")
+
+    checks = []
+    for r in results:
+        p = r["processors"]
+        plain = r["plain"][0]
+        dd_target = 5.5 if p == 1 else 4.0 if p == 2 else 3.0
+        checks += [
+            (f"{p} cpu: csv1252 / plain", r["csv1252"][0] / plain, "<=", 1.3),
+            (f"{p} cpu: plain / dd copy", plain / r["dd"][0], "<=", dd_target),
+            (f"{p} cpu: sqlite3 / csv1252", r["sqlite3"][0] / r["csv1252"][0], ">=", 5.0),
+        ]
+    full = results[-1]
+    small_cvt, _ = prepare(args.build, args.work, args.records // 4)
+    small = median_of(args.runs, [program, small_cvt, os.path.join(args.work, "out.csv")],
+                      os.path.join(args.work, "out.csv"))
     out = os.path.join(args.work, "out.csv")
     # Long memos: converting should need little more than holding the table.
     memos = make_kind(args.build, args.work, 3000, "memos")
-    memos_info = median_of(args.runs, pin + [program, "--info", memos], out)
-    memos_csv = median_of(args.runs, pin + [program, memos, out], out)
+    memos_info = median_of(args.runs, [program, "--info", memos], out)
+    memos_csv = median_of(args.runs, [program, memos, out], out)
     # Records of one empty value: what each record costs the table.
     empty = make_kind(args.build, args.work, 2500000, "empty")
-    empty_csv = median_of(args.runs, pin + [program, empty, out], out)
-
-    mb = 1e6
-    print(f"{'records':>9} {'input MB':>9} {'cvt2csv s':>10} {'dd s':>7} {'sqlite3 s':>10} "
-          f"{'cvt2csv RSS MB':>15} {'sqlite3 RSS MB':>15} {'--xlsx s':>9} {'--xlsx RSS MB':>14}")
-    for r in (small, large):
-        print(f"{r['records']:>9} {r['input'] / mb:>9.1f} {r['cvt2csv'][0]:>10.3f} "
-              f"{r['dd'][0]:>7.3f} {r['sqlite3'][0]:>10.3f} {r['cvt2csv'][1] / mb:>15.1f} "
-              f"{r['sqlite3'][1] / mb:>15.1f} {r['xlsx'][0]:>9.3f} {r['xlsx'][1] / mb:>14.1f}")
-
-    t, rss = large["cvt2csv"]
-    checks = [
-        ("time / dd copy", t / large["dd"][0], "<=", 3.5),
-        ("sqlite3 -csv time / time", large["sqlite3"][0] / t, ">=", 8.0),
-        ("peak RSS / input size", rss / large["input"], "<=", 2.0),
-        ("time growth, N/4 -> N", t / small["cvt2csv"][0], "<=", 4.3),
-        ("memory growth, N/4 -> N", rss / small["cvt2csv"][1], "<=", 4.3),
+    empty_csv = median_of(args.runs, [program, empty, out], out)
+    t, rss = full["plain"]
+    checks += [
+        ("peak RSS / input size", rss / full["input"], "<=", 2.0),
+        ("time growth, N/4 -> N", t / small[0], "<=", 4.3),
+        ("memory growth, N/4 -> N", rss / small[1], "<=", 4.3),
         ("memos: RSS / --info RSS", memos_csv[1] / memos_info[1], "<=", 1.3),
         ("empty values: RSS / input", empty_csv[1] / os.path.getsize(empty), "<=", 8.0),
     ]
-    print(f"\nmedians of {args.runs} runs, {large['records']} records, "
-          f"{processors} processors:")
+
+    if os.path.exists(args.windows) and shutil.which("wine"):
+        os.environ["WINEDEBUG"] = "-all"
+        # A Wine server that stays between runs, so that no run pays for starting one.
+        subprocess.run(["wineserver", "-p"], check=False)
+        cvt, _ = prepare(args.build, args.work, args.records)
+        print(f"\nthe Windows program under Wine, {available} processors:")
+        for name in ("plain", "csv1252"):
+            command, output = conversions(args.windows, cvt, args.work, ["wine"])[name]
+            wine = median_of(args.runs, command, output)
+            native = full[name][0]
+            print(f"  {name:<8} {wine[0]:.3f} s against {native:.3f} s native, "
+                  f"peak {wine[1] / mb:.1f} MB")
+            checks.append((f"Wine {name} / native", wine[0] / native, "<=", 2.0))
+
+    print(f"\ntargets, {args.records} records:")
     for name, value, op, limit in checks:
         ok = value <= limit if op == "<=" else value >= limit
         print(f"  {name:<28} {value:6.2f}  (target {op} {limit})  {'ok' if ok else 'MISSED'}")

@@ -58,7 +58,12 @@ TEST(TByteTableCharset, GivesTheSystemsBytesAtEveryBoundary) {
       }
     }
   }
-  for (const char* page : {"CP1255", "CP1258", "CP932"}) {
+  // Windows keeps a combining mark apart from its letter, so its CP1255 and
+  // CP1258 convert by table too.
+  const std::vector<const char*> systems =
+      kWindows ? std::vector<const char*>{"CP932"}
+               : std::vector<const char*>{"CP1255", "CP1258", "CP932", "TSCII"};
+  for (const char* page : systems) {
     std::unique_ptr<TCharset> system = TSystem::Open(page);
     ASSERT_NE(system, nullptr) << page;
     EXPECT_EQ(TByteTableCharset::From(*system, page), nullptr) << page;
