@@ -25,6 +25,7 @@ class TByteTableCharset final : public TCharset {
 
   bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) override;
   bool SharesAmongThreads() const override { return true; }
+  bool MayGiveNul() const override { return false; }
 
  private:
   // A byte's character in UTF-8; Size 0 for a byte without one.

@@ -35,6 +35,9 @@ class TCharset {
   virtual bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) = 0;
   // Whether several threads may convert through this object at once.
   virtual bool SharesAmongThreads() const { return false; }
+  // Whether a text may convert to a NUL character: not where each byte
+  // stands for one character, a value holding no zero byte.
+  virtual bool MayGiveNul() const { return true; }
   // Like ToUtf8; a failure throws TCharsetError, whose text names `where` and the byte.
   // `where` is called only then. A text that converts to a NUL character
   // (as "+AAA-" in UTF-7 does) fails too: no output may hold one.
@@ -42,7 +45,9 @@ class TCharset {
   void ToUtf8OrThrow(std::string_view text, std::string& out, TWhere where) {
     size_t badOffset = 0;
     if (!ToUtf8(text, out, badOffset)) throw TCharsetError(Describe(where(), text, badOffset));
-    if (out.find('\0') != std::string::npos) throw TCharsetError(DescribeNul(where()));
+    if (MayGiveNul() && out.find('\0') != std::string::npos) {
+      throw TCharsetError(DescribeNul(where()));
+    }
   }
 
  protected:

@@ -18,7 +18,7 @@
 #include "qrl2/lists/list_arena.h"
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
-#include "qrl2/load/loader.h"
+#include "qrl2/load/recovery.h"
 #include "qrl2/xlsx/xlsx_format.h"
 
 namespace platform {

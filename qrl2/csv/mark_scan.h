@@ -34,16 +34,27 @@ class TMarkSet {
   }
   bool Has(unsigned char c) const { return Marked_[c]; }
 
+  // Whether any byte of `text` is marked.
+  bool AnyIn(const char* text, size_t size) const {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16) {
+      if (Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i))) != 0) return true;
+    }
+#endif
+    for (; i < size; ++i) {
+      if (Marked_[static_cast<unsigned char>(text[i])]) return true;
+    }
+    return false;
+  }
+
   // Copies the 16 bytes at `p` to `out` and returns which of them are marked,
   // one bit for each, the lowest for p[0]. Only with kWide.
   uint32_t Copy16(const char* p, char* out) const {
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    __m128i hits = _mm_setzero_si128();
-    for (size_t m = 0; m < Count_; ++m)
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, Vectors_[m]));
-    return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+    return Hits(bytes);
 #else
     (void)p;
     (void)out;
@@ -52,7 +63,17 @@ class TMarkSet {
   }
 
  private:
-  static constexpr size_t kMost = 8;  // CR, LF, backslash and two separators.
+#if defined(__SSE2__)
+  uint32_t Hits(__m128i bytes) const {
+    __m128i hits = _mm_setzero_si128();
+    for (size_t m = 0; m < Count_; ++m) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, Vectors_[m]));
+    }
+    return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+  }
+#endif
+
+  static constexpr size_t kMost = 8;  // CR, LF, backslash, a quote and two separators.
   std::array<bool, 256> Marked_ = {};
 #if defined(__SSE2__)
   __m128i Vectors_[kMost] = {};

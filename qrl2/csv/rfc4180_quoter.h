@@ -7,17 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "qrl2/csv/mark_scan.h"
+
 namespace qrl2 {
 
 class TRfc4180Quoter {
  public:
-  explicit TRfc4180Quoter(std::string separator) : Separator_(std::move(separator)) {}
+  explicit TRfc4180Quoter(std::string separator);
 
   // `value` itself when it needs no quotes, otherwise the quoted text built in `scratch`.
   std::string_view Quote(std::string_view value, std::string& scratch) const;
 
  private:
   std::string Separator_;
+  TMarkSet Quoted_;  // A double quote, CR, LF and a one-byte separator.
 };
 
 }  // namespace qrl2

@@ -2,9 +2,6 @@
 #ifndef CVT2CSV_QRL2_LOAD_LOADER_H_
 #define CVT2CSV_QRL2_LOAD_LOADER_H_
 
-#include <cstdint>
-#include <vector>
-
 #include "qrl2/error.h"
 #include "qrl2/load/recovery.h"
 
@@ -16,13 +13,6 @@ namespace qrl2 {
 
 class TQrl2;
 struct TLoadPlan;
-
-// What a rescue of damaged records found: how many records the head
-// promised, and each stretch that could not be read, its offsets in the file.
-struct TRecovery {
-  int32_t Expected = 0;
-  std::vector<TDamagedStretch> Damage;
-};
 
 // Validates the head of the file in `source` and reads its first table into
 // `table`, which must be empty, through the table's public operations, its

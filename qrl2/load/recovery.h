@@ -26,6 +26,13 @@ struct TDamagedStretch {
   int64_t To = 0;
 };
 
+// What a rescue of a table found: how many records the head promised, and
+// each stretch that could not be read, its offsets in the file.
+struct TRecovery {
+  int32_t Expected = 0;
+  std::vector<TDamagedStretch> Damage;
+};
+
 struct TRecovered {
   std::vector<TRecordSpan> Records;
   std::vector<TDamagedStretch> Stretches;  // Offsets into `bytes`.
