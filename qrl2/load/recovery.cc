@@ -42,28 +42,31 @@ class TRecordReader {
   }
 
   // Whether `count` records read whole from `at`, none of them all zeros;
-  // the end of the first in `firstEnd`.
-  bool Run(size_t at, int32_t count, size_t& firstEnd) const {
+  // the end of the first in `firstEnd`, of the last in `runEnd`.
+  bool Run(size_t at, int32_t count, size_t& firstEnd, size_t& runEnd) const {
     for (int32_t i = 0; i < count; ++i) {
       size_t end = 0;
       if (Read(at, end) != TRead::Whole || AllZero({at, end})) return false;
       if (i == 0) firstEnd = end;
       at = end;
     }
+    runEnd = at;
     return true;
   }
 
   // Whether reading may go on at `at`: `count` records read whole from
-  // there, and the first does not swallow another place where they do. A
+  // there, ending the bytes when `mustEnd`, and the first does not swallow
+  // another place where they do. A
   // length found in the damage may make bytes of the records after it look
   // like one record, which then runs on into true ones: the true start lies
   // within it, and that record was never in the file.
-  bool ReadsAgainAt(size_t at, int32_t count) const {
+  bool ReadsAgainAt(size_t at, int32_t count, bool mustEnd) const {
     size_t firstEnd = 0;
-    if (!Run(at, count, firstEnd)) return false;
+    size_t runEnd = 0;
+    if (!Run(at, count, firstEnd, runEnd) || (mustEnd && runEnd != Bytes_.size())) return false;
     size_t ignored = 0;
     for (size_t inside = at + 1; inside < firstEnd; ++inside) {
-      if (Run(inside, count, ignored)) return false;
+      if (Run(inside, count, ignored, ignored)) return false;
     }
     return true;
   }
@@ -88,14 +91,18 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
   std::vector<TRecordSpan>& kept = recovered.Records;
   const TRecordReader reader(bytes, fieldCount, lowFirst, fileSize);
   const int32_t expected = std::max(recordCount, 0);
-  // Records passed over in damaged stretches: at least the one that could
-  // not be read, and those dropped beside it.
+  // Records surely lost in damaged stretches: those dropped beside one that
+  // could not be read, which the search never finds again; the head's count
+  // leaves no room for them. (The one that could not be read may be found
+  // again, and zero records are bytes of the damage, not records.) No more
+  // records are taken than the count leaves, so that reading never runs on
+  // into what follows the table.
   int32_t passed = 0;
-  auto allowed = [&] {
-    // With a further table, the records passed over may have been the last
-    // ones, and what follows them that table's.
-    return expected - static_cast<int32_t>(kept.size()) - (moreTables ? passed : 0);
-  };
+  auto allowed = [&] { return expected - static_cast<int32_t>(kept.size()) - passed; };
+  // The records that a told stretch names, which stay: the last one where
+  // reading went on again, and the records before it.
+  size_t settled = 0;
+  size_t resumedAt = 0;  // Where reading went on last; the next search starts after it.
   size_t at = 0;
   while (allowed() > 0) {
     size_t end = 0;
@@ -110,33 +117,36 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     if (at == reader.Size() && !recovered.Stretches.empty()) break;
     // The record at `at` is damaged, and so may be the ones just before it.
     int32_t dropped = 0;
-    if (read == TRead::BadLength && !kept.empty()) {
+    if (read == TRead::BadLength && kept.size() > settled) {
       kept.pop_back();
       ++dropped;
     }
     int32_t zeros = 0;
-    while (!kept.empty() && reader.AllZero(kept.back())) {
+    while (kept.size() > settled && reader.AllZero(kept.back())) {
       kept.pop_back();
       ++zeros;
     }
-    if (zeros > 0 && !kept.empty()) {
+    if (zeros > 0 && kept.size() > settled) {
       kept.pop_back();
       ++dropped;
     }
-    passed += dropped + zeros + 1;
+    passed += dropped;
     TDamagedStretch stretch;
     stretch.LastBefore = static_cast<int32_t>(kept.size()) - 1;
     stretch.From = static_cast<int64_t>(kept.empty() ? 0 : kept.back().End);
     stretch.To = static_cast<int64_t>(reader.Size());
-    // Fewer suffice where they would reach the head's count, the records
-    // passed over counted as lost.
-    const int32_t left = expected - static_cast<int32_t>(kept.size()) - passed;
-    const int32_t needed = allowed() > 0 ? std::min(kReadsAgain, std::max(left, 1)) : 0;
+    // Fewer suffice where they are the last the head's count leaves room
+    // for, and then they must end the table's bytes: the file's end, where no
+    // further table follows. None is looked for where the count has no room.
+    const bool mustEnd = allowed() < kReadsAgain;
+    const int32_t needed =
+        mustEnd && moreTables ? 0 : std::min(kReadsAgain, std::max(allowed(), 0));
     // From just after the start of the first record passed over: a record
     // dropped for a length that may have grown may hide the true start of
     // the next one within it.
-    for (size_t p = static_cast<size_t>(stretch.From) + 1; needed > 0 && p < reader.Size(); ++p) {
-      if (reader.ReadsAgainAt(p, needed)) {
+    const size_t from = std::max(static_cast<size_t>(stretch.From), resumedAt) + 1;
+    for (size_t p = from; needed > 0 && p < reader.Size(); ++p) {
+      if (reader.ReadsAgainAt(p, needed, mustEnd)) {
         stretch.To = static_cast<int64_t>(p);
         stretch.FirstAfter = static_cast<int32_t>(kept.size());
         break;
@@ -144,7 +154,8 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     }
     recovered.Stretches.push_back(stretch);
     if (stretch.FirstAfter < 0) break;
-    at = static_cast<size_t>(stretch.To);
+    at = resumedAt = static_cast<size_t>(stretch.To);
+    settled = kept.size() + 1;
   }
   return recovered;
 }

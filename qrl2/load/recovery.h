@@ -50,11 +50,11 @@ struct TRecovered {
 //   of the damage (a block read back as zeros parses as such records), and
 //   one more before them;
 // - reading goes on from the earliest place after the start of the first
-//   record passed over where four records (or as many as are still to
-//   come) read whole, none of them all zeros.
-// Never more than `recordCount` records; once fewer of them remain than
-// have been passed over, since `moreTables` says that another table follows
-// whose bytes must not be read as records, reading stops.
+//   record passed over where four records read whole, none of them all
+//   zeros (or as many as the head's count still leaves room for, when those
+//   end the bytes and `moreTables` says no other table follows).
+// Never more records than `recordCount` leaves once the records surely lost
+// are counted, so that reading never runs on into a further table.
 // Each damaged stretch is searched once, so the cost grows with the damage.
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
                           bool lowFirst, int64_t fileSize, bool moreTables);

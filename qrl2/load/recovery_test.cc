@@ -96,6 +96,27 @@ TEST(RecoverRecords, NamesTheStretchAndItsNeighbours) {
   EXPECT_EQ(records.size(), 236u);
 }
 
+// Found by the fuzzer: a length that cannot be, right after reading went on
+// again, once dropped the record reading went on at and found it again,
+// without end. Each search now starts after the last, and neither that
+// record nor one inside a dropped one is taken.
+TEST(RecoverRecords, EndsAndInventsNothingWhereDamageFollowsAResume) {
+  const std::string bytes(
+      "\x51\x52\x4C\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x06\x00\x00\x00\x4D\x6F\x76\x69\x65\x73\x03\x00\x00\x00"
+      "\x02\x00\x00\x00\x00\x05\x00\x00\x00\x54\x69\x74\x6C\x65\x01\x04"
+      "\x00\x00\x00\x59\x65\x61\x72\x02\x05\x00\x00\x00\x4E\x6F\x74\x65"
+      "\x73\x00\x00\x00\x00\x05\x00\x00\x00\x41\x6C\x70\x68\x61\x04\x00"
+      "\x00\x00\x31\x39\x39\x39\x08\x00\x00\x00\x6F\x6E\x65\x0D\x0A\x74"
+      "\x77\x6F\x00\x00\x00\x00\x04\x00\x00\x52\x52\x52\x52\x52\x52\x52"
+      "\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52"
+      "\x52\x00\x42\x65\x74\x61\x00\x00\x00\x00\x03\x00\x00\x00\x78",
+      143);
+  TQrl2 table;
+  EXPECT_EQ(Rescued(bytes, TLoadPlan{}, table).size(), 0u);
+  EXPECT_EQ(table.Recovery().Damage.size(), 1u);
+}
+
 // Without a rescue the same files are refused, naming the records as the cause.
 TEST(RecoverRecords, WithoutItDamagedRecordsAreRefused) {
   for (const TRescueCase& c : RescueCases()) {
