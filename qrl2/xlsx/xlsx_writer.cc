@@ -59,6 +59,7 @@ void CheckRowsFile(FILE* rows) {
   if (std::fputc(' ', rows) == EOF || std::fflush(rows) != 0) {
     throw platform::TIoError(platform::LastFailureText());
   }
+  // The cause has passed: the rows are cut all the same, as by a device error.
   platform::ClearLastFailure();
   throw platform::TIoError(platform::LastFailureText());
 }
