@@ -107,19 +107,11 @@ TEST_F(Cvt2CsvOwnWindow, ACatalogInAFolderThatTakesNoFilesHasItsWorkbookInTheDoc
   if (kWindows) GTEST_SKIP() << "mounting is a POSIX feature";
   if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
   const fs::path disc = Dir_ / "disc";
-  fs::create_directory(disc);
-  if (platform::testing::Run("/bin/mount",
-                             {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disc.string()})
-          .ExitCode != 0) {
-    GTEST_SKIP() << "no file system can be mounted here";
-  }
-  struct TUnmount {
-    std::string Path;
-    ~TUnmount() { platform::testing::Run("/bin/umount", {Path}); }
-  } unmount{disc.string()};
+  const TMountedFolder mounted(disc, "64k");
+  if (!mounted.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
   const std::string stem = "cvt2csv-disc-" + std::to_string(std::random_device()());
   fs::copy_file(Dir_ / "in.cvt", disc / (stem + ".cvt"));
-  ASSERT_EQ(platform::testing::Run("/bin/mount", {"-o", "remount,ro", disc.string()}).ExitCode, 0);
+  ASSERT_TRUE(mounted.MakeReadOnly());
   const std::string documents = platform::DocumentsFolder();
   const std::string catalog = (disc / (stem + ".cvt")).string();
   TRunResult result = RunInOwnWindow({catalog});

@@ -122,16 +122,8 @@ TEST_F(Cvt2CsvSafety, AFileSizeLimitIsReportedAndKeepsTheEarlierFile) {
 TEST_F(Cvt2CsvSafety, AFullDiskKeepsTheEarlierFile) {
   if (kWindows) GTEST_SKIP() << "mounting is a POSIX feature";
   const fs::path small = Dir_ / "small";
-  fs::create_directory(small);
-  if (platform::testing::Run("/bin/mount",
-                             {"-t", "tmpfs", "-o", "size=256k", "tmpfs", small.string()})
-          .ExitCode != 0) {
-    GTEST_SKIP() << "no file system can be mounted here";
-  }
-  struct TUnmount {
-    std::string Path;
-    ~TUnmount() { platform::testing::Run("/bin/umount", {Path}); }
-  } unmount{small.string()};
+  const TMountedFolder disk(small, "256k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
   WriteLargeCatalog("large.cvt");
   WriteWorkbookCatalog("medium.cvt");
   for (const std::vector<std::string>& args :

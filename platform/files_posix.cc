@@ -118,6 +118,11 @@ class TPosixOutputFile : public TOutputFile {
   bool Replace_;
 };
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 // The file that `name` stands for: the target of a symbolic link, followed
 // through every link even when the last one dangles, so that the links stay
 // and the file they point to is written.
@@ -130,16 +135,9 @@ std::string ResolvedTarget(const std::string& name) {
     const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
     if (n <= 0 || static_cast<size_t>(n) >= link.size()) return target;
     link.resize(static_cast<size_t>(n));
-    const size_t slash = target.rfind('/');
-    target =
-        link[0] == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+    target = link[0] == '/' ? link : FolderOf(target) + link;
   }
   return target;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 // A new file beside `target`, named after it and hidden, created here alone;

@@ -120,10 +120,15 @@ class TWindowsOutputFile : public TOutputFile {
   bool Replace_;
 };
 
+// The folder part of `path`, with its separator; empty for none.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 // A new file beside `target`, named after it, created here alone.
 HANDLE CreateBeside(const std::string& target, std::string& path) {
-  const size_t slash = target.find_last_of("\\/");
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string folder = FolderOf(target);
   const std::string base = target.substr(folder.size());
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -233,9 +238,7 @@ TCreateFailure WhyCannotCreate(const std::string& name) {
         break;
     }
   }
-  const size_t slash = name.find_last_of("\\/");
-  const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  return CanCreateFilesIn(folder) ? TCreateFailure::Other : TCreateFailure::FolderRefused;
+  return CanCreateFilesIn(FolderOf(name)) ? TCreateFailure::Other : TCreateFailure::FolderRefused;
 }
 
 std::string DocumentsFolder() {

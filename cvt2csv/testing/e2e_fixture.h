@@ -61,6 +61,33 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+// A small file system of its own at `path`, where one can be mounted (a
+// POSIX system, run as root), for a disk that fills or takes no files;
+// unmounted when it ends.
+class TMountedFolder {
+ public:
+  TMountedFolder(const fs::path& path, const std::string& size) : Path_(path.string()) {
+    fs::create_directories(path);
+    Mounted_ = !kWindows && platform::testing::Run(
+                                "/bin/mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", Path_})
+                                    .ExitCode == 0;
+  }
+  ~TMountedFolder() {
+    if (Mounted_) platform::testing::Run("/bin/umount", {Path_});
+  }
+  TMountedFolder(const TMountedFolder&) = delete;
+  TMountedFolder& operator=(const TMountedFolder&) = delete;
+
+  bool Mounted() const { return Mounted_; }
+  bool MakeReadOnly() const {
+    return platform::testing::Run("/bin/mount", {"-o", "remount,ro", Path_}).ExitCode == 0;
+  }
+
+ private:
+  std::string Path_;
+  bool Mounted_ = false;
+};
+
 class Cvt2Csv : public ::testing::Test {
  protected:
   Cvt2Csv() = default;
