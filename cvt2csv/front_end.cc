@@ -71,6 +71,13 @@ std::string_view SeparatorRefusal(char separator, const TOptions& options) {
   return {};
 }
 
+// Whether the output named is standard output ("-"), and whether the CSV
+// goes there, the program's own lines then going to standard error.
+bool DashOutput(const TOptions& options) {
+  return !options.Info && options.NameCount >= 2 && options.Names[1] == "-";
+}
+bool CsvToStandardOutput(const TOptions& options) { return DashOutput(options) && !options.Xlsx; }
+
 // Why the options asked for cannot go together, or empty when they can.
 std::string_view ChoiceRefusal(const TOptions& options, bool dashOutput) {
   if (options.Info) return {};
@@ -138,15 +145,14 @@ struct TConversion {
 std::string Settle(const TOptions& options, TConversion& conversion) {
   const std::string_view* names = options.Names;
   const size_t count = options.NameCount;
-  const bool dashOutput = !options.Info && count >= 2 && names[1] == "-";
-  const std::string_view choiceRefusal = ChoiceRefusal(options, dashOutput);
+  const std::string_view choiceRefusal = ChoiceRefusal(options, DashOutput(options));
   if (!choiceRefusal.empty()) return std::string(choiceRefusal);
   conversion.Input = std::string(names[0]);
   if (!options.Info) conversion.Output = std::string(names[1]);
   conversion.Info = options.Info;
   conversion.Recover = options.Recover;
   conversion.Xlsx = options.Xlsx && !options.Info;
-  conversion.ToStandardOutput = dashOutput && !options.Xlsx;
+  conversion.ToStandardOutput = CsvToStandardOutput(options);
   conversion.Quiet = options.Quiet;
   conversion.Header = options.Header;
 
@@ -230,9 +236,7 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     console.Line("cvt2csv " CVT2CSV_VERSION);
     return kExitSuccess;
   }
-  const bool toStandardOutput =
-      !options.Info && !options.Xlsx && options.NameCount >= 2 && options.Names[1] == "-";
-  if (toStandardOutput) console.UseErrorStream();
+  if (CsvToStandardOutput(options)) console.UseErrorStream();
   if (!options.Quiet) PrintBanner(console);
   if (options.Help || !options.Unknown.empty()) {
     if (!options.Help) {

@@ -28,6 +28,10 @@ std::string_view LoadFailureReason(const qrl2::TQrl2& table, const std::string& 
     }
     return "The file cannot be opened.";
   }
+  if (OnlyRecordsDamaged(table)) {
+    return "The file ends early or is damaged: --recover writes the records that can still be "
+           "read.";
+  }
   switch (table.Cause()) {
     case qrl2::TErrorCause::NotACatalog:
       return "The file is not a catalog of this format.";
@@ -35,10 +39,6 @@ std::string_view LoadFailureReason(const qrl2::TQrl2& table, const std::string& 
       return "The catalog holds no tables.";
     case qrl2::TErrorCause::FirstBlockNotTable:
       return "The first block of the catalog is not a table.";
-    case qrl2::TErrorCause::RecordsCut:
-    case qrl2::TErrorCause::RecordBadLength:
-      return "The file ends early or is damaged: --recover writes the records that can still be "
-             "read.";
     default:
       return "The file ends early or is damaged.";
   }

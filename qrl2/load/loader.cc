@@ -28,6 +28,13 @@ TErrorCause RecordCauseOf(TQrl2Reader::TError error) {
                                                        : TErrorCause::RecordsCut;
 }
 
+// Whether the input can still hold `recordCount` records of `fields` values,
+// each at its smallest.
+bool CanHoldRecords(TQrl2Reader& in, int32_t recordCount, int64_t fields) {
+  return in.CanHold(recordCount, static_cast<int64_t>(kRecordPrefixSize) +
+                                     fields * static_cast<int64_t>(kLengthSize));
+}
+
 // Reads the rest of the input, the records' bytes, into memory.
 std::string Rest(TQrl2Reader& in) {
   std::string rest;
@@ -126,9 +133,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   int64_t fields = fieldCount > 0 ? fieldCount : 0;
   if (!in.CanHold(fields, kFieldTypeSize + kLengthSize)) return CauseOf(in.Error());
   // A rescue reads what records there are, however many the head promised.
-  if (recovery == nullptr &&
-      !in.CanHold(recordCount, static_cast<int64_t>(kRecordPrefixSize) +
-                                   fields * static_cast<int64_t>(kLengthSize))) {
+  if (recovery == nullptr && !CanHoldRecords(in, recordCount, fields)) {
     return RecordCauseOf(in.Error());
   }
 
@@ -152,8 +157,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
     util::TMemorySource held(bytes);
     TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
     again.SetLengthsLowFirst(in.LengthsLowFirst());
-    if (again.CanHold(recordCount, static_cast<int64_t>(kRecordPrefixSize) +
-                                       fields * static_cast<int64_t>(kLengthSize)) &&
+    if (CanHoldRecords(again, recordCount, fields) &&
         LoadRecords(again, recordCount, fieldOf, plan, table) == TErrorCause::None) {
       return TErrorCause::None;
     }
