@@ -110,8 +110,7 @@ void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& 
   std::string converted;
   auto text = [&](std::string_view bytes, const std::string& where) -> std::string_view {
     if (charset == nullptr) return bytes;
-    charset->ToUtf8OrThrow(bytes, converted, [&] { return where; });
-    return converted;
+    return charset->ToUtf8OrThrow(bytes, converted, [&] { return where; });
   };
   console.Write("Table: ");
   console.Line(text(table.TableName(), "Table name"));

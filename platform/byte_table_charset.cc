@@ -54,6 +54,32 @@ std::unique_ptr<TByteTableCharset> TByteTableCharset::From(TCharset& system,
   return table;
 }
 
+bool TByteTableCharset::LeavesAsIs(std::string_view text) const {
+  if (!AsciiAsIs_) return false;
+  // Eight bytes at a time, the last eight overlapping those before; a text
+  // shorter than that in pieces that overlap the same way.
+  const char* p = text.data();
+  const size_t size = text.size();
+  uint64_t bits = 0;
+  if (size >= 8) {
+    uint64_t word;
+    for (size_t i = 0; i + 8 < size; i += 8) {
+      std::memcpy(&word, p + i, 8);
+      bits |= word;
+    }
+    std::memcpy(&word, p + size - 8, 8);
+    bits |= word;
+  } else if (size >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + size - 4, 4);
+    bits = head | tail;
+  } else {
+    for (size_t i = 0; i < size; ++i) bits |= static_cast<unsigned char>(p[i]);
+  }
+  return (bits & 0x8080808080808080ull) == 0;
+}
+
 bool TByteTableCharset::ToUtf8(std::string_view text, std::string& out, size_t& badOffset) {
   out.resize(4 * text.size());
   char* to = out.data();

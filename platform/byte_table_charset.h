@@ -26,6 +26,7 @@ class TByteTableCharset final : public TCharset {
   bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) override;
   bool SharesAmongThreads() const override { return true; }
   bool MayGiveNul() const override { return false; }
+  bool LeavesAsIs(std::string_view text) const override;
 
  private:
   // A byte's character in UTF-8; Size 0 for a byte without one.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ class TSystem : public TCharset {
   static std::unique_ptr<TCharset> Open(const std::string& name) { return OpenSystem(name); }
 };
 
-void ExpectSame(TCharset& table, TCharset& system, const std::string& text, const char* page) {
+void ExpectSame(TByteTableCharset& table, TCharset& system, const std::string& text,
+                const char* page) {
   std::string fromTable = "old";
   std::string fromSystem;
   size_t tableBad = 99;
@@ -25,6 +27,12 @@ void ExpectSame(TCharset& table, TCharset& system, const std::string& text, cons
   ASSERT_EQ(tableOk, system.ToUtf8(text, fromSystem, systemBad)) << page << " " << text.size();
   if (tableOk) {
     EXPECT_EQ(fromTable, fromSystem) << page;
+    // ASCII is left as it is, found as fast as converted: the same bytes.
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    EXPECT_EQ(table.LeavesAsIs(text), ascii) << page << " " << text.size();
+    std::string scratch;
+    EXPECT_EQ(table.ToUtf8OrThrow(text, scratch, [] { return std::string(); }), fromSystem);
   } else {
     EXPECT_EQ(tableBad, systemBad) << page;
   }

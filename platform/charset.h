@@ -38,16 +38,25 @@ class TCharset {
   // Whether a text may convert to a NUL character: not where each byte
   // stands for one character, a value holding no zero byte.
   virtual bool MayGiveNul() const { return true; }
-  // Like ToUtf8; a failure throws TCharsetError, whose text names `where` and the byte.
-  // `where` is called only then. A text that converts to a NUL character
-  // (as "+AAA-" in UTF-7 does) fails too: no output may hold one.
+  // Whether `text` is already its own UTF-8 in this page, as ASCII is in a
+  // page that keeps ASCII as it is: then it needs no converting.
+  virtual bool LeavesAsIs(std::string_view text) const {
+    (void)text;
+    return false;
+  }
+  // `text` in UTF-8: itself where the page leaves it as it is, else converted
+  // into `out`. A failure throws TCharsetError, whose text names `where` and
+  // the byte; `where` is called only then. A text that converts to a NUL
+  // character (as "+AAA-" in UTF-7 does) fails too: no output may hold one.
   template <typename TWhere>
-  void ToUtf8OrThrow(std::string_view text, std::string& out, TWhere where) {
+  std::string_view ToUtf8OrThrow(std::string_view text, std::string& out, TWhere where) {
+    if (LeavesAsIs(text)) return text;
     size_t badOffset = 0;
     if (!ToUtf8(text, out, badOffset)) throw TCharsetError(Describe(where(), text, badOffset));
     if (MayGiveNul() && out.find('\0') != std::string::npos) {
       throw TCharsetError(DescribeNul(where()));
     }
+    return out;
   }
 
  protected:

@@ -98,8 +98,7 @@ TEST(TCharset, RefusesATextThatConvertsToANul) {
     EXPECT_EQ(failure.what(),
               "Record 1, field Notes: converted from " + utf7 + ", the text holds a NUL character");
   }
-  charset->ToUtf8OrThrow("a+AGE-b", out, [] { return std::string(); });
-  EXPECT_EQ(out, "aab");
+  EXPECT_EQ(charset->ToUtf8OrThrow("a+AGE-b", out, [] { return std::string(); }), "aab");
 }
 
 }  // namespace

@@ -39,22 +39,23 @@ char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out, const TMarks& m
     *out++ = '\\';
     *out++ = c == '\r' || c == '\n' ? 'n' : c;
   };
-  if (TMarkSet::kWide) {
-    // Sixteen bytes copied at a time, room for them being there: the output
-    // has twice the bytes left of the value.
-    while (end - p >= 16) {
-      const uint32_t marked = marks.Set().Copy16(p, out);
-      if (marked == 0) {
-        p += 16;
-        out += 16;
-        continue;
-      }
-      const auto before = static_cast<size_t>(__builtin_ctz(marked));
-      out += before;
-      p += before;
-      mark(p++);
+  // Sixteen bytes copied at a time, room for them being there: the output
+  // has twice the bytes left of the value.
+  while (end - p >= 16) {
+    const uint32_t marked = marks.Set().Copy16(p, out);
+    if (marked == 0) {
+      p += 16;
+      out += 16;
+      continue;
     }
+    const auto before = static_cast<size_t>(__builtin_ctz(marked));
+    out += before;
+    p += before;
+    mark(p++);
   }
+  const auto rest = static_cast<size_t>(end - p);
+  if (marks.Set().CopyShortIfClear(p, rest, out)) return out + rest;
+  // The few bytes left hold a mark.
   for (; p != end; ++p) {
     if (marks.Has(static_cast<unsigned char>(*p))) {
       mark(p);

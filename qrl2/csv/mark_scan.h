@@ -1,13 +1,16 @@
 // The bytes that the escaper marks, and how to find them: 16 bytes at a time
 // where the processor offers it (SSE2, on every x86-64 and on the Windows
 // program's baseline), one at a time elsewhere. Most values hold no marked
-// byte, and their bytes then go to the output 16 at a time.
+// byte, and their bytes then go to the output 16 at a time; a piece shorter
+// than that, as most values are, is looked at whole too, through loads that
+// overlap inside it, so nothing outside the piece is ever read or written.
 #ifndef CVT2CSV_QRL2_CSV_MARK_SCAN_H_
 #define CVT2CSV_QRL2_CSV_MARK_SCAN_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,13 +20,6 @@ namespace qrl2 {
 
 class TMarkSet {
  public:
-  // Whether 16 bytes at a time are looked at in this build.
-#if defined(__SSE2__)
-  static constexpr bool kWide = true;
-#else
-  static constexpr bool kWide = false;
-#endif
-
   void Add(unsigned char c) {
     if (Marked_[c]) return;
     Marked_[c] = true;
@@ -34,31 +30,67 @@ class TMarkSet {
   }
   bool Has(unsigned char c) const { return Marked_[c]; }
 
-  // Whether any byte of `text` is marked.
-  bool AnyIn(const char* text, size_t size) const {
-    size_t i = 0;
+  // Copies the `size` bytes at `p`, fewer than 16, to `out`
+  // when none of them is marked, and says whether none was.
+  bool CopyShortIfClear(const char* p, size_t size, char* out) const {
 #if defined(__SSE2__)
-    for (; i + 16 <= size; i += 16) {
-      if (Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i))) != 0) return true;
+    // Two loads that overlap cover the piece, and fill the vector with its
+    // bytes alone; two stores write it back the same way.
+    if (size >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, p, 8);
+      std::memcpy(&tail, p + size - 8, 8);
+      if (Hits(_mm_set_epi64x(static_cast<int64_t>(tail), static_cast<int64_t>(head))) != 0) {
+        return false;
+      }
+      std::memcpy(out, &head, 8);
+      std::memcpy(out + size - 8, &tail, 8);
+      return true;
     }
+    if (size >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, p, 4);
+      std::memcpy(&tail, p + size - 4, 4);
+      const auto h = static_cast<int>(head), t = static_cast<int>(tail);
+      if (Hits(_mm_set_epi32(t, h, t, h)) != 0) return false;
+      std::memcpy(out, &head, 4);
+      std::memcpy(out + size - 4, &tail, 4);
+      return true;
+    }
+    if (size == 0) return true;
+    // One to three bytes: the first, the middle and the last are all of them.
+    const char first = p[0], middle = p[size / 2], last = p[size - 1];
+    if (Hits(_mm_setr_epi8(first, middle, last, first, middle, last, first, middle, last, first,
+                           middle, last, first, middle, last, first)) != 0) {
+      return false;
+    }
+    out[0] = first;
+    out[size / 2] = middle;
+    out[size - 1] = last;
+    return true;
+#else
+    for (size_t i = 0; i < size; ++i) {
+      if (Marked_[static_cast<unsigned char>(p[i])]) return false;
+    }
+    if (size > 0) std::memcpy(out, p, size);
+    return true;
 #endif
-    for (; i < size; ++i) {
-      if (Marked_[static_cast<unsigned char>(text[i])]) return true;
-    }
-    return false;
   }
 
   // Copies the 16 bytes at `p` to `out` and returns which of them are marked,
-  // one bit for each, the lowest for p[0]. Only with kWide.
+  // one bit for each, the lowest for p[0].
   uint32_t Copy16(const char* p, char* out) const {
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
     return Hits(bytes);
 #else
-    (void)p;
-    (void)out;
-    return 0;
+    std::memcpy(out, p, 16);
+    uint32_t marked = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+      if (Marked_[static_cast<unsigned char>(p[i])]) marked |= uint32_t{1} << i;
+    }
+    return marked;
 #endif
   }
 

@@ -2,12 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "qrl2/csv/escaper.h"
+#include "qrl2/csv/rfc4180_quoter.h"
 
 namespace qrl2 {
 namespace {
+
+// Bytes in a heap block of exactly their size, so that the sanitizers' runs
+// catch a read or write past a value or past the room promised for its output.
+class Exact {
+ public:
+  Exact(const std::string& text, size_t size) : Bytes_(new char[size]), Size_(size) {
+    text.copy(Bytes_.get(), size);
+  }
+  std::string_view View() const { return {Bytes_.get(), Size_}; }
+  char* Data() { return Bytes_.get(); }
+  std::string Upto(const char* end) const {
+    return std::string(Bytes_.get(), static_cast<size_t>(end - Bytes_.get()));
+  }
+
+ private:
+  std::unique_ptr<char[]> Bytes_;
+  size_t Size_;
+};
 
 // The escaping byte by byte, as the rules say it, to hold the fast one to.
 std::string Reference(const std::string& value, char separator) {
@@ -42,10 +63,39 @@ TEST(TMarkSet, EscapesAsByteByByteAtEveryBoundary) {
         std::string twice = value;
         twice.insert(length - at, "\\");
         for (const std::string& v : {value, twice}) {
-          std::string out(TQrl2ParseCSV::MaxEscapedSize(v.size()), '\0');
-          const char* end = TQrl2ParseCSV::EscapeTo(v, out.data(), marks);
-          out.resize(static_cast<size_t>(end - out.data()));
-          ASSERT_EQ(out, Reference(v, ',')) << length << " " << at;
+          const Exact in(v, v.size());
+          Exact out("", TQrl2ParseCSV::MaxEscapedSize(v.size()));
+          const char* end = TQrl2ParseCSV::EscapeTo(in.View(), out.Data(), marks);
+          ASSERT_EQ(out.Upto(end), Reference(v, ',')) << length << " " << at;
+        }
+      }
+    }
+  }
+}
+
+// The same for quoting: each byte that asks for quotes, at every place.
+TEST(TMarkSet, QuotesAsByteByByteAtEveryBoundary) {
+  const TRfc4180Quoter quoter(",");
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string plain(length, 'x');
+    for (const char* special : {"\"", "\r", "\n", ",", ";", "\xFF"}) {
+      for (size_t at = 0; at <= length; ++at) {
+        std::string value = plain;
+        value.insert(at, special);
+        for (const std::string& v : {plain, value}) {
+          const bool quoted = v.find_first_of("\"\r\n,") != std::string::npos;
+          std::string expected = v;
+          if (quoted) {
+            for (size_t q = expected.find('"'); q != std::string::npos;
+                 q = expected.find('"', q + 2)) {
+              expected.insert(q, 1, '"');
+            }
+            expected = '"' + expected + '"';
+          }
+          const Exact in(v, v.size());
+          Exact out("", TRfc4180Quoter::MaxQuotedSize(v.size()));
+          const char* end = quoter.QuoteTo(in.View(), out.Data());
+          ASSERT_EQ(out.Upto(end), expected) << length << " " << at;
         }
       }
     }

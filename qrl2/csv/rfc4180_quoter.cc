@@ -10,18 +10,33 @@ TRfc4180Quoter::TRfc4180Quoter(std::string separator) : Separator_(std::move(sep
   if (Separator_.size() == 1) Quoted_.Add(static_cast<unsigned char>(Separator_[0]));
 }
 
-std::string_view TRfc4180Quoter::Quote(std::string_view value, std::string& scratch) const {
-  const bool needsQuotes =
-      Quoted_.AnyIn(value.data(), value.size()) ||
-      (Separator_.size() > 1 && value.find(Separator_) != std::string_view::npos);
-  if (!needsQuotes) return value;
-  scratch.assign(1, '"');
-  for (char c : value) {
-    if (c == '"') scratch += '"';
-    scratch += c;
+char* TRfc4180Quoter::QuoteTo(std::string_view value, char* out) const {
+  // Most values need no quotes: they are copied as they are looked at, and
+  // only a value found to need them is written again, quoted.
+  if (Separator_.size() <= 1 || value.find(Separator_) == std::string_view::npos) {
+    const char* p = value.data();
+    const char* const end = p + value.size();
+    char* to = out;
+    while (end - p >= 16 && Quoted_.Copy16(p, to) == 0) {
+      p += 16;
+      to += 16;
+    }
+    const auto rest = static_cast<size_t>(end - p);
+    if (rest < 16 && Quoted_.CopyShortIfClear(p, rest, to)) return to + rest;
   }
-  scratch += '"';
-  return scratch;
+  *out++ = '"';
+  for (char c : value) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  return out;
+}
+
+std::string TRfc4180Quoter::Quoted(std::string_view value) const {
+  std::string quoted(MaxQuotedSize(value.size()), '\0');
+  quoted.resize(static_cast<size_t>(QuoteTo(value, quoted.data()) - quoted.data()));
+  return quoted;
 }
 
 }  // namespace qrl2

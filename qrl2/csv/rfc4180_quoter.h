@@ -4,6 +4,7 @@
 #ifndef CVT2CSV_QRL2_CSV_RFC4180_QUOTER_H_
 #define CVT2CSV_QRL2_CSV_RFC4180_QUOTER_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,12 @@ class TRfc4180Quoter {
  public:
   explicit TRfc4180Quoter(std::string separator);
 
-  // `value` itself when it needs no quotes, otherwise the quoted text built in `scratch`.
-  std::string_view Quote(std::string_view value, std::string& scratch) const;
+  // Writes `value` at `out`, in quotes where needed, and returns the end of
+  // what it wrote; `out` has room for MaxQuotedSize(value.size()) bytes.
+  char* QuoteTo(std::string_view value, char* out) const;
+  static size_t MaxQuotedSize(size_t size) { return 2 * size + 2; }
+  // The same, as a string.
+  std::string Quoted(std::string_view value) const;
 
  private:
   std::string Separator_;

@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The separators that the program refuses with --csv.
   if (separator == '"' || separator == '\r' || separator == '\n') return 0;
   const std::string_view value(reinterpret_cast<const char*>(data + 1), size - 1);
-  std::string scratch;
   const qrl2::TRfc4180Quoter quoter(std::string(1, separator));
-  if (ReadField(quoter.Quote(value, scratch), separator) != value) std::abort();
+  if (ReadField(quoter.Quoted(value), separator) != value) std::abort();
   return 0;
 }

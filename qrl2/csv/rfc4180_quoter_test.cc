@@ -21,11 +21,13 @@ TEST(TRfc4180Quoter, QuotesOnlyWhatNeedsIt) {
       {";", "1,5", "1,5"},
       {";", "a;b", "\"a;b\""},
       {"\t", "a\tb", "\"a\tb\""},
+      {"||", "a||b", "\"a||b\""},
+      {"||", "a|b", "a|b"},
+      {"||", "a\"b", "\"a\"\"b\""},
   };
   for (const auto& c : cases) {
     TRfc4180Quoter quoter(c.Separator);
-    std::string scratch;
-    EXPECT_EQ(quoter.Quote(c.Value, scratch), c.Quoted) << c.Value;
+    EXPECT_EQ(quoter.Quoted(c.Value), c.Quoted) << c.Value;
   }
 }
 

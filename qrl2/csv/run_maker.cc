@@ -1,5 +1,9 @@
 #include "qrl2/csv/run_maker.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
 namespace qrl2 {
 
 TRunMaker::TRunMaker(const TQrl2ParseCSV& escaper, const std::string& separator,
@@ -18,31 +22,43 @@ void TRunMaker::MakeRun() {
   }
 }
 
+size_t TRunMaker::RoomFor(size_t size) const {
+  const size_t after = std::max<size_t>(Separator_.size(), 2);
+  // No sum may wrap, where size_t has 32 bits and a value 2 GB.
+  if (size > (SIZE_MAX - after) / 2 - 1) throw std::bad_alloc();
+  return std::max(TQrl2ParseCSV::MaxEscapedSize(size), TRfc4180Quoter::MaxQuotedSize(size)) + after;
+}
+
 void TRunMaker::MakeLine(const TKStringList& values, int32_t record) {
   if (Fields_ == 0) Text.EndLine();
   int32_t j = 0;
   values.ForEach([&](std::string_view value) {
     if (Format_.Charset != nullptr) {
-      Format_.Charset->ToUtf8OrThrow(value, Converted_, [&] {
+      value = Format_.Charset->ToUtf8OrThrow(value, Converted_, [&] {
         return record == 0 ? "Field name " + std::to_string(j + 1)
                            : "Record " + std::to_string(record) + ", field " +
                                  std::string(FieldNames_.View(j));
       });
-      value = Converted_;
     }
-    if (Format_.Rfc4180) {
+    char* out = Text.Reserve(RoomFor(value.size()));
+    if (!Format_.Rfc4180) {
+      out = TQrl2ParseCSV::EscapeTo(value, out, Marks_);
+    } else if (value.empty() && Fields_ == 1) {
       // A lone empty value in quotes, so that readers do not take the line for a blank one.
-      Text.Write(value.empty() && Fields_ == 1 ? std::string_view("\"\"")
-                                               : Quoter_.Quote(value, Scratch_));
+      *out++ = '"';
+      *out++ = '"';
     } else {
-      char* out = Text.Reserve(TQrl2ParseCSV::MaxEscapedSize(value.size()));
-      Text.Commit(TQrl2ParseCSV::EscapeTo(value, out, Marks_));
+      out = Quoter_.QuoteTo(value, out);
     }
     if (j == Fields_ - 1) {
-      Text.EndLine();
+      *out++ = '\r';
+      *out++ = '\n';
+    } else if (Separator_.size() == 1) {
+      *out++ = Separator_[0];
     } else {
-      Text.WriteShort(Separator_);
+      out = std::copy(Separator_.begin(), Separator_.end(), out);
     }
+    Text.Commit(out);
     ++j;
   });
 }

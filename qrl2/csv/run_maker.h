@@ -3,6 +3,7 @@
 #ifndef CVT2CSV_QRL2_CSV_RUN_MAKER_H_
 #define CVT2CSV_QRL2_CSV_RUN_MAKER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ class alignas(128) TRunMaker {
   void MakeLine(const TKStringList& values, int32_t record);
 
  private:
+  // The most bytes a value of `size` bytes takes in either dialect, with the
+  // separator or line end after it. Throws std::bad_alloc past any room.
+  size_t RoomFor(size_t size) const;
+
   const TQrl2ParseCSV::TMarks Marks_;
   const TRfc4180Quoter Quoter_;
   const std::string Separator_;
@@ -42,7 +47,6 @@ class alignas(128) TRunMaker {
   const TKStringList& FieldNames_;
   const int32_t Fields_;
   std::string Converted_;
-  std::string Scratch_;
 };
 
 }  // namespace qrl2
