@@ -53,7 +53,12 @@ inline uint64_t ZeroBytes(uint64_t word) { return (word - kEveryByte) & ~word & 
 // Where the lowest zero byte of `word` is, counted from its low end; 8 when it has none.
 inline size_t FirstZeroByte(uint64_t word) {
   const uint64_t zeros = ZeroBytes(word);
-  return zeros == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+  if (zeros == 0) return 8;
+  if (sizeof(size_t) >= 8) return static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+  // A 32-bit processor counts in halves, without the library's 64-bit count.
+  const auto low = static_cast<uint32_t>(zeros);
+  return low != 0 ? static_cast<size_t>(__builtin_ctz(low)) / 8
+                  : 4 + static_cast<size_t>(__builtin_ctz(static_cast<uint32_t>(zeros >> 32))) / 8;
 }
 
 // The host's own order, found by looking at how it stores 0xFF00.

@@ -8,6 +8,7 @@
 #define CVT2CSV_QRL2_CSV_MARK_SCAN_H_
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,10 +21,20 @@ namespace qrl2 {
 
 class TMarkSet {
  public:
+  // The escaper's CR, LF, backslash and two separators; the quoter's four.
+  static constexpr size_t kMost = 5;
+
+  // At most kMost different bytes.
   void Add(unsigned char c) {
     if (Marked_[c]) return;
+    assert(Count_ < kMost);
     Marked_[c] = true;
 #if defined(__SSE2__)
+    // Slots not yet taken hold the first byte again, so that every look
+    // compares with all of them, without a loop.
+    if (Count_ == 0) {
+      for (__m128i& v : Vectors_) v = _mm_set1_epi8(static_cast<char>(c));
+    }
     Vectors_[Count_] = _mm_set1_epi8(static_cast<char>(c));
 #endif
     ++Count_;
@@ -59,14 +70,15 @@ class TMarkSet {
     }
     if (size == 0) return true;
     // One to three bytes: the first, the middle and the last are all of them.
-    const char first = p[0], middle = p[size / 2], last = p[size - 1];
-    if (Hits(_mm_setr_epi8(first, middle, last, first, middle, last, first, middle, last, first,
-                           middle, last, first, middle, last, first)) != 0) {
-      return false;
-    }
-    out[0] = first;
-    out[size / 2] = middle;
-    out[size - 1] = last;
+    const auto first = static_cast<unsigned char>(p[0]);
+    const auto middle = static_cast<unsigned char>(p[size / 2]);
+    const auto last = static_cast<unsigned char>(p[size - 1]);
+    const uint32_t word =
+        first | uint32_t{middle} << 8 | uint32_t{last} << 16 | uint32_t{first} << 24;
+    if (Hits(_mm_set1_epi32(static_cast<int>(word))) != 0) return false;
+    out[0] = static_cast<char>(first);
+    out[size / 2] = static_cast<char>(middle);
+    out[size - 1] = static_cast<char>(last);
     return true;
 #else
     for (size_t i = 0; i < size; ++i) {
@@ -97,15 +109,16 @@ class TMarkSet {
  private:
 #if defined(__SSE2__)
   uint32_t Hits(__m128i bytes) const {
-    __m128i hits = _mm_setzero_si128();
-    for (size_t m = 0; m < Count_; ++m) {
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, Vectors_[m]));
-    }
+    static_assert(kMost == 5, "one comparison for each byte");
+    const __m128i a =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, Vectors_[0]), _mm_cmpeq_epi8(bytes, Vectors_[1]));
+    const __m128i b =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, Vectors_[2]), _mm_cmpeq_epi8(bytes, Vectors_[3]));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(a, b), _mm_cmpeq_epi8(bytes, Vectors_[4]));
     return static_cast<uint32_t>(_mm_movemask_epi8(hits));
   }
 #endif
 
-  static constexpr size_t kMost = 8;  // CR, LF, backslash, a quote and two separators.
   std::array<bool, 256> Marked_ = {};
 #if defined(__SSE2__)
   __m128i Vectors_[kMost] = {};

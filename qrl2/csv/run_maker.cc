@@ -1,8 +1,6 @@
 #include "qrl2/csv/run_maker.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <new>
 
 namespace qrl2 {
 
@@ -11,6 +9,7 @@ TRunMaker::TRunMaker(const TQrl2ParseCSV& escaper, const std::string& separator,
     : Marks_(escaper.Separator, separator),
       Quoter_(separator),
       Separator_(separator),
+      After_(std::max<size_t>(separator.size(), 2)),
       Format_(format),
       FieldNames_(fieldNames),
       Fields_(fieldNames.Count()) {}
@@ -20,13 +19,6 @@ void TRunMaker::MakeRun() {
   for (size_t i = 0; i < Records.size(); ++i) {
     MakeLine(*Records[i], First + static_cast<int32_t>(i));
   }
-}
-
-size_t TRunMaker::RoomFor(size_t size) const {
-  const size_t after = std::max<size_t>(Separator_.size(), 2);
-  // No sum may wrap, where size_t has 32 bits and a value 2 GB.
-  if (size > (SIZE_MAX - after) / 2 - 1) throw std::bad_alloc();
-  return std::max(TQrl2ParseCSV::MaxEscapedSize(size), TRfc4180Quoter::MaxQuotedSize(size)) + after;
 }
 
 void TRunMaker::MakeLine(const TKStringList& values, int32_t record) {

@@ -3,9 +3,11 @@
 #ifndef CVT2CSV_QRL2_CSV_RUN_MAKER_H_
 #define CVT2CSV_QRL2_CSV_RUN_MAKER_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <new>
 #include <vector>
 
 #include "platform/charset.h"
@@ -37,11 +39,17 @@ class alignas(128) TRunMaker {
  private:
   // The most bytes a value of `size` bytes takes in either dialect, with the
   // separator or line end after it. Throws std::bad_alloc past any room.
-  size_t RoomFor(size_t size) const;
+  size_t RoomFor(size_t size) const {
+    // No sum may wrap, where size_t has 32 bits and a value 2 GB.
+    if (size > (SIZE_MAX - After_) / 2 - 1) throw std::bad_alloc();
+    return std::max(TQrl2ParseCSV::MaxEscapedSize(size), TRfc4180Quoter::MaxQuotedSize(size)) +
+           After_;
+  }
 
   const TQrl2ParseCSV::TMarks Marks_;
   const TRfc4180Quoter Quoter_;
   const std::string Separator_;
+  const size_t After_;  // Room for the separator or the line end.
   const TCsvFormat Format_;
   // Read only for the text of a character-set failure, made on one thread.
   const TKStringList& FieldNames_;

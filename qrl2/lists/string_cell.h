@@ -27,6 +27,28 @@ static_assert(kCellInlineMark == 0xFC000000, "the top byte holds the mark and a 
 
 namespace cell_detail {
 constexpr size_t kLongCell = 255;
+
+// Copies `text` to `to`; a text of 4 to 16 bytes, as most are, in two pieces
+// that overlap, without a call.
+inline void CopyText(unsigned char* to, std::string_view text) {
+  const char* from = text.data();
+  const size_t size = text.size();
+  if (size > 16 || size < 4) {
+    std::memcpy(to, from, size);
+  } else if (size >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  }
+}
 }  // namespace cell_detail
 
 // The string that `data` holds; valid while `data` and its arena are unchanged.
@@ -66,7 +88,7 @@ inline void StoreCell(uint32_t& data, std::string_view value, TKListArena& arena
   } else {
     cell[0] = static_cast<unsigned char>(value.size());
   }
-  std::memcpy(cell + header, value.data(), value.size());
+  cell_detail::CopyText(cell + header, value);
   util::EncodeFixed32LE(word, ref);
 }
 

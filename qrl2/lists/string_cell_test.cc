@@ -13,14 +13,26 @@ std::string Text(size_t length, char seed) {
   return text;
 }
 
-// The boundaries: empty, the last inline length and the first in a cell, and
-// the last length with a one-byte header and the first with a 4-byte one.
+// The boundaries: empty, the last inline length and the first in a cell,
+// the lengths where the copy of a cell's text changes its pieces, and the
+// last length with a one-byte header and the first with a 4-byte one.
 TEST(Cell, EveryBoundaryLengthReadsBackAndIsLaidOutAsDocumented) {
   const struct {
     size_t Length;
     bool Inline;
-  } cases[] = {{0, true},     {1, true},    {kCellInlineMax, true}, {kCellInlineMax + 1, false},
-               {16, false},   {254, false}, {255, false},           {256, false},
+  } cases[] = {{0, true},
+               {1, true},
+               {kCellInlineMax, true},
+               {kCellInlineMax + 1, false},
+               {7, false},
+               {8, false},
+               {9, false},
+               {15, false},
+               {16, false},
+               {17, false},
+               {254, false},
+               {255, false},
+               {256, false},
                {70000, false}};
   TKListArena arena;
   for (const auto& c : cases) {

@@ -160,7 +160,10 @@ TEST(Load, FindsTheFirstZeroByteAtEveryPlaceOfShortAndLongTexts) {
   // a later zero too; no zero when `zero` is the length.
   std::vector<std::string> texts;
   std::vector<std::string> expected;
-  for (size_t length : std::vector<size_t>{1, 7, 8, 9, 16, 17, 64, 65, 100}) {
+  std::vector<size_t> lengths;
+  for (size_t length = 1; length <= 49; ++length) lengths.push_back(length);
+  for (size_t length : {size_t{63}, size_t{64}, size_t{65}, size_t{100}}) lengths.push_back(length);
+  for (size_t length : lengths) {
     for (size_t zero = 0; zero <= length; ++zero) {
       std::string text;
       for (size_t i = 0; i < length; ++i)

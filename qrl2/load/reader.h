@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/files.h"
 #include "util/coding.h"
 
@@ -91,19 +95,44 @@ class TQrl2Reader {
   TError Error() const { return Error_; }
 
  private:
+  // Sixteen bytes at a time where the processor offers it, the last sixteen
+  // overlapping those before; a text shorter than that by the C library.
   static std::string_view UpToZero(const char* text, size_t length) {
+#if defined(__SSE2__)
+    if (length >= 16) {
+      size_t at = 0;
+      for (;; at += 16) {
+        if (at + 16 > length) at = length - 16;
+        const uint32_t zeros = ZerosIn16(text + at);
+        if (zeros != 0) return {text, at + static_cast<size_t>(__builtin_ctz(zeros))};
+        if (at + 16 == length) return {text, length};
+      }
+    }
+#endif
     const void* zero = std::memchr(text, 0, length);
     return {text,
             zero == nullptr ? length : static_cast<size_t>(static_cast<const char*>(zero) - text)};
   }
   // The same for a text of at most 16 bytes with 16 bytes readable from its
-  // start: two words looked at without a loop, since most values are short.
+  // start: looked at whole, without a loop, since most values are short.
   static std::string_view ShortUpToZero(const char* text, size_t length) {
+#if defined(__SSE2__)
+    const uint32_t zeros = ZerosIn16(text);
+    const size_t zero = zeros == 0 ? 16 : static_cast<size_t>(__builtin_ctz(zeros));
+#else
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t zero = util::FirstZeroByte(util::DecodeFixed64LE(p));
     if (zero == 8) zero += util::FirstZeroByte(util::DecodeFixed64LE(p + 8));
+#endif
     return {text, zero < length ? zero : length};
   }
+#if defined(__SSE2__)
+  // One bit for each zero byte of the 16 at `p`, the lowest for p[0].
+  static uint32_t ZerosIn16(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+  }
+#endif
   std::string_view ReadStringAfterFill();
   uint16_t ReadWordAsIs();
   int32_t ReadLongAsIs();
