@@ -73,8 +73,10 @@ class TCellText {
   // escapes kept as text.
   template <typename TWhere>
   const std::string& Of(std::string_view bytes, TWhere where) {
-    const std::string_view text = Charset_.ToUtf8OrThrow(bytes, Converted_, where);
-    Utf8_.assign(text.data(), text.size());
+    // The library takes C strings: text left as it is is copied, converted
+    // text is made in place.
+    const std::string_view text = Charset_.ToUtf8OrThrow(bytes, Utf8_, where);
+    if (text.data() != Utf8_.data()) Utf8_.assign(text.data(), text.size());
     if (Utf8_.find('\r') != std::string::npos) Utf8_ = xlsx::WithWorkbookLineBreaks(Utf8_);
     if (Utf8_.find("_x") == std::string::npos) return Utf8_;
     Text_ = xlsx::KeepLiteralEscapes(Utf8_);
@@ -105,7 +107,6 @@ class TCellText {
 
  private:
   platform::TCharset& Charset_;
-  std::string Converted_;
   std::string Utf8_;
   std::string Text_;
 };
