@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times cvt2csv on large generated catalogs against yardsticks, in one run.
 
-For each set of processors (one, two and all, with taskset) it times, on a
+For each set of processors (one, two, five and all, with taskset) it times, on a
 catalog of N records:
 
 - cvt2csv in its plain dialect, and `--csv --charset=CP1252`, the form the
@@ -13,7 +13,8 @@ catalog of N records:
 On all processors it also times the catalog of N/4 records (how time and
 memory grow), the peak memory of a catalog of long memos against that of
 --info on it and of a catalog of empty values against its size, and, when
-the Windows program is built, the same conversions under Wine.
+the Windows program is built, the same conversions under Wine on five
+processors.
 
 Every run writes a new file after a sync: the output is removed first. The
 figures are medians of several runs, and the program's peak resident memory.
@@ -132,8 +133,11 @@ def main():
     program = os.path.join(args.build, "cvt2csv")
     mb = 1e6
 
+    # Five processors too: the targets for many processors and for the Windows
+    # program are set there.
+    many = min(5, available)
     results = [run_processors(args.build, args.work, args.records, args.runs, p)
-               for p in sorted({1, min(2, available), available})]
+               for p in sorted({1, min(2, available), many, available})]
     print(f"{args.records} records, {results[0]['input'] / mb:.1f} MB; medians of {args.runs} "
           f"runs (--xlsx of {max(1, args.runs // 2)})")
     print(f"{'processors':>10} {'plain s':>8} {'csv1252 s':>10} {'--xlsx s':>9} {'dd s':>7} "
@@ -179,11 +183,12 @@ def main():
         # A Wine server that stays between runs, so that no run pays for starting one.
         subprocess.run(["wineserver", "-p"], check=False)
         cvt, _ = prepare(args.build, args.work, args.records)
-        print(f"\nthe Windows program under Wine, {available} processors:")
+        beside = next(r for r in results if r["processors"] == many)
+        print(f"\nthe Windows program under Wine, {many} processors:")
         for name in ("plain", "csv1252"):
             command, output = conversions(args.windows, cvt, args.work, ["wine"])[name]
-            wine = median_of(args.runs, command, output)
-            native = full[name][0]
+            wine = median_of(args.runs, ["taskset", "-c", f"0-{many - 1}", *command], output)
+            native = beside[name][0]
             print(f"  {name:<8} {wine[0]:.3f} s against {native:.3f} s native, "
                   f"peak {wine[1] / mb:.1f} MB")
             checks.append((f"Wine {name} / native", wine[0] / native, "<=", 2.0))

@@ -78,7 +78,7 @@ TEST(TMarkSet, QuotesAsByteByByteAtEveryBoundary) {
   const TRfc4180Quoter quoter(",");
   for (size_t length = 0; length <= 40; ++length) {
     const std::string plain(length, 'x');
-    for (const char* special : {"\"", "\r", "\n", ",", ";", "\xFF"}) {
+    for (const char* special : {"\"", "\"\"", "\"x\"", "\r", "\n", ",", ";", "\xFF"}) {
       for (size_t at = 0; at <= length; ++at) {
         std::string value = plain;
         value.insert(at, special);

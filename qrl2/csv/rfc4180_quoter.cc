@@ -8,6 +8,7 @@ namespace qrl2 {
 TRfc4180Quoter::TRfc4180Quoter(std::string separator) : Separator_(std::move(separator)) {
   for (char c : {'"', '\r', '\n'}) Quoted_.Add(static_cast<unsigned char>(c));
   if (Separator_.size() == 1) Quoted_.Add(static_cast<unsigned char>(Separator_[0]));
+  Quote_.Add('"');
 }
 
 char* TRfc4180Quoter::QuoteTo(std::string_view value, char* out) const {
@@ -24,10 +25,31 @@ char* TRfc4180Quoter::QuoteTo(std::string_view value, char* out) const {
     const auto rest = static_cast<size_t>(end - p);
     if (rest < 16 && Quoted_.CopyShortIfClear(p, rest, to)) return to + rest;
   }
+  // Quoted: sixteen bytes copied at a time, each double quote doubled. Room
+  // for them is there: the output has twice the bytes left of the value.
   *out++ = '"';
-  for (char c : value) {
-    if (c == '"') *out++ = '"';
-    *out++ = c;
+  const char* p = value.data();
+  const char* const end = p + value.size();
+  while (end - p >= 16) {
+    const uint32_t quotes = Quote_.Copy16(p, out);
+    if (quotes == 0) {
+      p += 16;
+      out += 16;
+      continue;
+    }
+    const auto before = static_cast<size_t>(__builtin_ctz(quotes)) + 1;
+    out += before;
+    p += before;
+    *out++ = '"';
+  }
+  const auto rest = static_cast<size_t>(end - p);
+  if (Quote_.CopyShortIfClear(p, rest, out)) {
+    out += rest;
+  } else {
+    for (; p != end; ++p) {
+      if (*p == '"') *out++ = '"';
+      *out++ = *p;
+    }
   }
   *out++ = '"';
   return out;

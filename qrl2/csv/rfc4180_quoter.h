@@ -26,6 +26,7 @@ class TRfc4180Quoter {
  private:
   std::string Separator_;
   TMarkSet Quoted_;  // A double quote, CR, LF and a one-byte separator.
+  TMarkSet Quote_;   // The double quote alone, which is doubled.
 };
 
 }  // namespace qrl2
