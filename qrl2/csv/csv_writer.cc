@@ -36,7 +36,7 @@ void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& 
     file.Write(mine.Text.View());
   }
 
-  TRunQueue queue(records, file, kRunBytes, kFirstRunRecords, kRunRecords);
+  TRunQueue queue(records, file, kRunBytes, kFirstRunRecords, kRunRecords, kMostHelpers + 1);
   // Helpers, one per spare processor up to a few, make and write runs beside
   // this thread. A character set that converts through state of its own
   // keeps to this thread; one made of a table is shared.

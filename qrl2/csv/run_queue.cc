@@ -5,11 +5,12 @@
 namespace qrl2 {
 
 TRunQueue::TRunQueue(const TKBaseList& records, util::TTextFile& output, size_t runBytes,
-                     size_t firstRecords, size_t mostRecords)
+                     size_t firstRecords, size_t mostRecords, size_t mostThreads)
     : Records_(records),
       Output_(output),
       RunBytes_(runBytes),
       MostRecords_(mostRecords),
+      TurnCame_(std::max<size_t>(mostThreads, 1)),
       RunRecords_(firstRecords) {}
 
 void TRunQueue::Work(TRunMaker& maker) {
@@ -30,7 +31,7 @@ void TRunQueue::Stop() {
     std::lock_guard<std::mutex> lock(Mutex_);
     Stopped_ = true;
   }
-  TurnPassed_.notify_all();
+  for (std::condition_variable& turn : TurnCame_) turn.notify_all();
 }
 
 bool TRunQueue::Take(TRunMaker& maker, size_t& place) {
@@ -48,7 +49,7 @@ bool TRunQueue::Take(TRunMaker& maker, size_t& place) {
 
 void TRunQueue::Hand(const TRunMaker& maker, size_t place) {
   std::unique_lock<std::mutex> lock(Mutex_);
-  TurnPassed_.wait(lock, [&] { return Stopped_ || Turn_ == place; });
+  TurnCame_[place % TurnCame_.size()].wait(lock, [&] { return Stopped_ || Turn_ == place; });
   if (Stopped_) return;
   // Only the run whose turn it is writes, so the output needs no lock of its
   // own; the queue's lock is let go meanwhile, for others to take runs.
@@ -58,8 +59,9 @@ void TRunQueue::Hand(const TRunMaker& maker, size_t place) {
   lock.lock();
   RunRecords_ = std::clamp<size_t>(RunBytes_ / perRecord, 1, MostRecords_);
   ++Turn_;
+  std::condition_variable& next = TurnCame_[Turn_ % TurnCame_.size()];
   lock.unlock();
-  TurnPassed_.notify_all();
+  next.notify_one();
 }
 
 }  // namespace qrl2

@@ -1,7 +1,8 @@
 // Hands out the records of a table in runs, in order, to the threads that
 // turn them into text, and passes each run's text to the output in the same
 // order, each thread writing its own run when every earlier one is written.
-// No thread waits for the others except for its turn at the output.
+// No thread waits for the others except for its turn at the output, and a
+// turn passed wakes only the thread whose turn it now is.
 #ifndef CVT2CSV_QRL2_CSV_RUN_QUEUE_H_
 #define CVT2CSV_QRL2_CSV_RUN_QUEUE_H_
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "qrl2/csv/run_maker.h"
 #include "qrl2/lists/record_list.h"
@@ -22,10 +24,11 @@ class TRunQueue {
   // first ones `firstRecords`, later ones sized after the bytes per record so
   // far, so that a table of long memos holds little of its text at a time.
   TRunQueue(const TKBaseList& records, util::TTextFile& output, size_t runBytes,
-            size_t firstRecords, size_t mostRecords);
+            size_t firstRecords, size_t mostRecords, size_t mostThreads);
 
   // Makes and writes runs with `maker` until every record is written or the
-  // queue is stopped. On an exception, stops the queue and throws it.
+  // queue is stopped; on at most `mostThreads` threads at once. On an
+  // exception, stops the queue and throws it.
   void Work(TRunMaker& maker);
   // Makes every Work return after the run in hand, writing nothing more.
   void Stop();
@@ -42,7 +45,10 @@ class TRunQueue {
   const size_t MostRecords_;
 
   std::mutex Mutex_;
-  std::condition_variable TurnPassed_;
+  // A thread holds one run at a time, so the runs waiting for their turn
+  // have places from Turn_ on, fewer than the threads: each waits on the
+  // condition of its place modulo mostThreads, alone.
+  std::vector<std::condition_variable> TurnCame_;
   int32_t NextRecord_ = 0;
   size_t RunRecords_;
   size_t NextPlace_ = 0;

@@ -30,7 +30,7 @@ void Fill(TQrl2& table, int records) {
 std::string Write(TQrl2& table, int threads, size_t runBytes, int failAt = 1 << 30) {
   std::string bytes;
   util::TTextFile file(std::make_unique<TMemoryOutput>(bytes, failAt));
-  TRunQueue queue(table.Records(), file, runBytes, 3, 100);
+  TRunQueue queue(table.Records(), file, runBytes, 3, 100, static_cast<size_t>(threads));
   std::list<TRunMaker> makers;
   std::vector<std::thread> workers;
   std::vector<std::string> failures(static_cast<size_t>(threads));
@@ -57,7 +57,7 @@ TEST(TRunQueue, ManyThreadsWriteTheRunsInOrder) {
   Fill(table, 20000);
   const std::string alone = Write(table, 1, 1000);
   ASSERT_GT(alone.size(), size_t{3} << 20);  // Several buffers of the output.
-  for (int threads : {2, 5}) {
+  for (int threads : {2, 5, 8}) {
     for (size_t runBytes : {size_t{1}, size_t{1000}, size_t{1} << 20}) {
       EXPECT_TRUE(Write(table, threads, runBytes) == alone) << threads << " " << runBytes;
     }
