@@ -34,8 +34,8 @@ uint32_t TKListArena::TakeElsewhere(TStream& stream, size_t size) {
   for (size_t i = 0; i < entries; ++i) ByteChunks_.push_back(memory + i * kByteChunk);
   // A place of its own leaves the current chunk's free part to later pieces.
   if (!ownPlace) {
-    stream.Next = base + lead + size;
-    stream.End = base + kByteChunk;
+    stream.Next = static_cast<uint32_t>(base + lead + size);
+    stream.End = static_cast<uint32_t>(base + kByteChunk);
   }
   return static_cast<uint32_t>(base + lead);
 }

@@ -92,17 +92,20 @@ class TKListArena {
   static constexpr uint32_t kByteReferences = 0xFC000000;
 
  private:
-  // The free part of the current chunk of one kind of piece; none at first.
+  // The free part of the current chunk of one kind of piece, as references;
+  // none at first. Both stay at most kByteReferences, so that aligning Next
+  // cannot wrap: 32-bit sums, which a 32-bit processor makes in one step.
   struct TStream {
-    uint64_t Next = 1;
-    uint64_t End = 0;
+    uint32_t Next = 1;
+    uint32_t End = 0;
   };
 
   uint32_t Take(TStream& stream, size_t size, size_t align) {
-    const uint64_t start = (stream.Next + align - 1) & ~uint64_t{align - 1};
+    const uint32_t start =
+        (stream.Next + static_cast<uint32_t>(align) - 1) & ~static_cast<uint32_t>(align - 1);
     if (start <= stream.End && size <= stream.End - start) {
-      stream.Next = start + size;
-      return static_cast<uint32_t>(start);
+      stream.Next = start + static_cast<uint32_t>(size);
+      return start;
     }
     return TakeElsewhere(stream, size);
   }
