@@ -28,13 +28,23 @@ static_assert(kCellInlineMark == 0xFC000000, "the top byte holds the mark and a 
 namespace cell_detail {
 constexpr size_t kLongCell = 255;
 
-// Copies `text` to `to`; a text of 4 to 16 bytes, as most are, in two pieces
-// that overlap, without a call.
+// Copies `text` to `to`; a text of 4 to 256 bytes, as nearly all are, in
+// pieces of 4, 8 or 16 bytes, the last overlapping those before, without a
+// call: a call costs more than such a copy, and some C libraries copy short
+// pieces a byte at a time.
 inline void CopyText(unsigned char* to, std::string_view text) {
   const char* from = text.data();
   const size_t size = text.size();
-  if (size > 16 || size < 4) {
+  if (size > 256 || size < 4) {
     std::memcpy(to, from, size);
+  } else if (size > 16) {
+    unsigned char piece[16];
+    for (size_t at = 0; at + 16 < size; at += 16) {
+      std::memcpy(piece, from + at, 16);
+      std::memcpy(to + at, piece, 16);
+    }
+    std::memcpy(piece, from + size - 16, 16);
+    std::memcpy(to + size - 16, piece, 16);
   } else if (size >= 8) {
     uint64_t head, tail;
     std::memcpy(&head, from, 8);

@@ -30,9 +30,12 @@ TEST(Cell, EveryBoundaryLengthReadsBackAndIsLaidOutAsDocumented) {
                {15, false},
                {16, false},
                {17, false},
+               {32, false},
+               {33, false},
                {254, false},
                {255, false},
                {256, false},
+               {257, false},
                {70000, false}};
   TKListArena arena;
   for (const auto& c : cases) {
