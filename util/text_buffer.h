@@ -25,15 +25,7 @@ class TTextBuffer {
     std::memcpy(Reserve(bytes.size()), bytes.data(), bytes.size());
     Size_ += bytes.size();
   }
-  // A separator or a line end, without a call for one or two bytes.
-  void WriteShort(std::string_view bytes) {
-    if (bytes.size() > 2) return Write(bytes);
-    char* out = Reserve(2);
-    if (bytes.size() > 0) out[0] = bytes[0];
-    if (bytes.size() > 1) out[1] = bytes[1];
-    Size_ += bytes.size();
-  }
-  void EndLine() { WriteShort("\r\n"); }
+  void EndLine() { Write("\r\n"); }
   std::string_view View() const { return {Data_.get(), Size_}; }
   void Clear() { Size_ = 0; }
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/charset.h"
