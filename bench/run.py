@@ -17,7 +17,9 @@ the Windows program is built, the same conversions under Wine on five
 processors.
 
 Every run writes a new file after a sync: the output is removed first. The
-figures are medians of several runs, and the program's peak resident memory.
+figures are medians of several rounds, each running every command measured
+side by side once, so that the machine's drift over minutes touches the
+ratios little, and the program's peak resident memory.
 
     python3 bench/run.py [--records 1000000] [--runs 5] [--work DIR] [--windows EXE]
 """
@@ -66,6 +68,25 @@ def median_of(runs, command, output, to_stdout=False):
     return statistics.median(s[0] for s in samples), max(s[1] for s in samples)
 
 
+def paired_medians(runs, commands):
+    """Medians of runs taken in rounds, each round running every command once.
+
+    The machine's speed drifts over minutes; a ratio of two commands measured
+    in the same rounds drifts far less than one of medians taken apart.
+    `commands` maps a name to (command, output, to_stdout, rounds); a command
+    with fewer rounds than `runs` runs in the first ones only.
+    """
+    for command, output, to_stdout, _ in commands.values():
+        measure(command, output, to_stdout)  # Warms the page cache and the program.
+    samples = {name: [] for name in commands}
+    for round_ in range(runs):
+        for name, (command, output, to_stdout, rounds) in commands.items():
+            if round_ < rounds:
+                samples[name].append(measure(command, output, to_stdout))
+    return {name: (statistics.median(s[0] for s in taken), max(s[1] for s in taken))
+            for name, taken in samples.items()}
+
+
 def make_kind(build_dir, work, records, kind):
     """A catalog of one of make_catalog's other kinds, without its SQLite copy."""
     cvt = os.path.join(work, f"{kind}_{records}.cvt")
@@ -106,15 +127,16 @@ def run_processors(build_dir, work, records, runs, processors):
     pin = ["taskset", "-c", f"0-{processors - 1}"]
     out = os.path.join(work, "out.csv")
     result = {"records": records, "input": os.path.getsize(cvt), "processors": processors}
+    commands = {}
     for name, (command, output) in conversions(os.path.join(build_dir, "cvt2csv"), cvt,
                                                work).items():
         # A workbook takes seconds: fewer runs keep the whole benchmark short.
-        result[name] = median_of(runs if name != "xlsx" else max(1, runs // 2), pin + command,
-                                 output)
-    result["dd"] = median_of(runs, pin + ["dd", f"if={cvt}", f"of={out}", "bs=1M", "status=none"],
-                             out)
-    result["sqlite3"] = median_of(runs, pin + ["sqlite3", "-csv", db, "SELECT * FROM movies"], out,
-                                  to_stdout=True)
+        commands[name] = (pin + command, output, False, runs if name != "xlsx" else
+                          max(1, runs // 2))
+    commands["dd"] = (pin + ["dd", f"if={cvt}", f"of={out}", "bs=1M", "status=none"], out, False,
+                      runs)
+    commands["sqlite3"] = (pin + ["sqlite3", "-csv", db, "SELECT * FROM movies"], out, True, runs)
+    result.update(paired_medians(runs, commands))
     return result
 
 
@@ -183,12 +205,18 @@ def main():
         # A Wine server that stays between runs, so that no run pays for starting one.
         subprocess.run(["wineserver", "-p"], check=False)
         cvt, _ = prepare(args.build, args.work, args.records)
-        beside = next(r for r in results if r["processors"] == many)
         print(f"\nthe Windows program under Wine, {many} processors:")
+        pin = ["taskset", "-c", f"0-{many - 1}"]
+        commands = {}
         for name in ("plain", "csv1252"):
             command, output = conversions(args.windows, cvt, args.work, ["wine"])[name]
-            wine = median_of(args.runs, ["taskset", "-c", f"0-{many - 1}", *command], output)
-            native = beside[name][0]
+            commands["wine " + name] = (pin + command, output, False, args.runs)
+            command, output = conversions(program, cvt, args.work)[name]
+            commands[name] = (pin + command, output, False, args.runs)
+        paired = paired_medians(args.runs, commands)
+        for name in ("plain", "csv1252"):
+            wine = paired["wine " + name]
+            native = paired[name][0]
             print(f"  {name:<8} {wine[0]:.3f} s against {native:.3f} s native, "
                   f"peak {wine[1] / mb:.1f} MB")
             checks.append((f"Wine {name} / native", wine[0] / native, "<=", 2.0))
