@@ -180,10 +180,13 @@ def main():
             (f"{p} cpu: sqlite3 / csv1252", r["sqlite3"][0] / r["csv1252"][0], ">=", 5.0),
         ]
     full = results[-1]
-    small_cvt, _ = prepare(args.build, args.work, args.records // 4)
-    small = median_of(args.runs, [program, small_cvt, os.path.join(args.work, "out.csv")],
-                      os.path.join(args.work, "out.csv"))
     out = os.path.join(args.work, "out.csv")
+    # The catalog and one of a quarter of its records, in the same rounds.
+    cvt, _ = prepare(args.build, args.work, args.records)
+    small_cvt, _ = prepare(args.build, args.work, args.records // 4)
+    growth = paired_medians(args.runs, {"full": ([program, cvt, out], out, False, args.runs),
+                                        "small": ([program, small_cvt, out], out, False,
+                                                  args.runs)})
     # Long memos: converting should need little more than holding the table.
     memos = make_kind(args.build, args.work, 3000, "memos")
     memos_info = median_of(args.runs, [program, "--info", memos], out)
@@ -191,11 +194,11 @@ def main():
     # Records of one empty value: what each record costs the table.
     empty = make_kind(args.build, args.work, 2500000, "empty")
     empty_csv = median_of(args.runs, [program, empty, out], out)
-    t, rss = full["plain"]
+    rss = full["plain"][1]
     checks += [
         ("peak RSS / input size", rss / full["input"], "<=", 2.0),
-        ("time growth, N/4 -> N", t / small[0], "<=", 4.3),
-        ("memory growth, N/4 -> N", rss / small[1], "<=", 4.3),
+        ("time growth, N/4 -> N", growth["full"][0] / growth["small"][0], "<=", 4.3),
+        ("memory growth, N/4 -> N", growth["full"][1] / growth["small"][1], "<=", 4.3),
         ("memos: RSS / --info RSS", memos_csv[1] / memos_info[1], "<=", 1.3),
         ("empty values: RSS / input", empty_csv[1] / os.path.getsize(empty), "<=", 8.0),
     ]
