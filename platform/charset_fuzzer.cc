@@ -91,6 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!IsUtf8(utf8)) std::abort();
+  // The form the writers use, which leaves some texts as they are, gives the same.
+  std::string scratch;
+  try {
+    if (charset->ToUtf8OrThrow(text, scratch, [] { return std::string(); }) != utf8) std::abort();
+  } catch (const platform::TCharsetError&) {
+    if (utf8.find('\0') == std::string::npos) std::abort();
+  }
   if (page.RoundTrip && FromUtf8(page.Name, utf8) != text) std::abort();
   return 0;
 }
