@@ -210,16 +210,20 @@ def main():
         cvt, _ = prepare(args.build, args.work, args.records)
         print(f"\nthe Windows program under Wine, {many} processors:")
         pin = ["taskset", "-c", f"0-{many - 1}"]
-        commands = {}
+        # Each program in a block of its own, not in shared rounds: a run
+        # after one that took huge pages pays for the kernel's splitting
+        # them, and only the native program takes them.
+        wine_commands, native_commands = {}, {}
         for name in ("plain", "csv1252"):
             command, output = conversions(args.windows, cvt, args.work, ["wine"])[name]
-            commands["wine " + name] = (pin + command, output, False, args.runs)
+            wine_commands[name] = (pin + command, output, False, args.runs)
             command, output = conversions(program, cvt, args.work)[name]
-            commands[name] = (pin + command, output, False, args.runs)
-        paired = paired_medians(args.runs, commands)
+            native_commands[name] = (pin + command, output, False, args.runs)
+        wine_medians = paired_medians(args.runs, wine_commands)
+        native_medians = paired_medians(args.runs, native_commands)
         for name in ("plain", "csv1252"):
-            wine = paired["wine " + name]
-            native = paired[name][0]
+            wine = wine_medians[name]
+            native = native_medians[name][0]
             print(f"  {name:<8} {wine[0]:.3f} s against {native:.3f} s native, "
                   f"peak {wine[1] / mb:.1f} MB")
             checks.append((f"Wine {name} / native", wine[0] / native, "<=", 2.0))
