@@ -41,15 +41,32 @@ def build(build_dir):
                     "cvt2csv", "make_catalog"], check=True, stdout=subprocess.DEVNULL)
 
 
+def compact_memory():
+    """Has the kernel gather free memory into huge pages, where it lets us.
+
+    The native program takes its table in huge pages; after a run that left
+    memory in pieces, the kernel must first gather them, and a conversion
+    took anything from 0.09 s to 0.22 s by what ran before it. Gathering them
+    before each run measures the program, not that history.
+    """
+    try:
+        with open("/proc/sys/vm/compact_memory", "w") as knob:
+            knob.write("1")
+    except OSError:
+        pass
+
+
 def measure(command, output, to_stdout=False):
     """Wall time in seconds and peak resident memory in bytes of one run.
 
-    The output file is removed first and the disk synced, so that no run pays
-    for what the one before wrote, and every tool writes a new file.
+    The output file is removed first, the disk synced and free memory
+    compacted, so that no run pays for what the one before did, and every
+    tool writes a new file.
     """
     if os.path.exists(output):
         os.remove(output)
     os.sync()
+    compact_memory()
     out = open(output, "wb") if to_stdout else subprocess.DEVNULL
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
