@@ -7,7 +7,6 @@
 
 #include "qrl2/load/record_layout.h"
 #include "qrl2/qrl2.h"
-#include "util/coding.h"
 #include "util/worker_thread.h"
 
 namespace qrl2 {
@@ -35,11 +34,6 @@ struct TFill {
   const std::vector<size_t>& Kept;
   bool LowFirst;
 };
-
-uint32_t LengthAt(const char* p, bool lowFirst) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
-  return lowFirst ? util::DecodeFixed32LE(b) : util::DecodeFixed32BE(b);
-}
 
 // Gives each record of `batch` its values. The batch's lengths were checked
 // as it was cut.

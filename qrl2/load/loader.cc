@@ -11,7 +11,6 @@
 #include "qrl2/load/reader.h"
 #include "qrl2/load/record_layout.h"
 #include "qrl2/qrl2.h"
-#include "util/coding.h"
 #include "util/memory_source.h"
 
 namespace qrl2 {
@@ -55,8 +54,7 @@ void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans
     size_t field = 0;
     table.AddRecordOf([&](int32_t) {
       for (;;) {
-        const auto* b = reinterpret_cast<const unsigned char*>(p);
-        const uint32_t length = lowFirst ? util::DecodeFixed32LE(b) : util::DecodeFixed32BE(b);
+        const uint32_t length = LengthAt(p, lowFirst);
         const char* text = p + kLengthSize;
         p = text + length;
         if (fieldOf[field++] != 0) {

@@ -111,7 +111,7 @@ bool TQrl2Reader::CanHold(int64_t count, int64_t itemSize) {
 std::string_view TQrl2Reader::ReadStringAfterFill() {
   const unsigned char* b = Take(4);
   if (b == nullptr) return {};
-  uint32_t length = LengthsLowFirst_ ? util::DecodeFixed32LE(b) : util::DecodeFixed32BE(b);
+  uint32_t length = LengthAt(b, LengthsLowFirst_);
   return ReadText(static_cast<int32_t>(length));
 }
 

@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/files.h"
+#include "qrl2/load/record_layout.h"
 #include "util/coding.h"
 
 namespace qrl2 {
@@ -58,8 +59,7 @@ class TQrl2Reader {
     // The common case: the length and the whole text are in the buffer already.
     if (Error_ == TError::None && End_ - Begin_ >= 4) {
       const unsigned char* b = reinterpret_cast<const unsigned char*>(Buffer_.get()) + Begin_;
-      const uint32_t length =
-          LengthsLowFirst_ ? util::DecodeFixed32LE(b) : util::DecodeFixed32BE(b);
+      const uint32_t length = LengthAt(b, LengthsLowFirst_);
       const size_t readable = End_ - Begin_ - 4;
       if (length <= readable) {
         Begin_ += 4 + length;

@@ -4,6 +4,9 @@
 #define CVT2CSV_QRL2_LOAD_RECORD_LAYOUT_H_
 
 #include <cstddef>
+#include <cstdint>
+
+#include "util/coding.h"
 
 namespace qrl2 {
 
@@ -13,6 +16,13 @@ constexpr size_t kLengthSize = 4;
 constexpr size_t kFieldTypeSize = 1;
 // Each record begins with bytes that hold nothing the table keeps.
 constexpr size_t kRecordPrefixSize = 4;
+
+// The string length at `p`, in the order the file keeps its lengths: low
+// byte first, or high byte first.
+inline uint32_t LengthAt(const void* p, bool lowFirst) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  return lowFirst ? util::DecodeFixed32LE(b) : util::DecodeFixed32BE(b);
+}
 
 }  // namespace qrl2
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "qrl2/load/record_layout.h"
-#include "util/coding.h"
 
 namespace qrl2 {
 namespace {
@@ -22,8 +21,7 @@ class TRecordReader {
     size_t pos = at + kRecordPrefixSize;
     for (size_t f = 0; f < FieldCount_; ++f) {
       if (size - pos < kLengthSize) return TRead::Cut;
-      const auto* p = reinterpret_cast<const unsigned char*>(Bytes_.data() + pos);
-      const uint32_t length = LowFirst_ ? util::DecodeFixed32LE(p) : util::DecodeFixed32BE(p);
+      const uint32_t length = LengthAt(Bytes_.data() + pos, LowFirst_);
       pos += kLengthSize;
       if (static_cast<int32_t>(length) < 0 || static_cast<int64_t>(length) > FileSize_) {
         return TRead::BadLength;
