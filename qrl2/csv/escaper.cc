@@ -1,7 +1,5 @@
 #include "qrl2/csv/escaper.h"
 
-#include <cstdint>
-
 namespace qrl2 {
 namespace {
 
@@ -30,40 +28,16 @@ std::string TQrl2ParseCSV::EscapeValue(std::string_view value,
 
 char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out, const TMarks& marks) {
   const char* const begin = value.data();
-  const char* const end = begin + value.size();
-  const char* p = begin;
-  auto mark = [&](const char* at) {
-    const char c = *at;
-    if (c == '\n' && at != begin && at[-1] == '\r')
-      return;  // A CR LF pair gives one mark, its CR's.
-    *out++ = '\\';
-    *out++ = c == '\r' || c == '\n' ? 'n' : c;
-  };
-  // Sixteen bytes copied at a time, room for them being there: the output
-  // has twice the bytes left of the value.
-  while (end - p >= 16) {
-    const uint32_t marked = marks.Set().Copy16(p, out);
-    if (marked == 0) {
-      p += 16;
-      out += 16;
-      continue;
-    }
-    const auto before = static_cast<size_t>(__builtin_ctz(marked));
-    out += before;
-    p += before;
-    mark(p++);
-  }
-  const auto rest = static_cast<size_t>(end - p);
-  if (marks.Set().CopyShortIfClear(p, rest, out)) return out + rest;
-  // The few bytes left hold a mark.
-  for (; p != end; ++p) {
-    if (marks.Has(static_cast<unsigned char>(*p))) {
-      mark(p);
-    } else {
-      *out++ = *p;
-    }
-  }
-  return out;
+  return marks.Set().CopyMarked(begin, begin + value.size(), out,
+                                [begin](const char* at, char* to) {
+                                  const char c = *at;
+                                  if (c == '\n' && at != begin && at[-1] == '\r') {
+                                    return to;  // A CR LF pair gives one mark, its CR's.
+                                  }
+                                  *to++ = '\\';
+                                  *to++ = c == '\r' || c == '\n' ? 'n' : c;
+                                  return to;
+                                });
 }
 
 }  // namespace qrl2

@@ -89,6 +89,36 @@ class TMarkSet {
 #endif
   }
 
+  // Copies [p, end) to `out`, each marked byte through `mark(at, out)`,
+  // which writes at most two bytes for the byte at `at` and returns the end
+  // of what it wrote; returns the end of the copy. `out` has room for twice
+  // the bytes of [p, end): sixteen bytes go at a time, room being there.
+  template <typename TMark>
+  char* CopyMarked(const char* p, const char* end, char* out, TMark mark) const {
+    while (end - p >= 16) {
+      const uint32_t marked = Copy16(p, out);
+      if (marked == 0) {
+        p += 16;
+        out += 16;
+        continue;
+      }
+      const auto before = static_cast<size_t>(__builtin_ctz(marked));
+      out = mark(p + before, out + before);
+      p += before + 1;
+    }
+    const auto rest = static_cast<size_t>(end - p);
+    if (CopyShortIfClear(p, rest, out)) return out + rest;
+    // The few bytes left hold a mark.
+    for (; p != end; ++p) {
+      if (Has(static_cast<unsigned char>(*p))) {
+        out = mark(p, out);
+      } else {
+        *out++ = *p;
+      }
+    }
+    return out;
+  }
+
   // Copies the 16 bytes at `p` to `out` and returns which of them are marked,
   // one bit for each, the lowest for p[0].
   uint32_t Copy16(const char* p, char* out) const {

@@ -25,32 +25,14 @@ char* TRfc4180Quoter::QuoteTo(std::string_view value, char* out) const {
     const auto rest = static_cast<size_t>(end - p);
     if (rest < 16 && Quoted_.CopyShortIfClear(p, rest, to)) return to + rest;
   }
-  // Quoted: sixteen bytes copied at a time, each double quote doubled. Room
-  // for them is there: the output has twice the bytes left of the value.
+  // Quoted, each double quote doubled.
   *out++ = '"';
-  const char* p = value.data();
-  const char* const end = p + value.size();
-  while (end - p >= 16) {
-    const uint32_t quotes = Quote_.Copy16(p, out);
-    if (quotes == 0) {
-      p += 16;
-      out += 16;
-      continue;
-    }
-    const auto before = static_cast<size_t>(__builtin_ctz(quotes)) + 1;
-    out += before;
-    p += before;
-    *out++ = '"';
-  }
-  const auto rest = static_cast<size_t>(end - p);
-  if (Quote_.CopyShortIfClear(p, rest, out)) {
-    out += rest;
-  } else {
-    for (; p != end; ++p) {
-      if (*p == '"') *out++ = '"';
-      *out++ = *p;
-    }
-  }
+  out =
+      Quote_.CopyMarked(value.data(), value.data() + value.size(), out, [](const char*, char* to) {
+        *to++ = '"';
+        *to++ = '"';
+        return to;
+      });
   *out++ = '"';
   return out;
 }
