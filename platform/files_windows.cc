@@ -215,11 +215,12 @@ bool FileExists(const std::string& name) {
 }
 
 TCreateFailure WhyCannotCreate(const std::string& name) {
-  const DWORD attributes = ::GetFileAttributesW(WidePath(name).c_str());
+  const std::wstring wide = WidePath(name);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return TCreateFailure::IsFolder;
   }
-  HANDLE existing = ::CreateFileW(WidePath(name).c_str(), GENERIC_WRITE,
+  HANDLE existing = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing != INVALID_HANDLE_VALUE) {
