@@ -7,7 +7,6 @@
 #include "cvt2csv/outcomes.h"
 #include "platform/charset.h"
 #include "platform/files.h"
-#include "platform/system.h"
 #include "qrl2/qrl2.h"
 
 namespace cvt2csv {
@@ -35,8 +34,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
     console.Line(file + ": not a catalog; it is left as it is.");
     return kExitFailure;
   }
-  const size_t slash = file.find_last_of(platform::kWindows ? "\\/" : "/");
-  const std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+  const std::string folder = platform::FolderOf(file);
   const std::string name = file.substr(folder.size());
   const size_t dot = name.rfind('.');
   std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);

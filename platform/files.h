@@ -94,6 +94,8 @@ bool FileExists(const std::string& name);
 // Where dropped catalogs' outputs go when their own folder will not do: the
 // user's documents folder, ending in a separator; empty when there is none.
 std::string DocumentsFolder();
+// The folder part of `path`, with its separator; empty for none.
+std::string FolderOf(const std::string& path);
 // Whether new files can be made in `folder` (a name ending in a separator,
 // or empty for the current folder): a read-only share or disc takes none.
 bool CanCreateFilesIn(const std::string& folder);

@@ -18,6 +18,12 @@
 #include "platform/temporary_name.h"
 
 namespace platform {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 namespace {
 
 class TPosixInputFile : public TByteSource {
@@ -117,11 +123,6 @@ class TPosixOutputFile : public TOutputFile {
   std::unique_ptr<TStaging> Staging_;
   bool Replace_;
 };
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
 
 // The file that `name` stands for: the target of a symbolic link, followed
 // through every link even when the last one dangles, so that the links stay

@@ -15,6 +15,12 @@
 #include "platform/wide_windows.h"
 
 namespace platform {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 namespace {
 
 class TWindowsInputFile : public TByteSource {
@@ -119,12 +125,6 @@ class TWindowsOutputFile : public TOutputFile {
   std::unique_ptr<TStaging> Staging_;
   bool Replace_;
 };
-
-// The folder part of `path`, with its separator; empty for none.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
 
 // A new file beside `target`, named after it, created here alone.
 HANDLE CreateBeside(const std::string& target, std::string& path) {
