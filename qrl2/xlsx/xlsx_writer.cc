@@ -226,9 +226,9 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
   TLook look(workbook.get(), fields);
   if (header) {
     for (int32_t j = 0; j < fields; ++j) {
-      const std::string& name =
-          text.Of(names.View(j), [j] { return "Field name " + std::to_string(j + 1); });
-      text.CheckLength([j] { return "Field name " + std::to_string(j + 1); });
+      auto where = [j] { return "Field name " + std::to_string(j + 1); };
+      const std::string& name = text.Of(names.View(j), where);
+      text.CheckLength(where);
       look.Widen(j, text.Width());
       Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j), name.c_str(), look.Bold()));
     }
