@@ -30,7 +30,7 @@ std::string OutputFolder(const std::string& catalogFolder, const TConsole& conso
 
 // Converts one dropped file; returns its exit code.
 int ConvertOne(const std::string& file, platform::TCharset& charset, const TConsole& console) {
-  if (!platform::FileStartsWith(file, "QRL")) {
+  if (!qrl2::TQrl2::LooksLikeCatalog(file)) {
     console.Line(file + ": not a catalog; it is left as it is.");
     return kExitFailure;
   }

@@ -99,7 +99,7 @@ std::string_view OutputRefusal(const std::string& input, const std::string& outp
   if (platform::SameFile(input, output)) {
     return "The output file is the catalog being read: choose another output name.";
   }
-  if (platform::FileStartsWith(output, "QRL")) {
+  if (qrl2::TQrl2::LooksLikeCatalog(output)) {
     return "The output file is a catalog: choose another output name.";
   }
   return {};

@@ -7,6 +7,7 @@
 #include "qrl2/csv/csv_writer.h"
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/load/loader.h"
+#include "qrl2/load/record_layout.h"
 #include "qrl2/xlsx/xlsx_writer.h"
 #include "util/text_file.h"
 
@@ -164,6 +165,10 @@ void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) const {
 }
 
 bool TQrl2::CanSaveToXlsx() { return CanWriteXlsx(); }
+
+bool TQrl2::LooksLikeCatalog(const std::string& fileName) {
+  return platform::FileStartsWith(fileName, kSignature);
+}
 
 bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
   ClearError();

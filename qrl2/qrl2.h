@@ -86,6 +86,8 @@ class TQrl2 {
   void GoLast();
   bool SetValue(int32_t field, std::string_view value);
 
+  // Whether the file `fileName` begins as a database file does.
+  static bool LooksLikeCatalog(const std::string& fileName);
   // Loads the first table of a database file. On false the table keeps its
   // earlier content and ErrorCode/ErrorText say why. With `recover`, records
   // that cannot be read are passed over and the rest loaded (see

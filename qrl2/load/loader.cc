@@ -108,8 +108,8 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   TQrl2Reader in(source, TQrl2Reader::BufferSizeFor(source));
   auto readFailed = [&in]() { return in.Error() != TQrl2Reader::TError::None; };
 
-  const unsigned char* signature = in.Take(3);
-  if (signature == nullptr || std::memcmp(signature, "QRL", 3) != 0) {
+  const unsigned char* signature = in.Take(kSignature.size());
+  if (signature == nullptr || std::memcmp(signature, kSignature.data(), kSignature.size()) != 0) {
     return TErrorCause::NotACatalog;
   }
   in.ReadByte();

@@ -1,15 +1,18 @@
-// The sizes of the parts of a database file's table after its head, which
-// both ways of loading records count with.
+// The signature of a database file and the sizes of the parts of its table
+// after its head, which every way of loading records counts with.
 #ifndef CVT2CSV_QRL2_LOAD_RECORD_LAYOUT_H_
 #define CVT2CSV_QRL2_LOAD_RECORD_LAYOUT_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "util/coding.h"
 
 namespace qrl2 {
 
+// Every database file begins with these bytes.
+constexpr std::string_view kSignature = "QRL";
 // Every string is a 32-bit length, then that many bytes.
 constexpr size_t kLengthSize = 4;
 // A field descriptor is a type byte, then the field's name.
