@@ -24,6 +24,18 @@ inline void EncodeFixed32LE(unsigned char* p, uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// `value` stored as a whole word lies low byte first in memory: on a
+// little-endian host it is `value` itself; both ways, since swapping twice is
+// no change. A word stored whole, unlike one stored byte by byte, does not
+// make the compiler forget what it had read of every other object.
+inline uint32_t AsLittleEndian32(uint32_t value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_bswap32(value);
+#else
+  return value;
+#endif
+}
+
 inline uint32_t DecodeFixed32BE(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }

@@ -14,6 +14,10 @@ TEST(Coding, DecodesBothByteOrders) {
   EXPECT_EQ(DecodeFixed16BE(bytes), 0x0102);
   EXPECT_EQ(DecodeFixed32LE(bytes), 0xFFFE0201u);
   EXPECT_EQ(DecodeFixed32BE(bytes), 0x0102FEFFu);
+  // A word stored whole lies in memory as the bytes stored one by one would.
+  const uint32_t word = AsLittleEndian32(0xFFFE0201u);
+  EXPECT_EQ(std::memcmp(&word, bytes, 4), 0);
+  EXPECT_EQ(AsLittleEndian32(word), 0xFFFE0201u);
 }
 
 TEST(Coding, DecodesShortRunsOfEveryLength) {

@@ -20,6 +20,8 @@ class TTextBuffer {
     return Data_.get() + Size_;
   }
   void Commit(const char* end) { Size_ = static_cast<size_t>(end - Data_.get()); }
+  // The end of the room that the last Reserve gave, which may hold more than was asked.
+  char* RoomEnd() const { return Data_.get() + Capacity_; }
   void Write(std::string_view bytes) {
     if (bytes.empty()) return;
     std::memcpy(Reserve(bytes.size()), bytes.data(), bytes.size());

@@ -23,36 +23,52 @@ void TRunMaker::MakeRun() {
 
 void TRunMaker::MakeLine(const TKStringList& values, int32_t record) {
   if (Fields_ == 0) Text.EndLine();
+  // The settings and the room are held here, not read from members: as far
+  // as the compiler knows, a byte written at `out` could be any of them, and
+  // it would read them all again for every value.
+  platform::TCharset* const charset = Format_.Charset;
+  const bool rfc4180 = Format_.Rfc4180;
+  const bool loneField = Fields_ == 1;
+  const int32_t last = Fields_ - 1;
+  const bool oneByteSeparator = Separator_.size() == 1;
+  const char separator = Separator_[0];
+  char* out = Text.Reserve(0);
+  char* roomEnd = Text.RoomEnd();
   int32_t j = 0;
   values.ForEach([&](std::string_view value) {
-    if (Format_.Charset != nullptr) {
-      value = Format_.Charset->ToUtf8OrThrow(value, Converted_, [&] {
+    if (charset != nullptr) {
+      value = charset->ToUtf8OrThrow(value, Converted_, [this, record, j] {
         return record == 0 ? "Field name " + std::to_string(j + 1)
                            : "Record " + std::to_string(record) + ", field " +
                                  std::string(FieldNames_.View(j));
       });
     }
-    char* out = Text.Reserve(RoomFor(value.size()));
-    if (!Format_.Rfc4180) {
+    const size_t room = RoomFor(value.size());
+    if (static_cast<size_t>(roomEnd - out) < room) {
+      Text.Commit(out);
+      out = Text.Reserve(room);
+      roomEnd = Text.RoomEnd();
+    }
+    if (!rfc4180) {
       out = TQrl2ParseCSV::EscapeTo(value, out, Marks_);
-    } else if (value.empty() && Fields_ == 1) {
+    } else if (value.empty() && loneField) {
       // A lone empty value in quotes, so that readers do not take the line for a blank one.
       *out++ = '"';
       *out++ = '"';
     } else {
       out = Quoter_.QuoteTo(value, out);
     }
-    if (j == Fields_ - 1) {
+    if (j == last) {
       *out++ = '\r';
       *out++ = '\n';
-    } else if (Separator_.size() == 1) {
-      *out++ = Separator_[0];
+    } else if (oneByteSeparator) {
+      *out++ = separator;
     } else {
       out = std::copy(Separator_.begin(), Separator_.end(), out);
     }
-    Text.Commit(out);
     ++j;
   });
+  Text.Commit(out);
 }
 
 }  // namespace qrl2

@@ -63,10 +63,9 @@ inline void CopyText(unsigned char* to, std::string_view text) {
 
 // The string that `data` holds; valid while `data` and its arena are unchanged.
 inline std::string_view CellText(const uint32_t& data, const TKListArena& arena) {
-  const unsigned char* word = reinterpret_cast<const unsigned char*>(&data);
-  const uint32_t ref = util::DecodeFixed32LE(word);
+  const uint32_t ref = util::AsLittleEndian32(data);
   if (ref >= kCellInlineMark) {
-    return {reinterpret_cast<const char*>(word), static_cast<size_t>((ref >> 24) & 3)};
+    return {reinterpret_cast<const char*>(&data), static_cast<size_t>((ref >> 24) & 3)};
   }
   if (ref == 0) return {};
   const unsigned char* cell = arena.Bytes(ref);
@@ -79,12 +78,10 @@ inline std::string_view CellText(const uint32_t& data, const TKListArena& arena)
 // Makes `data` hold `value`, taking a cell from `arena` for a long one. Throws
 // std::bad_alloc, leaving `data` as it was.
 inline void StoreCell(uint32_t& data, std::string_view value, TKListArena& arena) {
-  unsigned char* word = reinterpret_cast<unsigned char*>(&data);
   if (value.size() <= kCellInlineMax) {
     const auto text = static_cast<uint32_t>(
         util::DecodeShortLE(reinterpret_cast<const unsigned char*>(value.data()), value.size()));
-    util::EncodeFixed32LE(
-        word,
+    data = util::AsLittleEndian32(
         value.empty() ? 0 : kCellInlineMark | static_cast<uint32_t>(value.size() << 24) | text);
     return;
   }
@@ -99,7 +96,7 @@ inline void StoreCell(uint32_t& data, std::string_view value, TKListArena& arena
     cell[0] = static_cast<unsigned char>(value.size());
   }
   cell_detail::CopyText(cell + header, value);
-  util::EncodeFixed32LE(word, ref);
+  data = util::AsLittleEndian32(ref);
 }
 
 }  // namespace qrl2
