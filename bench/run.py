@@ -24,6 +24,7 @@ ratios little, and the program's peak resident memory.
     python3 bench/run.py [--records 1000000] [--runs 5] [--work DIR] [--windows EXE]
 """
 import argparse
+import mmap
 import os
 import shutil
 import statistics
@@ -56,17 +57,48 @@ def compact_memory():
         pass
 
 
+# Memory touched and let go before each run (see warm_memory): more than
+# any run measured takes; main raises it for large catalogs.
+WARM_BYTES = 1 << 30
+
+
+def warm_memory():
+    """Touches WARM_BYTES of fresh memory and lets it go again.
+
+    In a virtual machine that hands free memory back to its host (free page
+    reporting, after about two seconds), the first touch of such memory waits
+    for the host: 240 MB took 0.13-0.22 s to fault in where they take 0.011 s
+    once the guest has them, and a conversion on one processor took 0.37 s
+    after a pause of three seconds against 0.27 s without one. On a machine of
+    its own the memory is there; touching it just before each run, for every
+    command alike, measures that case and not how long the previous run took.
+    """
+    # In a child of its own, whose memory goes with it: a child started later
+    # would inherit this process's peak memory, which it reports as its own.
+    child = os.fork()
+    if child == 0:
+        block = mmap.mmap(-1, WARM_BYTES, flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS)
+        try:
+            block.madvise(mmap.MADV_HUGEPAGE)
+        except (AttributeError, OSError):
+            pass
+        block[::mmap.PAGESIZE] = b"\1" * (WARM_BYTES // mmap.PAGESIZE)
+        os._exit(0)
+    os.waitpid(child, 0)
+
+
 def measure(command, output, to_stdout=False):
     """Wall time in seconds and peak resident memory in bytes of one run.
 
-    The output file is removed first, the disk synced and free memory
-    compacted, so that no run pays for what the one before did, and every
-    tool writes a new file.
+    The output file is removed first, the disk synced, free memory compacted
+    and then warmed, so that no run pays for what the one before did, and
+    every tool writes a new file.
     """
     if os.path.exists(output):
         os.remove(output)
     os.sync()
     compact_memory()
+    warm_memory()
     out = open(output, "wb") if to_stdout else subprocess.DEVNULL
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
@@ -175,6 +207,8 @@ def main():
     # Five processors too: the targets for many processors and for the Windows
     # program are set there.
     many = min(5, available)
+    global WARM_BYTES
+    WARM_BYTES = max(WARM_BYTES, 8 * os.path.getsize(prepare(args.build, args.work, args.records)[0]))
     results = [run_processors(args.build, args.work, args.records, args.runs, p)
                for p in sorted({1, min(2, available), many, available})]
     print(f"{args.records} records, {results[0]['input'] / mb:.1f} MB; medians of {args.runs} "
