@@ -45,39 +45,13 @@ std::unique_ptr<TByteTableCharset> TByteTableCharset::From(TCharset& system,
       }
     }
   }
-  table->AsciiAsIs_ = true;
+  bool asciiAsIs = true;
   for (int b = 1; b < 0x80; ++b) {
     const TEntry& entry = table->Table_[static_cast<size_t>(b)];
-    table->AsciiAsIs_ =
-        table->AsciiAsIs_ && entry.Size == 1 && entry.Bytes[0] == static_cast<char>(b);
+    asciiAsIs = asciiAsIs && entry.Size == 1 && entry.Bytes[0] == static_cast<char>(b);
   }
+  table->SetKeepsAscii(asciiAsIs);
   return table;
-}
-
-bool TByteTableCharset::LeavesAsIs(std::string_view text) const {
-  if (!AsciiAsIs_) return false;
-  // Eight bytes at a time, the last eight overlapping those before; a text
-  // shorter than that in pieces that overlap the same way.
-  const char* p = text.data();
-  const size_t size = text.size();
-  uint64_t bits = 0;
-  if (size >= 8) {
-    uint64_t word;
-    for (size_t i = 0; i + 8 < size; i += 8) {
-      std::memcpy(&word, p + i, 8);
-      bits |= word;
-    }
-    std::memcpy(&word, p + size - 8, 8);
-    bits |= word;
-  } else if (size >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, p, 4);
-    std::memcpy(&tail, p + size - 4, 4);
-    bits = head | tail;
-  } else {
-    for (size_t i = 0; i < size; ++i) bits |= static_cast<unsigned char>(p[i]);
-  }
-  return (bits & 0x8080808080808080ull) == 0;
 }
 
 bool TByteTableCharset::ToUtf8(std::string_view text, std::string& out, size_t& badOffset) {
@@ -86,7 +60,7 @@ bool TByteTableCharset::ToUtf8(std::string_view text, std::string& out, size_t& 
   const auto* from = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   for (size_t i = 0; i < size;) {
-    if (AsciiAsIs_) {
+    if (KeepsAscii()) {
       // Eight bytes at a time while none has its high bit set.
       while (i + 8 <= size) {
         uint64_t word;

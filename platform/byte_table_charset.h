@@ -26,7 +26,6 @@ class TByteTableCharset final : public TCharset {
   bool ToUtf8(std::string_view text, std::string& out, size_t& badOffset) override;
   bool SharesAmongThreads() const override { return true; }
   bool MayGiveNul() const override { return false; }
-  bool LeavesAsIs(std::string_view text) const override;
 
  private:
   // A byte's character in UTF-8; Size 0 for a byte without one.
@@ -38,7 +37,6 @@ class TByteTableCharset final : public TCharset {
   explicit TByteTableCharset(const std::string& name) : TCharset(name) {}
 
   std::array<TEntry, 256> Table_;
-  bool AsciiAsIs_ = false;  // Bytes below 0x80 are their own characters.
 };
 
 }  // namespace platform

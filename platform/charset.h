@@ -8,6 +8,8 @@
 #define CVT2CSV_PLATFORM_CHARSET_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,12 +40,10 @@ class TCharset {
   // Whether a text may convert to a NUL character: not where each byte
   // stands for one character, a value holding no zero byte.
   virtual bool MayGiveNul() const { return true; }
-  // Whether `text` is already its own UTF-8 in this page, as ASCII is in a
-  // page that keeps ASCII as it is: then it needs no converting.
-  virtual bool LeavesAsIs(std::string_view text) const {
-    (void)text;
-    return false;
-  }
+  // Whether `text` is already its own UTF-8 in this page: ASCII, in a page
+  // that keeps ASCII as it is. Inline and not virtual, since it is asked of
+  // nearly every value and nearly always true.
+  bool LeavesAsIs(std::string_view text) const { return KeepsAscii_ && IsAscii(text); }
   // `text` in UTF-8: itself where the page leaves it as it is, else converted
   // into `out`. A failure throws TCharsetError, whose text names `where` and
   // the byte; `where` is called only then. A text that converts to a NUL
@@ -61,6 +61,9 @@ class TCharset {
 
  protected:
   explicit TCharset(std::string name) : Name_(std::move(name)) {}
+  // For a page whose bytes below 0x80 are their own characters.
+  void SetKeepsAscii(bool keeps) { KeepsAscii_ = keeps; }
+  bool KeepsAscii() const { return KeepsAscii_; }
   // The system's own converter for `name`, one for each system; null when
   // the system knows no such page.
   static std::unique_ptr<TCharset> OpenSystem(const std::string& name);
@@ -74,7 +77,33 @@ class TCharset {
   std::string Describe(const std::string& where, std::string_view text, size_t offset) const;
   std::string DescribeNul(const std::string& where) const;
 
+  // Eight bytes at a time, the last eight overlapping those before; a text
+  // shorter than that in pieces that overlap the same way.
+  static bool IsAscii(std::string_view text) {
+    const char* p = text.data();
+    const size_t size = text.size();
+    uint64_t bits = 0;
+    if (size >= 8) {
+      uint64_t word;
+      for (size_t i = 0; i + 8 < size; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        bits |= word;
+      }
+      std::memcpy(&word, p + size - 8, 8);
+      bits |= word;
+    } else if (size >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, p, 4);
+      std::memcpy(&tail, p + size - 4, 4);
+      bits = head | tail;
+    } else {
+      for (size_t i = 0; i < size; ++i) bits |= static_cast<unsigned char>(p[i]);
+    }
+    return (bits & 0x8080808080808080ull) == 0;
+  }
+
   std::string Name_;
+  bool KeepsAscii_ = false;
 };
 
 }  // namespace platform
