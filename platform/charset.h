@@ -83,7 +83,7 @@ class TCharset {
     const char* p = text.data();
     const size_t size = text.size();
     uint64_t bits = 0;
-    if (size >= 8) {
+    if (size > 16) {
       uint64_t word;
       for (size_t i = 0; i + 8 < size; i += 8) {
         std::memcpy(&word, p + i, 8);
@@ -91,6 +91,11 @@ class TCharset {
       }
       std::memcpy(&word, p + size - 8, 8);
       bits |= word;
+    } else if (size >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, p, 8);
+      std::memcpy(&tail, p + size - 8, 8);
+      bits = head | tail;
     } else if (size >= 4) {
       uint32_t head, tail;
       std::memcpy(&head, p, 4);

@@ -42,8 +42,10 @@ class TMarkSet {
   bool Has(unsigned char c) const { return Marked_[c]; }
 
   // Copies the `size` bytes at `p`, fewer than 16, to `out`
-  // when none of them is marked, and says whether none was.
-  bool CopyShortIfClear(const char* p, size_t size, char* out) const {
+  // when none of them is marked, and says whether none was. Always inlined:
+  // a call costs as much as the look, and the compiler called it from the quoter.
+  __attribute__((always_inline)) bool CopyShortIfClear(const char* p, size_t size,
+                                                       char* out) const {
 #if defined(__SSE2__)
     // Two loads that overlap cover the piece, and fill the vector with its
     // bytes alone; two stores write it back the same way.
