@@ -32,6 +32,7 @@ void TRunMaker::MakeLine(const TKStringList& values, int32_t record) {
   const int32_t last = Fields_ - 1;
   const bool oneByteSeparator = Separator_.size() == 1;
   const char separator = Separator_[0];
+  const size_t after = After_;
   char* out = Text.Reserve(0);
   char* roomEnd = Text.RoomEnd();
   int32_t j = 0;
@@ -43,7 +44,7 @@ void TRunMaker::MakeLine(const TKStringList& values, int32_t record) {
                                  std::string(FieldNames_.View(j));
       });
     }
-    const size_t room = RoomFor(value.size());
+    const size_t room = RoomFor(value.size(), after);
     if (static_cast<size_t>(roomEnd - out) < room) {
       Text.Commit(out);
       out = Text.Reserve(room);

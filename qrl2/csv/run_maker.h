@@ -38,12 +38,13 @@ class alignas(128) TRunMaker {
 
  private:
   // The most bytes a value of `size` bytes takes in either dialect, with the
-  // separator or line end after it. Throws std::bad_alloc past any room.
-  size_t RoomFor(size_t size) const {
+  // `after` bytes of the separator or line end after it. Throws
+  // std::bad_alloc past any room.
+  static size_t RoomFor(size_t size, size_t after) {
     // No sum may wrap, where size_t has 32 bits and a value 2 GB.
-    if (size > (SIZE_MAX - After_) / 2 - 1) throw std::bad_alloc();
+    if (size > (SIZE_MAX - after) / 2 - 1) throw std::bad_alloc();
     return std::max(TQrl2ParseCSV::MaxEscapedSize(size), TRfc4180Quoter::MaxQuotedSize(size)) +
-           After_;
+           after;
   }
 
   const TQrl2ParseCSV::TMarks Marks_;

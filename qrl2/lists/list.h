@@ -82,9 +82,10 @@ class TKList {
   // writer reads every value once, and several threads read at a time.
   template <class TVisit>
   void ForEachString(TVisit&& visit) const {
+    const TKListArena::TView arena = Arena_->View();
     for (uint32_t ref = First_; ref != 0;) {
-      const TKListNode& node = Arena_->Node(ref);
-      visit(CellText(node.Data, *Arena_));
+      const TKListNode& node = arena.Node(ref);
+      visit(CellText(node.Data, arena));
       ref = node.Next;
     }
   }

@@ -34,10 +34,30 @@ class TKListArena {
   TKListArena(const TKListArena&) = delete;
   TKListArena& operator=(const TKListArena&) = delete;
 
+  // Finds nodes and bytes by their references, for a walk that adds none:
+  // valid until the arena next grows. A copy held in a walk's locals keeps
+  // the chunk tables' addresses in registers, where the arena's own would be
+  // read again after every byte the walk writes.
+  class TView {
+   public:
+    TKListNode& Node(uint32_t ref) const {
+      return NodeChunks_[ref >> kNodeSlotBits][ref & (kNodeSlots - 1)];
+    }
+    unsigned char* Bytes(uint32_t ref) const {
+      return ByteChunks_[ref >> kByteChunkBits] + (ref & (kByteChunk - 1));
+    }
+
+   private:
+    friend class TKListArena;
+    TView(TKListNode* const* nodeChunks, unsigned char* const* byteChunks)
+        : NodeChunks_(nodeChunks), ByteChunks_(byteChunks) {}
+    TKListNode* const* NodeChunks_;
+    unsigned char* const* ByteChunks_;
+  };
+  TView View() const { return TView(NodeChunks_.data(), ByteChunks_.data()); }
+
   // Nodes stay where they are until Reset: a reference into one stays valid.
-  TKListNode& Node(uint32_t ref) const {
-    return NodeChunks_[ref >> kNodeSlotBits][ref & (kNodeSlots - 1)];
-  }
+  TKListNode& Node(uint32_t ref) const { return View().Node(ref); }
   // A fresh node, its fields not set.
   uint32_t NewNode() {
     if ((NextNode_ & (kNodeSlots - 1)) == kNodeChunk) AddNodeChunk();
@@ -53,9 +73,7 @@ class TKListArena {
     return first;
   }
 
-  unsigned char* Bytes(uint32_t ref) const {
-    return ByteChunks_[ref >> kByteChunkBits] + (ref & (kByteChunk - 1));
-  }
+  unsigned char* Bytes(uint32_t ref) const { return View().Bytes(ref); }
   // `size` contiguous bytes aligned to `align` (a power of two, at most 8).
   uint32_t NewBytes(size_t size, size_t align) { return Take(Text_, size, align); }
   // A T made in the arena, never destroyed: Reset takes its memory back.

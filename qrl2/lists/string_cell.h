@@ -62,7 +62,7 @@ inline void CopyText(unsigned char* to, std::string_view text) {
 }  // namespace cell_detail
 
 // The string that `data` holds; valid while `data` and its arena are unchanged.
-inline std::string_view CellText(const uint32_t& data, const TKListArena& arena) {
+inline std::string_view CellText(const uint32_t& data, const TKListArena::TView& arena) {
   const uint32_t ref = util::AsLittleEndian32(data);
   if (ref >= kCellInlineMark) {
     return {reinterpret_cast<const char*>(&data), static_cast<size_t>((ref >> 24) & 3)};
@@ -73,6 +73,9 @@ inline std::string_view CellText(const uint32_t& data, const TKListArena& arena)
     return {reinterpret_cast<const char*>(cell + 1), cell[0]};
   }
   return {reinterpret_cast<const char*>(cell + 5), util::DecodeFixed32LE(cell + 1)};
+}
+inline std::string_view CellText(const uint32_t& data, const TKListArena& arena) {
+  return CellText(data, arena.View());
 }
 
 // Makes `data` hold `value`, taking a cell from `arena` for a long one. Throws
