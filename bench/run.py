@@ -62,8 +62,16 @@ def compact_memory():
 WARM_BYTES = 1 << 30
 
 
-def warm_memory():
-    """Touches WARM_BYTES of fresh memory and lets it go again.
+def processors_of(command):
+    """The processors a command pinned with `taskset -c FIRST-LAST` runs on; None if unpinned."""
+    if command[:2] != ["taskset", "-c"]:
+        return None
+    first, _, last = command[2].partition("-")
+    return set(range(int(first), int(last or first) + 1))
+
+
+def warm_memory(processors=None):
+    """Touches WARM_BYTES of fresh memory on `processors` and lets it go again.
 
     In a virtual machine that hands free memory back to its host (free page
     reporting, after about two seconds), the first touch of such memory waits
@@ -72,11 +80,16 @@ def warm_memory():
     after a pause of three seconds against 0.27 s without one. On a machine of
     its own the memory is there; touching it just before each run, for every
     command alike, measures that case and not how long the previous run took.
+    Touched on the processors the command runs on, whose lists of free pages
+    then hold it: touched elsewhere, a conversion on one processor still took
+    0.29-0.35 s, against 0.23 s.
     """
     # In a child of its own, whose memory goes with it: a child started later
     # would inherit this process's peak memory, which it reports as its own.
     child = os.fork()
     if child == 0:
+        if processors:
+            os.sched_setaffinity(0, processors)
         block = mmap.mmap(-1, WARM_BYTES, flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS)
         try:
             block.madvise(mmap.MADV_HUGEPAGE)
@@ -98,7 +111,7 @@ def measure(command, output, to_stdout=False):
         os.remove(output)
     os.sync()
     compact_memory()
-    warm_memory()
+    warm_memory(processors_of(command))
     out = open(output, "wb") if to_stdout else subprocess.DEVNULL
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
