@@ -80,8 +80,10 @@ class TKList {
   bool SetString(int32_t pos, std::string_view value);
   // Calls `visit` with each string in order, without moving the cursor: a
   // writer reads every value once, and several threads read at a time.
+  // Always inlined, so that the caller's locals that `visit` uses stay in
+  // registers rather than in memory that every byte written may alias.
   template <class TVisit>
-  void ForEachString(TVisit&& visit) const {
+  __attribute__((always_inline)) void ForEachString(TVisit&& visit) const {
     const TKListArena::TView arena = Arena_->View();
     for (uint32_t ref = First_; ref != 0;) {
       const TKListNode& node = arena.Node(ref);

@@ -23,9 +23,10 @@ class TKStringList {
   std::string Get(int32_t index) const { return List_.GetString(Position(index)); }
   // Like Get, without a copy; valid until the list changes.
   std::string_view View(int32_t index) const { return List_.ViewString(Position(index)); }
-  // Calls `visit` with each string in index order; reads without moving the list's cursor.
+  // Calls `visit` with each string in index order; reads without moving the
+  // list's cursor. Always inlined, as TKList::ForEachString is.
   template <class TVisit>
-  void ForEach(TVisit&& visit) const {
+  __attribute__((always_inline)) void ForEach(TVisit&& visit) const {
     List_.ForEachString(visit);
   }
   // Does nothing when out of range.
