@@ -49,6 +49,17 @@ TEST_F(Cvt2CsvWindows, TakesPathsWithDriveLettersAndBackslashes) {
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Title,Year\r\nAlpha\\, the first,1999\r\nBe\\;ta\\n,\r\n");
 }
 
+// Each argument arrives as it was given, whatever spaces, quotes and
+// backslashes the command line holds around it.
+TEST_F(Cvt2CsvWindows, ArgumentsArriveWhole) {
+  fs::create_directories(Dir_ / "a b\\c");
+  WriteFile(Dir_ / "a b\\c" / "in.cvt", ReadFile(Dir_ / "in.cvt"));
+  auto result = Run({"a b\\c\\in.cvt", ".\\a b\\c\\out.csv", "\""});
+  EXPECT_EQ(result.Stdout, kBanner + "Conversion complete.\r\n");
+  EXPECT_EQ(ReadFile(Dir_ / "a b\\c" / "out.csv"),
+            "Title\"Year\r\nAlpha, the first\"1999\r\nBe\\;ta\\n\"\r\n");
+}
+
 TEST_F(Cvt2CsvWindows, MissingFolderOnADriveGetsNoFile) {
   const std::string dir = fs::absolute(Dir_).make_preferred().string();
   auto result = Run({dir + "\\in.cvt", dir + "\\missing\\out.csv"});

@@ -2,7 +2,6 @@
 // After windows.h, which it needs.
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,16 @@
 
 #include "platform/console.h"
 #include "platform/wide_windows.h"
+
+// The C runtime's own splitting of the command line into wide arguments, by
+// the rules every C program on the system follows. It spares the program the
+// shell's library, and the windowing libraries that library loads, whose
+// loading doubled the time the program took to start.
+struct TCrtStartupInfo {
+  int NewMode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcards,
+                              TCrtStartupInfo* info);
 
 namespace platform {
 
@@ -32,10 +41,12 @@ int RunWithArguments(int /*argc*/, char** /*argv*/, int (*run)(int, const char* 
   // The command line as the system holds it, in UTF-16, so that no name is
   // lost to the ANSI code page; the program takes it in UTF-8.
   int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  TCrtStartupInfo info{0};
+  if (__wgetmainargs(&count, &wide, &environment, 0, &info) < 0 || wide == nullptr) count = 0;
   std::vector<std::string> arguments;
   for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i]));
-  ::LocalFree(wide);
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);

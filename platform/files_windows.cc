@@ -243,8 +243,20 @@ TCreateFailure WhyCannotCreate(const std::string& name) {
 }
 
 std::string DocumentsFolder() {
+  // The shell's library is loaded here, from the system's folder, rather than
+  // at start: it brings the windowing libraries with it, whose loading
+  // doubled the time the program took to start. Only dropped catalogs whose
+  // own folder will not do ever need it.
+  using TGetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+  HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (shell == nullptr) return {};
+  const auto getFolderPath = reinterpret_cast<TGetFolderPath>(
+      reinterpret_cast<void*>(::GetProcAddress(shell, "SHGetFolderPathW")));
   wchar_t path[MAX_PATH];
-  if (::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, path) != S_OK) return {};
+  const bool found =
+      getFolderPath != nullptr && getFolderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, path) == S_OK;
+  ::FreeLibrary(shell);
+  if (!found) return {};
   std::string folder = Narrow(path);
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   return folder;
