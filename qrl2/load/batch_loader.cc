@@ -41,6 +41,11 @@ void FillRecords(const TBatch& batch, const TFill& fill) {
   std::vector<std::string_view> values(fill.FieldCount);
   const char* p = batch.Bytes.data();
   const char* const readableEnd = p + batch.RecordsEnd + kSlack;
+  // In locals, captured by value: reached through `fill`, they would be
+  // read again after every node written, four loads in a row for each value.
+  const std::string_view* const read = values.data();
+  const size_t* const kept = fill.Kept.data();
+  const auto keptCount = static_cast<int32_t>(fill.Kept.size());
   for (TKStringList* record : batch.Records) {
     p += kRecordPrefixSize;
     for (std::string_view& value : values) {
@@ -49,8 +54,7 @@ void FillRecords(const TBatch& batch, const TFill& fill) {
       value = TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(readableEnd - text));
       p = text + length;
     }
-    record->AddEach(static_cast<int32_t>(fill.Kept.size()),
-                    [&](int32_t i) { return values[fill.Kept[static_cast<size_t>(i)]]; });
+    record->AddEach(keptCount, [read, kept](int32_t i) { return read[kept[i]]; });
   }
 }
 
@@ -126,10 +130,15 @@ class TBatchCutter {
       pos += kLengthSize;
       if (static_cast<int32_t>(length) < 0) return Fail(TError::BadStringLength);
       const size_t here = filled - pos;
-      if (Unread_ >= 0 && length > static_cast<uint64_t>(Unread_) + here) {
-        return Fail(TError::EndOfFile);
+      // A string within the batch is within the input: the rest of the input
+      // is looked at only for one that goes beyond, keeping this loop short
+      // enough for a 32-bit processor's registers.
+      if (length > here) {
+        if (Unread_ >= 0 && length > static_cast<uint64_t>(Unread_) + here) {
+          return Fail(TError::EndOfFile);
+        }
+        return TStep::Partial;
       }
-      if (length > here) return TStep::Partial;
       pos += length;
     }
     end = pos;
