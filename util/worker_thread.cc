@@ -12,7 +12,7 @@ TWorkerThread::TWorkerThread() : Thread_([this] { Run(); }) {}
 
 TWorkerThread::~TWorkerThread() {
   {
-    std::unique_lock<std::mutex> lock(Mutex_);
+    std::unique_lock<platform::TMutex> lock(Mutex_);
     WaitIdle(lock, false);
     Stopping_ = true;
   }
@@ -20,14 +20,14 @@ TWorkerThread::~TWorkerThread() {
   Thread_.join();
 }
 
-void TWorkerThread::WaitIdle(std::unique_lock<std::mutex>& lock, bool rethrow) {
+void TWorkerThread::WaitIdle(std::unique_lock<platform::TMutex>& lock, bool rethrow) {
   Changed_.wait(lock, [this] { return !Task_; });
   if (rethrow && Failure_) std::rethrow_exception(std::exchange(Failure_, nullptr));
 }
 
 void TWorkerThread::Start(std::function<void()> task) {
   {
-    std::unique_lock<std::mutex> lock(Mutex_);
+    std::unique_lock<platform::TMutex> lock(Mutex_);
     WaitIdle(lock, true);
     Task_ = std::move(task);
   }
@@ -35,12 +35,12 @@ void TWorkerThread::Start(std::function<void()> task) {
 }
 
 void TWorkerThread::Wait() {
-  std::unique_lock<std::mutex> lock(Mutex_);
+  std::unique_lock<platform::TMutex> lock(Mutex_);
   WaitIdle(lock, true);
 }
 
 void TWorkerThread::Run() {
-  std::unique_lock<std::mutex> lock(Mutex_);
+  std::unique_lock<platform::TMutex> lock(Mutex_);
   for (;;) {
     Changed_.wait(lock, [this] { return Task_ || Stopping_; });
     if (!Task_) return;

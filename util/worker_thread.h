@@ -4,13 +4,14 @@
 #ifndef CVT2CSV_UTIL_WORKER_THREAD_H_
 #define CVT2CSV_UTIL_WORKER_THREAD_H_
 
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/sync.h"
 
 namespace util {
 
@@ -31,10 +32,10 @@ class TWorkerThread {
  private:
   void Run();
   // With the lock held: waits until no task is in flight, then throws its exception.
-  void WaitIdle(std::unique_lock<std::mutex>& lock, bool rethrow);
+  void WaitIdle(std::unique_lock<platform::TMutex>& lock, bool rethrow);
 
-  std::mutex Mutex_;
-  std::condition_variable Changed_;
+  platform::TMutex Mutex_;
+  platform::TCondition Changed_;
   std::function<void()> Task_;  // The task in flight, empty when none is.
   bool Stopping_ = false;
   std::exception_ptr Failure_;

@@ -28,16 +28,16 @@ void TRunQueue::Work(TRunMaker& maker) {
 
 void TRunQueue::Stop() {
   {
-    std::lock_guard<std::mutex> lock(Mutex_);
+    std::lock_guard<platform::TMutex> lock(Mutex_);
     Stopped_ = true;
   }
-  for (std::condition_variable& turn : TurnCame_) turn.notify_all();
+  for (platform::TCondition& turn : TurnCame_) turn.notify_all();
 }
 
 bool TRunQueue::Take(TRunMaker& maker, size_t& place) {
   maker.Records.clear();
   maker.Records.reserve(MostRecords_);  // So that nothing below can throw.
-  std::lock_guard<std::mutex> lock(Mutex_);
+  std::lock_guard<platform::TMutex> lock(Mutex_);
   const int32_t count = Records_.Count();
   if (Stopped_ || NextRecord_ >= count) return false;
   maker.First = NextRecord_ + 1;
@@ -48,7 +48,7 @@ bool TRunQueue::Take(TRunMaker& maker, size_t& place) {
 }
 
 void TRunQueue::Hand(const TRunMaker& maker, size_t place) {
-  std::unique_lock<std::mutex> lock(Mutex_);
+  std::unique_lock<platform::TMutex> lock(Mutex_);
   TurnCame_[place % TurnCame_.size()].wait(lock, [&] { return Stopped_ || Turn_ == place; });
   if (Stopped_) return;
   // Only the run whose turn it is writes, so the output needs no lock of its
@@ -59,7 +59,7 @@ void TRunQueue::Hand(const TRunMaker& maker, size_t place) {
   lock.lock();
   RunRecords_ = std::clamp<size_t>(RunBytes_ / perRecord, 1, MostRecords_);
   ++Turn_;
-  std::condition_variable& next = TurnCame_[Turn_ % TurnCame_.size()];
+  platform::TCondition& next = TurnCame_[Turn_ % TurnCame_.size()];
   lock.unlock();
   next.notify_one();
 }

@@ -6,12 +6,11 @@
 #ifndef CVT2CSV_QRL2_CSV_RUN_QUEUE_H_
 #define CVT2CSV_QRL2_CSV_RUN_QUEUE_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
+#include "platform/sync.h"
 #include "qrl2/csv/run_maker.h"
 #include "qrl2/lists/record_list.h"
 #include "util/text_file.h"
@@ -44,11 +43,11 @@ class TRunQueue {
   const size_t RunBytes_;
   const size_t MostRecords_;
 
-  std::mutex Mutex_;
+  platform::TMutex Mutex_;
   // A thread holds one run at a time, so the runs waiting for their turn
   // have places from Turn_ on, fewer than the threads: each waits on the
   // condition of its place modulo mostThreads, alone.
-  std::vector<std::condition_variable> TurnCame_;
+  std::vector<platform::TCondition> TurnCame_;
   int32_t NextRecord_ = 0;
   size_t RunRecords_;
   size_t NextPlace_ = 0;
