@@ -1,7 +1,7 @@
 // A lock and a condition to wait on, for threads that hand work to each
 // other. On Windows they are the system's own slim reader/writer lock and
 // condition variable: a hand-off through the C++ runtime's, which the
-// toolchain builds on semaphores, took five times as long there. Elsewhere
+// toolchain builds on semaphores, took five times as long under Wine. Elsewhere
 // they are the standard library's. Both meet the standard's requirements
 // for a lock and a condition (std::unique_lock, wait with a predicate).
 #ifndef CVT2CSV_PLATFORM_SYNC_H_
