@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "qrl2/qrl2.h"
+#include "qrl2/value_place.h"
 #include "util/text_file.h"
 
 namespace cvt2csv {
@@ -119,7 +120,7 @@ void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& 
   for (int32_t i = 0; i < table.FieldNames().Count(); ++i) {
     const std::string number = std::to_string(i + 1);
     console.Write(number + ": ");
-    console.Write(text(table.FieldNames().View(i), "Field name " + number));
+    console.Write(text(table.FieldNames().View(i), qrl2::FieldNamePlace(i)));
     console.Line(" (" + table.FieldTypes().Get(i) + ")");
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "qrl2/value_place.h"
+
 namespace qrl2 {
 
 TRunMaker::TRunMaker(const TQrl2ParseCSV& escaper, const std::string& separator,
@@ -39,9 +41,7 @@ void TRunMaker::MakeLine(const TKStringList& values, int32_t record) {
   values.ForEach([&](std::string_view value) {
     if (charset != nullptr) {
       value = charset->ToUtf8OrThrow(value, Converted_, [this, record, j] {
-        return record == 0 ? "Field name " + std::to_string(j + 1)
-                           : "Record " + std::to_string(record) + ", field " +
-                                 std::string(FieldNames_.View(j));
+        return record == 0 ? FieldNamePlace(j) : ValuePlace(record, FieldNames_.View(j));
       });
     }
     const size_t room = RoomFor(value.size(), after);

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "qrl2/qrl2.h"
+#include "qrl2/value_place.h"
 #include "qrl2/xlsx/cell_rules.h"
 #include "qrl2/xlsx/workbook_check.h"
 #include "util/thousands.h"
@@ -226,7 +227,7 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
   TLook look(workbook.get(), fields);
   if (header) {
     for (int32_t j = 0; j < fields; ++j) {
-      auto where = [j] { return "Field name " + std::to_string(j + 1); };
+      auto where = [j] { return FieldNamePlace(j); };
       const std::string& name = text.Of(names.View(j), where);
       text.CheckLength(where);
       look.Widen(j, text.Width());
@@ -256,9 +257,7 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
           continue;
         }
       }
-      auto where = [&] {
-        return "Record " + std::to_string(r + 1) + ", field " + std::string(names.View(j));
-      };
+      auto where = [&] { return ValuePlace(r + 1, names.View(j)); };
       const std::string& cell = text.Of(value, where);
       if (cell.empty()) continue;
       text.CheckLength(where);
