@@ -1,9 +1,11 @@
-// Runs one task at a time on a thread of its own, so that the task overlaps
+// Runs tasks one after another on a thread of its own, so that they overlap
 // what the caller does meanwhile. A task's exception is thrown to the caller
-// by the next Start or Wait.
+// by the next Start or Wait; the tasks queued behind it are dropped unrun.
 #ifndef CVT2CSV_UTIL_WORKER_THREAD_H_
 #define CVT2CSV_UTIL_WORKER_THREAD_H_
 
+#include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -17,26 +19,35 @@ namespace util {
 
 class TWorkerThread {
  public:
+  // Holds at most `depth` tasks at a time, the one running included.
   // Throws std::system_error when the system has no thread to give.
-  TWorkerThread();
-  // Waits for the task in flight, dropping its exception, and ends the thread.
+  explicit TWorkerThread(size_t depth = 1);
+  // Waits for the tasks in hand, dropping their exception, and ends the thread.
   ~TWorkerThread();
   TWorkerThread(const TWorkerThread&) = delete;
   TWorkerThread& operator=(const TWorkerThread&) = delete;
 
-  // Waits for the task in flight, then starts `task`; throws the earlier task's exception.
+  // Queues `task`, first waiting while `depth` tasks are in hand; throws an
+  // earlier task's exception instead.
   void Start(std::function<void()> task);
-  // Waits for the task in flight; throws its exception.
+  // Waits until a task can be queued without waiting; throws the exception
+  // of one that failed.
+  void WaitForRoom();
+  // Waits until every task in hand is done; throws the exception of one that failed.
   void Wait();
+  // The tasks queued or running, at the moment of asking.
+  size_t InHand() const;
 
  private:
   void Run();
-  // With the lock held: waits until no task is in flight, then throws its exception.
-  void WaitIdle(std::unique_lock<platform::TMutex>& lock, bool rethrow);
+  // With the lock held: waits until at most `most` tasks are in hand, then
+  // throws the exception of one that failed.
+  void WaitForRoom(std::unique_lock<platform::TMutex>& lock, size_t most, bool rethrow);
 
-  platform::TMutex Mutex_;
+  const size_t Depth_;
+  mutable platform::TMutex Mutex_;
   platform::TCondition Changed_;
-  std::function<void()> Task_;  // The task in flight, empty when none is.
+  std::deque<std::function<void()>> Tasks_;  // The first one is running.
   bool Stopping_ = false;
   std::exception_ptr Failure_;
   std::thread Thread_;  // Last, so that it starts once the rest is set up.
@@ -46,9 +57,9 @@ class TWorkerThread {
 // each further processor the process may use, at most `most`.
 unsigned HelpersWanted(unsigned most);
 
-// Up to `count` started worker threads: fewer when the system has no more
-// to give, so that the work goes to those there are.
-std::vector<std::unique_ptr<TWorkerThread>> StartHelpers(unsigned count);
+// Up to `count` started worker threads of the given depth: fewer when the
+// system has no more to give, so that the work goes to those there are.
+std::vector<std::unique_ptr<TWorkerThread>> StartHelpers(unsigned count, size_t depth = 1);
 
 }  // namespace util
 

@@ -176,15 +176,22 @@ TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, s
   if (recordCount <= 0) return TError::None;
   // Filling arenas, one per thread that fills batches. This thread cuts every
   // batch and makes every record object, about a third of the work; it fills
-  // batches too, in its turn, only when fewer than two helpers share the rest.
+  // batches too, when fewer than two helpers share the rest, each time the
+  // helper whose turn it is still has two in hand: a helper that finds the
+  // next batch waiting never stands idle, and one that falls behind, as on a
+  // processor shared with other work, is given less.
   std::vector<TKListArena*> arenas;
   const bool fillsHere = plan.Helpers < 2;
   if (fillsHere) arenas.push_back(&table.AddFillArena());
   // What the helpers' tasks use is made before them, so that it outlives them.
   const TFill fill{fieldCount, kept, in.LengthsLowFirst()};
-  // Two batches for each thread: one it fills, one being cut for it.
+  // Two batches for each thread: one it fills, one being cut for it. A
+  // helper is given a batch only when it has at most one other in hand, the
+  // last one given, so the other of its two is free.
+  constexpr size_t kInHand = 2;
   std::vector<TBatch> batches;
-  std::vector<std::unique_ptr<util::TWorkerThread>> helpers = util::StartHelpers(plan.Helpers);
+  std::vector<std::unique_ptr<util::TWorkerThread>> helpers =
+      util::StartHelpers(plan.Helpers, kInHand);
   for (size_t i = 0; i < helpers.size(); ++i) arenas.push_back(&table.AddFillArena());
   if (arenas.empty()) {
     // No helper after all: every batch is filled here.
@@ -192,15 +199,23 @@ TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, s
   }
   const size_t firstHelper = arenas.size() - helpers.size();
   batches.resize(2 * arenas.size());
+  std::vector<size_t> given(arenas.size());
 
   TBatchCutter cutter(in, fieldCount, std::max<size_t>(plan.BatchBytes, 1));
   const TBatch* previous = nullptr;
   int32_t cut = 0;
-  for (size_t i = 0; cut < recordCount; ++i) {
-    // Batch i goes to thread i % threads, whose batch before it is done by
-    // the time this one's bytes are needed again, two turns later.
-    const size_t thread = i % arenas.size();
-    TBatch& batch = batches[i % batches.size()];
+  size_t turn = 0;  // The helper whose turn it is.
+  while (cut < recordCount) {
+    size_t thread = 0;
+    if (!helpers.empty()) {
+      util::TWorkerThread& helper = *helpers[turn];
+      if (firstHelper == 0 || helper.InHand() < kInHand) {
+        helper.WaitForRoom();
+        thread = firstHelper + turn;
+        turn = (turn + 1) % helpers.size();
+      }
+    }
+    TBatch& batch = batches[2 * thread + given[thread]++ % 2];
     const TError error = cutter.Cut(batch, previous, recordCount - cut, *arenas[thread], table);
     if (error != TError::None) {
       for (auto& helper : helpers) helper->Wait();
