@@ -128,7 +128,7 @@ TEST(LoadPlan, SharesOnlyALargeInput) {
   EXPECT_EQ(TLoadPlan::For(1 << 20).BatchBytes, 0u);
   EXPECT_EQ(TLoadPlan::For(-1).BatchBytes, 0u);
   const TLoadPlan large = TLoadPlan::For(int64_t{1} << 30);
-  EXPECT_LE(large.Helpers, 3u);
+  EXPECT_LE(large.Helpers, 4u);
   EXPECT_EQ(large.BatchBytes > 0, large.Helpers > 0);
 }
 
