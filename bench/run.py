@@ -269,6 +269,13 @@ def main():
 
     if os.path.exists(args.windows) and shutil.which("wine"):
         os.environ["WINEDEBUG"] = "-all"
+        # A 32-bit prefix of the benchmark's own unless one is given, made
+        # before any run is timed: runs beside a prefix still in the making
+        # took four times as long.
+        os.environ.setdefault("WINEPREFIX", os.path.join(args.work, "wine"))
+        os.environ.setdefault("WINEARCH", "win32")
+        subprocess.run(["wineboot", "-i"], check=False, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         # A Wine server that stays between runs, so that no run pays for starting one.
         subprocess.run(["wineserver", "-p"], check=False)
         cvt, _ = prepare(args.build, args.work, args.records)
