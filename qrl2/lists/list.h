@@ -130,11 +130,21 @@ void TKList::AddStrings(int32_t count, TNext&& next) {
     return;
   }
   TKListNode* nodes = &Arena_->Node(first);
+  TKListArena& arena = *Arena_;
+  // The cells go into the arena's text room, held here; the arena takes what
+  // was used before any call that takes bytes of it another way.
+  TKListArena::TTextRoom room = arena.TextRoom();
   for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) {
+    const std::string_view value = next(static_cast<int32_t>(i));
     uint32_t data = 0;
-    StoreCell(data, next(static_cast<int32_t>(i)), *Arena_);
+    if (!StoreCellIn(data, value, room)) {
+      arena.UseText(room);
+      StoreCell(data, value, arena);
+      room = arena.TextRoom();
+    }
     nodes[i] = TKListNode{data, first + i - 1, first + i + 1};
   }
+  arena.UseText(room);
   nodes[count - 1].Next = 0;
   Link(first, first + static_cast<uint32_t>(count) - 1, count);
 }

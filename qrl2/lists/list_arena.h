@@ -76,6 +76,31 @@ class TKListArena {
   unsigned char* Bytes(uint32_t ref) const { return View().Bytes(ref); }
   // `size` contiguous bytes aligned to `align` (a power of two, at most 8).
   uint32_t NewBytes(size_t size, size_t align) { return Take(Text_, size, align); }
+
+  // The free bytes of the current text chunk, for a caller that writes many
+  // unaligned pieces in a row: held in its locals, they take no lookup and
+  // no write to the arena for each piece. Taking Ref..Ref+n is the same as
+  // NewBytes(n, 1) while n fits.
+  struct TTextRoom {
+    uint32_t Ref;
+    uint32_t End;
+    unsigned char* Bytes;  // At Ref; null when the room is empty.
+    size_t Size() const { return End - Ref; }
+    // Takes `size` bytes, no more than Size(), and returns their reference.
+    uint32_t Take(size_t size) {
+      const uint32_t ref = Ref;
+      Ref += static_cast<uint32_t>(size);
+      Bytes += size;
+      return ref;
+    }
+  };
+  TTextRoom TextRoom() const {
+    if (Text_.Next >= Text_.End) return TTextRoom{Text_.Next, Text_.Next, nullptr};
+    return TTextRoom{Text_.Next, Text_.End, Bytes(Text_.Next)};
+  }
+  // Takes what `room`, a TextRoom() of this arena changed by no other call
+  // since, took out of it.
+  void UseText(const TTextRoom& room) { Text_.Next = room.Ref; }
   // A T made in the arena, never destroyed: Reset takes its memory back.
   // Objects have their own chunks, so that text needs no padding for them.
   template <class T, class... TArgs>

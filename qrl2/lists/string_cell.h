@@ -78,28 +78,55 @@ inline std::string_view CellText(const uint32_t& data, const TKListArena& arena)
   return CellText(data, arena.View());
 }
 
+// A value of up to kCellInlineMax bytes kept in the word itself.
+inline uint32_t InlineCell(std::string_view value) {
+  const auto text = static_cast<uint32_t>(
+      util::DecodeShortLE(reinterpret_cast<const unsigned char*>(value.data()), value.size()));
+  return util::AsLittleEndian32(
+      value.empty() ? 0 : kCellInlineMark | static_cast<uint32_t>(value.size() << 24) | text);
+}
+
+// The bytes that the cell of `value`, longer than kCellInlineMax, takes.
+inline size_t CellSize(std::string_view value) {
+  return (value.size() >= cell_detail::kLongCell ? 5 : 1) + value.size();
+}
+
+// Writes the cell of `value` at `cell`, CellSize(value) bytes.
+inline void WriteCell(unsigned char* cell, std::string_view value) {
+  if (value.size() >= cell_detail::kLongCell) {
+    cell[0] = cell_detail::kLongCell;
+    util::EncodeFixed32LE(cell + 1, static_cast<uint32_t>(value.size()));
+    cell_detail::CopyText(cell + 5, value);
+  } else {
+    cell[0] = static_cast<unsigned char>(value.size());
+    cell_detail::CopyText(cell + 1, value);
+  }
+}
+
 // Makes `data` hold `value`, taking a cell from `arena` for a long one. Throws
 // std::bad_alloc, leaving `data` as it was.
 inline void StoreCell(uint32_t& data, std::string_view value, TKListArena& arena) {
   if (value.size() <= kCellInlineMax) {
-    const auto text = static_cast<uint32_t>(
-        util::DecodeShortLE(reinterpret_cast<const unsigned char*>(value.data()), value.size()));
-    data = util::AsLittleEndian32(
-        value.empty() ? 0 : kCellInlineMark | static_cast<uint32_t>(value.size() << 24) | text);
+    data = InlineCell(value);
     return;
   }
-  const bool isLong = value.size() >= cell_detail::kLongCell;
-  const size_t header = isLong ? 5 : 1;
-  const uint32_t ref = arena.NewBytes(header + value.size(), 1);
-  unsigned char* cell = arena.Bytes(ref);
-  if (isLong) {
-    cell[0] = cell_detail::kLongCell;
-    util::EncodeFixed32LE(cell + 1, static_cast<uint32_t>(value.size()));
-  } else {
-    cell[0] = static_cast<unsigned char>(value.size());
-  }
-  cell_detail::CopyText(cell + header, value);
+  const uint32_t ref = arena.NewBytes(CellSize(value), 1);
+  WriteCell(arena.Bytes(ref), value);
   data = util::AsLittleEndian32(ref);
+}
+
+// StoreCell for a caller that holds its arena's text room: the cell goes
+// there; false, and nothing changed, when it does not fit.
+inline bool StoreCellIn(uint32_t& data, std::string_view value, TKListArena::TTextRoom& room) {
+  if (value.size() <= kCellInlineMax) {
+    data = InlineCell(value);
+    return true;
+  }
+  const size_t size = CellSize(value);
+  if (size > room.Size()) return false;
+  WriteCell(room.Bytes, value);
+  data = util::AsLittleEndian32(room.Take(size));
+  return true;
 }
 
 }  // namespace qrl2

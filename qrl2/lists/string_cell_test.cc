@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "qrl2/lists/list.h"
 
 namespace qrl2 {
 namespace {
@@ -70,6 +73,38 @@ TEST(Cell, CellsFollowEachOtherWithoutPadding) {
   EXPECT_EQ(second, first + 5);
   EXPECT_EQ(third, second + 6);
   EXPECT_EQ(CellText(second, arena), "efghi");
+}
+
+// Leaves `left` bytes free in the arena's first text chunk.
+void LeaveInChunk(TKListArena& arena, size_t left) {
+  size_t free = TKListArena::kByteChunk - (arena.NewBytes(1, 1) + 1);
+  for (; free - left > TKListArena::kOwnPlace; free -= TKListArena::kOwnPlace) {
+    arena.NewBytes(TKListArena::kOwnPlace, 1);
+  }
+  if (free > left) arena.NewBytes(free - left, 1);
+}
+
+// A list's strings added in one pass go through the arena's text room; they
+// take the bytes that cells stored one at a time take, with the chunk's last
+// bytes filled exactly, one byte short, and none left.
+TEST(Cell, CellsAddedThroughTheTextRoomTakeWhatOneAtATimeTakes) {
+  const std::vector<std::string> values = {"abcd", Text(300, 'x'), "ab", "efghi", "", "jklmn"};
+  for (size_t left : std::vector<size_t>{0, 1, 4, 5, 6, 10, 11, 12, 310, 311, 5000}) {
+    TKListArena inOnePass, oneAtATime;
+    LeaveInChunk(inOnePass, left);
+    LeaveInChunk(oneAtATime, left);
+    TKList list(&inOnePass);
+    list.AddStrings(static_cast<int32_t>(values.size()),
+                    [&](int32_t i) { return std::string_view(values[static_cast<size_t>(i)]); });
+    for (const std::string& value : values) {
+      uint32_t data = 0;
+      StoreCell(data, value, oneAtATime);
+    }
+    EXPECT_EQ(inOnePass.NewBytes(1, 1), oneAtATime.NewBytes(1, 1)) << left << " bytes left";
+    for (size_t i = 0; i < values.size(); ++i) {
+      EXPECT_EQ(list.ViewString(static_cast<int32_t>(i) + 1), values[i]) << left << " bytes left";
+    }
+  }
 }
 
 TEST(Cell, KeepsEveryByteValue) {
