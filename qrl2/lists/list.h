@@ -67,7 +67,8 @@ class TKList {
 
   void AddString(std::string_view value);
   // Appends `count` strings, the i-th the result of `next(i)`, called in order;
-  // each result need only live until the next call. Ends as `count`
+  // each result need only live until the next call, and `next` takes nothing
+  // from the list's arena. Ends as `count`
   // AddString("") and SetString at each new position in turn would, the cursor on the last,
   // in one pass. When `next` throws, the list is as it was.
   template <class TNext>
@@ -132,7 +133,7 @@ void TKList::AddStrings(int32_t count, TNext&& next) {
   TKListNode* nodes = &Arena_->Node(first);
   TKListArena& arena = *Arena_;
   // The cells go into the arena's text room, held here; the arena takes what
-  // was used before any call that takes bytes of it another way.
+  // was used before StoreCell takes bytes of it another way.
   TKListArena::TTextRoom room = arena.TextRoom();
   for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) {
     const std::string_view value = next(static_cast<int32_t>(i));
