@@ -89,6 +89,23 @@ TKStringList& TQrl2::AddRecordIn(TKListArena& arena) {
   return *ValueArena_->At<TKStringList>(ref);
 }
 
+void TQrl2::AddRecordsIn(TKListArena& arena, int32_t count, std::vector<TKStringList*>& records) {
+  if (count <= 0) return;
+  const size_t before = records.size();
+  records.resize(before + static_cast<size_t>(count));
+  TKStringList** const made = records.data() + before;
+  try {
+    Records_->AddEach(count, [this, &arena, made](int32_t i) {
+      const TKItem ref = ValueArena_->New<TKStringList>(&arena);
+      made[i] = ValueArena_->At<TKStringList>(ref);
+      return ref;
+    });
+  } catch (...) {
+    records.resize(before);
+    throw;
+  }
+}
+
 TKStringList* TQrl2::GetRecord(int32_t index) { return Records_->Get(index); }
 
 void TQrl2::GoLast() {

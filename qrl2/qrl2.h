@@ -80,6 +80,8 @@ class TQrl2 {
   // then fills the record, in one pass, through its AddEach.
   TKListArena& AddFillArena();
   TKStringList& AddRecordIn(TKListArena& arena);
+  // `count` AddRecordIn in one pass, their records appended to `records`.
+  void AddRecordsIn(TKListArena& arena, int32_t count, std::vector<TKStringList*>& records);
   TKStringList* GetRecord(int32_t index);
   TKStringList* LastRecord() { return GetRecord(Records_->Count() - 1); }
   bool IsEmpty() const { return Records_->Count() <= 0; }

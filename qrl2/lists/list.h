@@ -58,6 +58,11 @@ class TKList {
   }
   void CursorToLast();
   void Append(TKItem item);
+  // Appends `count` items, the i-th the result of `next(i)`, called in order;
+  // ends as `count` Appends would, in one pass. When `next` throws, the list
+  // is as it was.
+  template <class TNext>
+  void AddItems(int32_t count, TNext&& next);
   TKItem GetItem(int32_t pos) const;
   // Returns the replaced item, which the caller then owns; none when out of range.
   TKItem SetItem(int32_t pos, TKItem item);
@@ -148,6 +153,36 @@ void TKList::AddStrings(int32_t count, TNext&& next) {
   arena.UseText(room);
   nodes[count - 1].Next = 0;
   Link(first, first + static_cast<uint32_t>(count) - 1, count);
+}
+
+template <class TNext>
+void TKList::AddItems(int32_t count, TNext&& next) {
+  if (count <= 0) return;
+  if (count > std::numeric_limits<int32_t>::max() - Count_) throw std::bad_alloc();
+  const uint32_t cursor = Cursor_;
+  const int32_t cursorPos = CursorPos_;
+  const int32_t before = Count_;
+  const uint32_t first = Arena_->NewNodeRun(static_cast<uint32_t>(count));
+  if (first == 0) {
+    // Not room for all of them in the current chunk: one at a time.
+    TKList more(Arena_);
+    for (int32_t i = 0; i < count; ++i) more.Append(next(i));
+    Adopt(more);
+  } else {
+    TKListNode* nodes = &Arena_->Node(first);
+    for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) {
+      nodes[i] = TKListNode{next(static_cast<int32_t>(i)), first + i - 1, first + i + 1};
+    }
+    nodes[count - 1].Next = 0;
+    Link(first, first + static_cast<uint32_t>(count) - 1, count);
+  }
+  // Where Appends leave the cursor: where it was, or on the first item added.
+  if (cursorPos > 0) {
+    Cursor_ = cursor;
+    CursorPos_ = cursorPos;
+  } else {
+    Seek(before + 1);
+  }
 }
 
 }  // namespace qrl2

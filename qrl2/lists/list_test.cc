@@ -172,6 +172,42 @@ TEST(TKList, StringsInOnePassAreLikeAppendsThenSetString) {
   }
 }
 
+// The same for items: the cursor stays where Appends leave it, on the
+// first item of a list that had none.
+TEST(TKList, ItemsInOnePassAreLikeAppends) {
+  for (int32_t prefix : {0, 4}) {
+    for (bool acrossChunks : {false, true}) {
+      TKListArena arena;
+      TKList pass(&arena);
+      TKList steps;
+      for (int32_t i = 0; i < prefix; ++i) {
+        pass.Append(static_cast<TKItem>(100 + i));
+        steps.Append(static_cast<TKItem>(100 + i));
+      }
+      if (prefix > 0) {
+        pass.GetItem(2);
+        steps.GetItem(2);
+      }
+      if (acrossChunks) {
+        arena.NewNodeRun(TKListArena::kNodeChunk - 1 - static_cast<uint32_t>(prefix) - 3);
+      }
+      pass.AddItems(6, [](int32_t i) { return static_cast<TKItem>(i + 1); });
+      EXPECT_THROW(pass.AddItems(6,
+                                 [](int32_t i) -> TKItem {
+                                   if (i == 4) throw std::bad_alloc();
+                                   return 7;
+                                 }),
+                   std::bad_alloc);
+      for (int32_t i = 0; i < 6; ++i) steps.Append(static_cast<TKItem>(i + 1));
+      ASSERT_EQ(pass.Count(), steps.Count());
+      EXPECT_EQ(pass.CursorPos(), steps.CursorPos());
+      for (int32_t pos = pass.Count(); pos >= 1; --pos) {
+        EXPECT_EQ(pass.GetItem(pos), steps.GetItem(pos)) << pos;
+      }
+    }
+  }
+}
+
 TEST(TKList, IndexOfStringIsExactAndFindsTheFirst) {
   TKList list;
   for (const char* s : {"", "Title", "Year", "Title", "title", "Year "}) list.AddString(s);

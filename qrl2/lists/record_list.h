@@ -25,6 +25,11 @@ class TKBaseList {
   }
   // `record` is the arena reference of a record made there.
   void Add(TKItem record) { List_.Append(record); }
+  // Adds `count` records, the i-th the reference that `next(i)` gives, in one pass.
+  template <class TNext>
+  void AddEach(int32_t count, TNext&& next) {
+    List_.AddItems(count, next);
+  }
   void Clear() { List_.Clear(); }
 
  private:

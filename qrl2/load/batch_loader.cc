@@ -86,6 +86,7 @@ class TBatchCutter {
     batch.Filled = carried;
     batch.Records.clear();
     size_t at = 0;
+    int32_t whole = 0;
     for (;;) {
       FillUp(batch);
       for (;;) {
@@ -93,16 +94,16 @@ class TBatchCutter {
         const TStep step = WholeRecord(batch, at, end);
         if (step == TStep::Failed) return Error_;
         if (step == TStep::Partial) break;
-        batch.Records.push_back(&table.AddRecordIn(arena));
         at = end;
-        if (batch.Records.size() == static_cast<size_t>(wanted)) break;
+        if (++whole == wanted) break;
       }
-      if (!batch.Records.empty()) break;
+      if (whole > 0) break;
       // The input ends inside the record, or the record is larger than the batch.
       if (Ended_) return TError::EndOfFile;
       batch.Bytes.resize(2 * (batch.Bytes.size() - kSlack) + kSlack);
     }
     batch.RecordsEnd = at;
+    table.AddRecordsIn(arena, whole, batch.Records);
     return TError::None;
   }
 
