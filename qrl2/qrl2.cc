@@ -83,12 +83,6 @@ TKListArena& TQrl2::AddFillArena() {
   return *FillArenas_.back();
 }
 
-TKStringList& TQrl2::AddRecordIn(TKListArena& arena) {
-  const TKItem ref = ValueArena_->New<TKStringList>(&arena);
-  Records_->Add(ref);
-  return *ValueArena_->At<TKStringList>(ref);
-}
-
 void TQrl2::AddRecordsIn(TKListArena& arena, int32_t count, std::vector<TKStringList*>& records) {
   if (count <= 0) return;
   const size_t before = records.size();

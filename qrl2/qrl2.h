@@ -75,12 +75,11 @@ class TQrl2 {
   void AddRecordOf(TNext&& next);
   // For records given their values on other threads: an arena for the
   // values that one thread adds, which lives as long as the table's content,
-  // and a record of no values yet whose nodes and values will live in
-  // `arena`. Neither moves the current record; the thread that owns `arena`
-  // then fills the record, in one pass, through its AddEach.
+  // and `count` records of no values yet, appended to the table and to
+  // `records`, whose nodes and values will live in `arena`. Neither moves the
+  // current record; the thread that owns `arena` then fills each record, in
+  // one pass, through its AddEach.
   TKListArena& AddFillArena();
-  TKStringList& AddRecordIn(TKListArena& arena);
-  // `count` AddRecordIn in one pass, their records appended to `records`.
   void AddRecordsIn(TKListArena& arena, int32_t count, std::vector<TKStringList*>& records);
   TKStringList* GetRecord(int32_t index);
   TKStringList* LastRecord() { return GetRecord(Records_->Count() - 1); }
