@@ -18,9 +18,10 @@ constexpr size_t kBatchBytes = size_t{1} << 18;
 // Below this, a load is over before threads would pay for themselves.
 constexpr int64_t kSmallestInput = int64_t{8} << 20;
 // More gains little: this thread, which reads the input, becomes the limit.
-// Natively three keep up with it; where filling costs more, in the 32-bit
-// program with its 4 KB pages, the fourth does.
-constexpr unsigned kMostHelpers = 4;
+// On a 64-bit host three keep up with it, and a fourth would only hold
+// memory of its own; a 32-bit program, with fewer registers for the fill
+// and, on Windows, 4 KB pages, needs four.
+constexpr unsigned kMostHelpers = sizeof(void*) < 8 ? 4 : 3;
 // Bytes after a batch's records that the search for a zero byte may look at.
 constexpr size_t kSlack = 16;
 
