@@ -44,6 +44,8 @@ class TCharset {
   // that keeps ASCII as it is. Inline and not virtual, since it is asked of
   // nearly every value and nearly always true.
   bool LeavesAsIs(std::string_view text) const { return KeepsAscii_ && IsAscii(text); }
+  // Whether the page leaves every ASCII text as it is.
+  bool KeepsAscii() const { return KeepsAscii_; }
   // `text` in UTF-8: itself where the page leaves it as it is, else converted
   // into `out`. A failure throws TCharsetError, whose text names `where` and
   // the byte; `where` is called only then. A text that converts to a NUL
@@ -63,7 +65,6 @@ class TCharset {
   explicit TCharset(std::string name) : Name_(std::move(name)) {}
   // For a page whose bytes below 0x80 are their own characters.
   void SetKeepsAscii(bool keeps) { KeepsAscii_ = keeps; }
-  bool KeepsAscii() const { return KeepsAscii_; }
   // The system's own converter for `name`, one for each system; null when
   // the system knows no such page.
   static std::unique_ptr<TCharset> OpenSystem(const std::string& name);

@@ -160,6 +160,45 @@ TEST_F(TSaveToCSV, ACharacterSetKeepsManyRecordsInOrderAndNamesTheFailingOne) {
   EXPECT_FALSE(fs::exists(PathOf("bad.csv")));
 }
 
+// Through a code page, each dialect writes what it writes of the values
+// converted beforehand: short and long values, ASCII or not, with a mark or
+// without, at the lengths where the look at a value changes.
+TEST_F(TSaveToCSV, ACodePageWritesWhatTheConvertedValuesGive) {
+  std::unique_ptr<platform::TCharset> cp1252 = platform::TCharset::Open("CP1252");
+  ASSERT_NE(cp1252, nullptr);
+  TQrl2 raw;
+  TQrl2 converted;
+  for (TQrl2* table : {&raw, &converted}) {
+    table->AddField("A");
+    table->AddField("B");
+  }
+  for (size_t length : std::vector<size_t>{0, 1, 3, 4, 7, 8, 15, 16, 17, 40}) {
+    for (const char* special : {"", "\xE9", "\x80", ";", "\"", "\r\n", "\\"}) {
+      for (size_t at : std::vector<size_t>{0, length / 2, length}) {
+        std::string value(length, 'v');
+        value.insert(at, special);
+        std::string utf8;
+        size_t bad = 0;
+        ASSERT_TRUE(cp1252->ToUtf8(value, utf8, bad));
+        raw.AddRecord();
+        raw.SetValue(1, value);
+        raw.SetValue(2, "");
+        converted.AddRecord();
+        converted.SetValue(1, utf8);
+        converted.SetValue(2, "");
+      }
+    }
+  }
+  for (bool rfc4180 : {false, true}) {
+    TCsvFormat through;
+    through.Charset = cp1252.get();
+    through.Rfc4180 = rfc4180;
+    TCsvFormat as;
+    as.Rfc4180 = rfc4180;
+    EXPECT_TRUE(Save(raw, through) == Save(converted, as)) << rfc4180;
+  }
+}
+
 TEST_F(TSaveToCSV, RefusesAFolderThatDoesNotExist) {
   TQrl2 table;
   FillMovies(table);

@@ -26,18 +26,4 @@ std::string TQrl2ParseCSV::EscapeValue(std::string_view value,
   return escaped;
 }
 
-char* TQrl2ParseCSV::EscapeTo(std::string_view value, char* out, const TMarks& marks) {
-  const char* const begin = value.data();
-  return marks.Set().CopyMarked(begin, begin + value.size(), out,
-                                [begin](const char* at, char* to) {
-                                  const char c = *at;
-                                  if (c == '\n' && at != begin && at[-1] == '\r') {
-                                    return to;  // A CR LF pair gives one mark, its CR's.
-                                  }
-                                  *to++ = '\\';
-                                  *to++ = c == '\r' || c == '\n' ? 'n' : c;
-                                  return to;
-                                });
-}
-
 }  // namespace qrl2

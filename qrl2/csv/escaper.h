@@ -33,7 +33,22 @@ class TQrl2ParseCSV {
 
   // Writes the escaped form of `value` at `out`, which has room for
   // MaxEscapedSize(value.size()) bytes, and returns the end of what it wrote.
-  static char* EscapeTo(std::string_view value, char* out, const TMarks& marks);
+  // Always inlined: for the many values without a mark, the look is the copy
+  // and costs less than a call.
+  __attribute__((always_inline)) static char* EscapeTo(std::string_view value, char* out,
+                                                       const TMarks& marks) {
+    const char* const begin = value.data();
+    return marks.Set().CopyMarked(begin, begin + value.size(), out,
+                                  [begin](const char* at, char* to) {
+                                    const char c = *at;
+                                    if (c == '\n' && at != begin && at[-1] == '\r') {
+                                      return to;  // A CR LF pair gives one mark, its CR's.
+                                    }
+                                    *to++ = '\\';
+                                    *to++ = c == '\r' || c == '\n' ? 'n' : c;
+                                    return to;
+                                  });
+  }
   static size_t MaxEscapedSize(size_t size) { return 2 * size; }
 
   // Always marked, whatever the output separator: readers of older output expect it.

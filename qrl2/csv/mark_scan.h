@@ -46,57 +46,23 @@ class TMarkSet {
   // a call costs as much as the look, and the compiler called it from the quoter.
   __attribute__((always_inline)) bool CopyShortIfClear(const char* p, size_t size,
                                                        char* out) const {
-#if defined(__SSE2__)
-    // Two loads that overlap cover the piece, and fill the vector with its
-    // bytes alone; two stores write it back the same way.
-    if (size >= 8) {
-      uint64_t head, tail;
-      std::memcpy(&head, p, 8);
-      std::memcpy(&tail, p + size - 8, 8);
-      if (Hits(_mm_set_epi64x(static_cast<int64_t>(tail), static_cast<int64_t>(head))) != 0) {
-        return false;
-      }
-      std::memcpy(out, &head, 8);
-      std::memcpy(out + size - 8, &tail, 8);
-      return true;
-    }
-    if (size >= 4) {
-      uint32_t head, tail;
-      std::memcpy(&head, p, 4);
-      std::memcpy(&tail, p + size - 4, 4);
-      const auto h = static_cast<int>(head), t = static_cast<int>(tail);
-      if (Hits(_mm_set_epi32(t, h, t, h)) != 0) return false;
-      std::memcpy(out, &head, 4);
-      std::memcpy(out + size - 4, &tail, 4);
-      return true;
-    }
-    if (size == 0) return true;
-    // One to three bytes: the first, the middle and the last are all of them.
-    const auto first = static_cast<unsigned char>(p[0]);
-    const auto middle = static_cast<unsigned char>(p[size / 2]);
-    const auto last = static_cast<unsigned char>(p[size - 1]);
-    const uint32_t word =
-        first | uint32_t{middle} << 8 | uint32_t{last} << 16 | uint32_t{first} << 24;
-    if (Hits(_mm_set1_epi32(static_cast<int>(word))) != 0) return false;
-    out[0] = static_cast<char>(first);
-    out[size / 2] = static_cast<char>(middle);
-    out[size - 1] = static_cast<char>(last);
-    return true;
-#else
-    for (size_t i = 0; i < size; ++i) {
-      if (Marked_[static_cast<unsigned char>(p[i])]) return false;
-    }
-    if (size > 0) std::memcpy(out, p, size);
-    return true;
-#endif
+    return CopyShort<false>(p, size, out);
+  }
+  // The same, with every byte above 0x7F taken as marked too: for a value
+  // that a code page must convert unless it is ASCII, one look tells both.
+  __attribute__((always_inline)) bool CopyShortIfClearAscii(const char* p, size_t size,
+                                                            char* out) const {
+    return CopyShort<true>(p, size, out);
   }
 
   // Copies [p, end) to `out`, each marked byte through `mark(at, out)`,
   // which writes at most two bytes for the byte at `at` and returns the end
   // of what it wrote; returns the end of the copy. `out` has room for twice
   // the bytes of [p, end): sixteen bytes go at a time, room being there.
+  // Always inlined, as its callers are, into the loop over values.
   template <typename TMark>
-  char* CopyMarked(const char* p, const char* end, char* out, TMark mark) const {
+  __attribute__((always_inline)) char* CopyMarked(const char* p, const char* end, char* out,
+                                                  TMark mark) const {
     while (end - p >= 16) {
       const uint32_t marked = Copy16(p, out);
       if (marked == 0) {
@@ -139,14 +105,67 @@ class TMarkSet {
   }
 
  private:
+  template <bool kHighMarked>
+  __attribute__((always_inline)) bool CopyShort(const char* p, size_t size, char* out) const {
 #if defined(__SSE2__)
+    // Two loads that overlap cover the piece, and fill the vector with its
+    // bytes alone; two stores write it back the same way.
+    if (size >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, p, 8);
+      std::memcpy(&tail, p + size - 8, 8);
+      if (Hits<kHighMarked>(
+              _mm_set_epi64x(static_cast<int64_t>(tail), static_cast<int64_t>(head))) != 0) {
+        return false;
+      }
+      std::memcpy(out, &head, 8);
+      std::memcpy(out + size - 8, &tail, 8);
+      return true;
+    }
+    if (size >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, p, 4);
+      std::memcpy(&tail, p + size - 4, 4);
+      const auto h = static_cast<int>(head), t = static_cast<int>(tail);
+      if (Hits<kHighMarked>(_mm_set_epi32(t, h, t, h)) != 0) return false;
+      std::memcpy(out, &head, 4);
+      std::memcpy(out + size - 4, &tail, 4);
+      return true;
+    }
+    if (size == 0) return true;
+    // One to three bytes: the first, the middle and the last are all of them.
+    const auto first = static_cast<unsigned char>(p[0]);
+    const auto middle = static_cast<unsigned char>(p[size / 2]);
+    const auto last = static_cast<unsigned char>(p[size - 1]);
+    const uint32_t word =
+        first | uint32_t{middle} << 8 | uint32_t{last} << 16 | uint32_t{first} << 24;
+    if (Hits<kHighMarked>(_mm_set1_epi32(static_cast<int>(word))) != 0) return false;
+    out[0] = static_cast<char>(first);
+    out[size / 2] = static_cast<char>(middle);
+    out[size - 1] = static_cast<char>(last);
+    return true;
+#else
+    for (size_t i = 0; i < size; ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      if (Marked_[c] || (kHighMarked && c > 0x7F)) return false;
+    }
+    if (size > 0) std::memcpy(out, p, size);
+    return true;
+#endif
+  }
+
+#if defined(__SSE2__)
+  // One bit for each byte that is marked, or with kHighMarked above 0x7F:
+  // the byte itself then joins the comparisons, whose top bit is what counts.
+  template <bool kHighMarked = false>
   uint32_t Hits(__m128i bytes) const {
     static_assert(kMost == 5, "one comparison for each byte");
     const __m128i a =
         _mm_or_si128(_mm_cmpeq_epi8(bytes, Vectors_[0]), _mm_cmpeq_epi8(bytes, Vectors_[1]));
     const __m128i b =
         _mm_or_si128(_mm_cmpeq_epi8(bytes, Vectors_[2]), _mm_cmpeq_epi8(bytes, Vectors_[3]));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(a, b), _mm_cmpeq_epi8(bytes, Vectors_[4]));
+    __m128i hits = _mm_or_si128(_mm_or_si128(a, b), _mm_cmpeq_epi8(bytes, Vectors_[4]));
+    if (kHighMarked) hits = _mm_or_si128(hits, bytes);
     return static_cast<uint32_t>(_mm_movemask_epi8(hits));
   }
 #endif

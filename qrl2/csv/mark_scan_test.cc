@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,31 @@ TEST(TMarkSet, QuotesAsByteByByteAtEveryBoundary) {
           Exact out("", TRfc4180Quoter::MaxQuotedSize(v.size()));
           const char* end = quoter.QuoteTo(in.View(), out.Data());
           ASSERT_EQ(out.Upto(end), expected) << length << " " << at;
+        }
+      }
+    }
+  }
+}
+
+// The short look that takes every byte above 0x7F as marked too: each such
+// byte, each mark and the bytes just below and above 0x80, at every place of
+// every short length, and the look copies exactly when it says clear.
+TEST(TMarkSet, ShortAsciiLookFindsEveryHighByteAndMark) {
+  const TQrl2ParseCSV::TMarks marks(";", ",");
+  for (size_t length = 0; length < 16; ++length) {
+    const std::string plain(length, 'x');
+    for (char special : {'\x7F', '\x80', '\xC3', '\xFF', '\r', ';', ',', '\\', 'y'}) {
+      for (size_t at = 0; at < std::max<size_t>(length, 1); ++at) {
+        std::string value = plain;
+        if (length > 0) value[at] = special;
+        const auto c = static_cast<unsigned char>(special);
+        const bool clear = length == 0 || (c < 0x80 && !marks.Has(c));
+        const Exact in(value, value.size());
+        Exact out(std::string(length, '-'), length);
+        ASSERT_EQ(marks.Set().CopyShortIfClearAscii(in.View().data(), length, out.Data()), clear)
+            << length << " " << at << " " << static_cast<int>(c);
+        if (clear) {
+          EXPECT_EQ(out.Upto(out.Data() + length), value);
         }
       }
     }

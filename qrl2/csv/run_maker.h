@@ -37,6 +37,10 @@ class alignas(128) TRunMaker {
   void MakeLine(const TKStringList& values, int32_t record);
 
  private:
+  // MakeLine with a code page to convert through, or none: apart, so that
+  // the line without one takes no step for it.
+  template <bool kConverts>
+  void MakeLineOf(const TKStringList& values, int32_t record);
   // The most bytes a value of `size` bytes takes in either dialect, with the
   // `after` bytes of the separator or line end after it. Throws
   // std::bad_alloc past any room.
@@ -49,6 +53,9 @@ class alignas(128) TRunMaker {
 
   const TQrl2ParseCSV::TMarks Marks_;
   const TRfc4180Quoter Quoter_;
+  // With a code page that keeps ASCII: the bytes that make the dialect change
+  // a value, which an ASCII value without them leaves as it is; else null.
+  const TMarkSet* AsIs_ = nullptr;
   const std::string Separator_;
   const size_t After_;  // Room for the separator or the line end.
   const TCsvFormat Format_;
