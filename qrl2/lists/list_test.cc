@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
@@ -130,81 +131,81 @@ TEST(TKList, SetStringReplacesInRangeOnly) {
 }
 
 // In one chunk and across the end of one, onto an empty list and onto one
-// with strings; a failure part way leaves the list as it was.
-TEST(TKList, StringsInOnePassAreLikeAppendsThenSetString) {
-  for (int32_t prefix : {0, 4}) {
-    for (bool acrossChunks : {false, true}) {
-      TKListArena arena;
-      TKList pass(&arena);
-      TKList steps;
-      for (int32_t i = 0; i < prefix; ++i) {
-        pass.AddString("before " + std::to_string(i));
-        steps.AddString("before " + std::to_string(i));
-      }
-      // Three nodes left in the chunk, or one node between the old and the new.
-      if (acrossChunks) {
-        arena.NewNodeRun(TKListArena::kNodeChunk - 1 - static_cast<uint32_t>(prefix) - 3);
-      } else {
-        arena.NewNode();
-      }
-      const std::string values[] = {"", "ab", "abcd", std::string(300, 'x'), "e", "f"};
-      pass.AddStrings(6, [&](int32_t i) { return std::string_view(values[i]); });
-      EXPECT_THROW(pass.AddStrings(6,
-                                   [&](int32_t i) -> std::string_view {
-                                     if (i == 4) throw std::bad_alloc();
-                                     return values[i];
-                                   }),
-                   std::bad_alloc);
-      const int32_t before = steps.Count();
-      for (int32_t i = 0; i < 6; ++i) steps.AddString("");
-      for (int32_t i = 0; i < 6; ++i) steps.SetString(before + 1 + i, values[i]);
-      ASSERT_EQ(pass.Count(), steps.Count());
-      EXPECT_EQ(pass.CursorPos(), steps.CursorPos());
-      // Backwards from the last node, then forwards from the anchor.
-      for (int32_t pos = pass.Count(); pos >= 1; --pos) {
-        EXPECT_EQ(pass.GetString(pos), steps.GetString(pos)) << pos;
-      }
-      pass.GetString(1);
-      for (int32_t pos = 1; pos <= pass.Count(); ++pos) {
-        EXPECT_EQ(pass.ViewString(pos), steps.ViewString(pos)) << pos;
-      }
+// that has a few; a failure part way leaves the list as it was.
+class TOnePass : public ::testing::TestWithParam<std::tuple<int32_t, bool>> {
+ protected:
+  int32_t Prefix() const { return std::get<0>(GetParam()); }
+  // Three nodes left in the chunk, or one node between the old and the new.
+  void LeaveRoom() {
+    if (std::get<1>(GetParam())) {
+      Arena.NewNodeRun(TKListArena::kNodeChunk - 1 - static_cast<uint32_t>(Prefix()) - 3);
+    } else {
+      Arena.NewNode();
     }
+  }
+  TKListArena Arena;
+};
+
+INSTANTIATE_TEST_SUITE_P(Starts, TOnePass,
+                         ::testing::Combine(::testing::Values(0, 4), ::testing::Bool()));
+
+TEST_P(TOnePass, StringsAreLikeAppendsThenSetString) {
+  TKList pass(&Arena);
+  TKList steps;
+  for (int32_t i = 0; i < Prefix(); ++i) {
+    pass.AddString("before " + std::to_string(i));
+    steps.AddString("before " + std::to_string(i));
+  }
+  LeaveRoom();
+  const std::string values[] = {"", "ab", "abcd", std::string(300, 'x'), "e", "f"};
+  pass.AddStrings(6, [&](int32_t i) { return std::string_view(values[i]); });
+  EXPECT_THROW(pass.AddStrings(6,
+                               [&](int32_t i) -> std::string_view {
+                                 if (i == 4) throw std::bad_alloc();
+                                 return values[i];
+                               }),
+               std::bad_alloc);
+  const int32_t before = steps.Count();
+  for (int32_t i = 0; i < 6; ++i) steps.AddString("");
+  for (int32_t i = 0; i < 6; ++i) steps.SetString(before + 1 + i, values[i]);
+  ASSERT_EQ(pass.Count(), steps.Count());
+  EXPECT_EQ(pass.CursorPos(), steps.CursorPos());
+  // Backwards from the last node, then forwards from the anchor.
+  for (int32_t pos = pass.Count(); pos >= 1; --pos) {
+    EXPECT_EQ(pass.GetString(pos), steps.GetString(pos)) << pos;
+  }
+  pass.GetString(1);
+  for (int32_t pos = 1; pos <= pass.Count(); ++pos) {
+    EXPECT_EQ(pass.ViewString(pos), steps.ViewString(pos)) << pos;
   }
 }
 
-// The same for items: the cursor stays where Appends leave it, on the
-// first item of a list that had none.
-TEST(TKList, ItemsInOnePassAreLikeAppends) {
-  for (int32_t prefix : {0, 4}) {
-    for (bool acrossChunks : {false, true}) {
-      TKListArena arena;
-      TKList pass(&arena);
-      TKList steps;
-      for (int32_t i = 0; i < prefix; ++i) {
-        pass.Append(static_cast<TKItem>(100 + i));
-        steps.Append(static_cast<TKItem>(100 + i));
-      }
-      if (prefix > 0) {
-        pass.GetItem(2);
-        steps.GetItem(2);
-      }
-      if (acrossChunks) {
-        arena.NewNodeRun(TKListArena::kNodeChunk - 1 - static_cast<uint32_t>(prefix) - 3);
-      }
-      pass.AddItems(6, [](int32_t i) { return static_cast<TKItem>(i + 1); });
-      EXPECT_THROW(pass.AddItems(6,
-                                 [](int32_t i) -> TKItem {
-                                   if (i == 4) throw std::bad_alloc();
-                                   return 7;
-                                 }),
-                   std::bad_alloc);
-      for (int32_t i = 0; i < 6; ++i) steps.Append(static_cast<TKItem>(i + 1));
-      ASSERT_EQ(pass.Count(), steps.Count());
-      EXPECT_EQ(pass.CursorPos(), steps.CursorPos());
-      for (int32_t pos = pass.Count(); pos >= 1; --pos) {
-        EXPECT_EQ(pass.GetItem(pos), steps.GetItem(pos)) << pos;
-      }
-    }
+// The cursor stays where Appends leave it: where it was, or on the first
+// item of a list that had none.
+TEST_P(TOnePass, ItemsAreLikeAppends) {
+  TKList pass(&Arena);
+  TKList steps;
+  for (int32_t i = 0; i < Prefix(); ++i) {
+    pass.Append(static_cast<TKItem>(100 + i));
+    steps.Append(static_cast<TKItem>(100 + i));
+  }
+  if (Prefix() > 0) {
+    pass.GetItem(2);
+    steps.GetItem(2);
+  }
+  LeaveRoom();
+  pass.AddItems(6, [](int32_t i) { return static_cast<TKItem>(i + 1); });
+  EXPECT_THROW(pass.AddItems(6,
+                             [](int32_t i) -> TKItem {
+                               if (i == 4) throw std::bad_alloc();
+                               return 7;
+                             }),
+               std::bad_alloc);
+  for (int32_t i = 0; i < 6; ++i) steps.Append(static_cast<TKItem>(i + 1));
+  ASSERT_EQ(pass.Count(), steps.Count());
+  EXPECT_EQ(pass.CursorPos(), steps.CursorPos());
+  for (int32_t pos = pass.Count(); pos >= 1; --pos) {
+    EXPECT_EQ(pass.GetItem(pos), steps.GetItem(pos)) << pos;
   }
 }
 
