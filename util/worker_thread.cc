@@ -9,7 +9,7 @@
 namespace util {
 
 TWorkerThread::TWorkerThread(size_t depth)
-    : Depth_(std::max<size_t>(depth, 1)), Thread_([this] { Run(); }) {}
+    : Slots_(std::max<size_t>(depth, 1)), Thread_([this] { Run(); }) {}
 
 TWorkerThread::~TWorkerThread() {
   {
@@ -23,22 +23,23 @@ TWorkerThread::~TWorkerThread() {
 
 void TWorkerThread::WaitForRoom(std::unique_lock<platform::TMutex>& lock, size_t most,
                                 bool rethrow) {
-  Changed_.wait(lock, [this, most] { return Tasks_.size() <= most; });
+  Changed_.wait(lock, [this, most] { return InHand_ <= most; });
   if (rethrow && Failure_) std::rethrow_exception(std::exchange(Failure_, nullptr));
 }
 
 void TWorkerThread::Start(std::function<void()> task) {
   {
     std::unique_lock<platform::TMutex> lock(Mutex_);
-    WaitForRoom(lock, Depth_ - 1, true);
-    Tasks_.push_back(std::move(task));
+    WaitForRoom(lock, Slots_.size() - 1, true);
+    Slots_[(Head_ + InHand_) % Slots_.size()] = std::move(task);
+    ++InHand_;
   }
   Changed_.notify_all();
 }
 
 void TWorkerThread::WaitForRoom() {
   std::unique_lock<platform::TMutex> lock(Mutex_);
-  WaitForRoom(lock, Depth_ - 1, true);
+  WaitForRoom(lock, Slots_.size() - 1, true);
 }
 
 void TWorkerThread::Wait() {
@@ -48,16 +49,16 @@ void TWorkerThread::Wait() {
 
 size_t TWorkerThread::InHand() const {
   std::lock_guard<platform::TMutex> lock(Mutex_);
-  return Tasks_.size();
+  return InHand_;
 }
 
 void TWorkerThread::Run() {
   std::unique_lock<platform::TMutex> lock(Mutex_);
   for (;;) {
-    Changed_.wait(lock, [this] { return !Tasks_.empty() || Stopping_; });
-    if (Tasks_.empty()) return;
-    // Stays queued while it runs, so that it counts as in hand.
-    std::function<void()>& task = Tasks_.front();
+    Changed_.wait(lock, [this] { return InHand_ > 0 || Stopping_; });
+    if (InHand_ == 0) return;
+    // Stays in hand while it runs; Start fills other slots meanwhile.
+    std::function<void()>& task = Slots_[Head_];
     lock.unlock();
     std::exception_ptr failure;
     try {
@@ -66,12 +67,11 @@ void TWorkerThread::Run() {
       failure = std::current_exception();
     }
     lock.lock();
-    if (failure) {
-      Failure_ = failure;
-      Tasks_.clear();
-    } else {
-      Tasks_.pop_front();
-    }
+    const size_t done = failure ? InHand_ : 1;
+    for (size_t i = 0; i < done; ++i) Slots_[(Head_ + i) % Slots_.size()] = nullptr;
+    if (failure) Failure_ = failure;
+    Head_ = (Head_ + done) % Slots_.size();
+    InHand_ -= done;
     Changed_.notify_all();
   }
 }

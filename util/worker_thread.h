@@ -5,7 +5,6 @@
 #define CVT2CSV_UTIL_WORKER_THREAD_H_
 
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -44,10 +43,13 @@ class TWorkerThread {
   // throws the exception of one that failed.
   void WaitForRoom(std::unique_lock<platform::TMutex>& lock, size_t most, bool rethrow);
 
-  const size_t Depth_;
+  // The tasks in hand, InHand_ of them from slot Head_ on, the first running;
+  // slots made at the start, so that queueing a task allocates nothing.
+  std::vector<std::function<void()>> Slots_;
+  size_t Head_ = 0;
+  size_t InHand_ = 0;
   mutable platform::TMutex Mutex_;
   platform::TCondition Changed_;
-  std::deque<std::function<void()>> Tasks_;  // The first one is running.
   bool Stopping_ = false;
   std::exception_ptr Failure_;
   std::thread Thread_;  // Last, so that it starts once the rest is set up.

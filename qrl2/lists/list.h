@@ -73,9 +73,9 @@ class TKList {
   void AddString(std::string_view value);
   // Appends `count` strings, the i-th the result of `next(i)`, called in order;
   // each result need only live until the next call, and `next` takes nothing
-  // from the list's arena. Ends as `count`
-  // AddString("") and SetString at each new position in turn would, the cursor on the last,
-  // in one pass. When `next` throws, the list is as it was.
+  // from the list's arena. Ends as `count` AddString("") and SetString at
+  // each new position in turn would, the cursor on the last, in one pass.
+  // When `next` throws, the list is as it was.
   template <class TNext>
   void AddStrings(int32_t count, TNext&& next);
   std::string GetString(int32_t pos) const { return std::string(ViewString(pos)); }
