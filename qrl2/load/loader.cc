@@ -81,20 +81,27 @@ TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const std::vector<
     table.GoLast();
     return TErrorCause::None;
   }
+  // Nearly always every field is kept, and each value then goes into the
+  // record as it is read, without asking which field it belongs to.
+  const bool allKept = std::find(fieldOf.begin(), fieldOf.end(), 0) == fieldOf.end();
   for (int32_t r = 0; r < recordCount; ++r) {
     in.ReadLong();
     if (readFailed()) return RecordCauseOf(in.Error());
     // The values of kept fields go into the record as they are read; those
     // of refused fields are read and dropped. After a failed read the values
     // are empty, and the caller drops the table.
-    size_t field = 0;
-    table.AddRecordOf([&](int32_t) {
-      for (;;) {
-        std::string_view value = in.ReadString();
-        if (fieldOf[field++] != 0) return value;
-      }
-    });
-    for (; field < fieldOf.size(); ++field) in.ReadString();
+    if (allKept) {
+      table.AddRecordOf([&in](int32_t) { return in.ReadString(); });
+    } else {
+      size_t field = 0;
+      table.AddRecordOf([&](int32_t) {
+        for (;;) {
+          std::string_view value = in.ReadString();
+          if (fieldOf[field++] != 0) return value;
+        }
+      });
+      for (; field < fieldOf.size(); ++field) in.ReadString();
+    }
     if (readFailed()) return RecordCauseOf(in.Error());
   }
   return TErrorCause::None;
