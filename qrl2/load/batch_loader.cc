@@ -49,10 +49,24 @@ void FillRecords(const TBatch& batch, const TFill& fill) {
   const std::string_view* const read = values.data();
   const size_t* const kept = fill.Kept.data();
   const auto keptCount = static_cast<int32_t>(fill.Kept.size());
+  const bool lowFirst = fill.LowFirst;
+  if (fill.Kept.size() == fill.FieldCount) {
+    // Every field kept, as nearly always: each value goes into its record as it is read.
+    for (TKStringList* record : batch.Records) {
+      p += kRecordPrefixSize;
+      record->AddEach(keptCount, [&p, lowFirst, readableEnd](int32_t) {
+        const uint32_t length = LengthAt(p, lowFirst);
+        const char* text = p + kLengthSize;
+        p = text + length;
+        return TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(readableEnd - text));
+      });
+    }
+    return;
+  }
   for (TKStringList* record : batch.Records) {
     p += kRecordPrefixSize;
     for (std::string_view& value : values) {
-      const uint32_t length = LengthAt(p, fill.LowFirst);
+      const uint32_t length = LengthAt(p, lowFirst);
       const char* text = p + kLengthSize;
       value = TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(readableEnd - text));
       p = text + length;
