@@ -21,7 +21,11 @@ figures are medians of several rounds, each running every command measured
 side by side once, so that the machine's drift over minutes touches the
 ratios little, and the program's peak resident memory.
 
-    python3 bench/run.py [--records 1000000] [--runs 5] [--work DIR] [--windows EXE]
+Nine rounds by default: a conversion on one processor takes about 0.3 s and
+a dd copy 0.05 s, and on a shared machine the median of seven rounds of
+either still moved by up to 8% from one run of the benchmark to the next.
+
+    python3 bench/run.py [--records 1000000] [--runs 9] [--work DIR] [--windows EXE]
 """
 import argparse
 import mmap
@@ -205,7 +209,7 @@ def run_processors(build_dir, work, records, runs, processors):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--records", type=int, default=1000000)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--work", default="/tmp/cvt2csv-bench")
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--windows", default=os.path.join(ROOT, "build-windows", "cvt2csv.exe"),
