@@ -41,13 +41,10 @@ struct TFill {
 // Gives each record of `batch` its values. The batch's lengths were checked
 // as it was cut.
 void FillRecords(const TBatch& batch, const TFill& fill) {
-  std::vector<std::string_view> values(fill.FieldCount);
   const char* p = batch.Bytes.data();
   const char* const readableEnd = p + batch.RecordsEnd + kSlack;
   // In locals, captured by value: reached through `fill`, they would be
   // read again after every node written, four loads in a row for each value.
-  const std::string_view* const read = values.data();
-  const size_t* const kept = fill.Kept.data();
   const auto keptCount = static_cast<int32_t>(fill.Kept.size());
   const bool lowFirst = fill.LowFirst;
   if (fill.Kept.size() == fill.FieldCount) {
@@ -63,6 +60,10 @@ void FillRecords(const TBatch& batch, const TFill& fill) {
     }
     return;
   }
+  // Otherwise a record's values are all read first, and the kept ones taken.
+  std::vector<std::string_view> values(fill.FieldCount);
+  const std::string_view* const read = values.data();
+  const size_t* const kept = fill.Kept.data();
   for (TKStringList* record : batch.Records) {
     p += kRecordPrefixSize;
     for (std::string_view& value : values) {
