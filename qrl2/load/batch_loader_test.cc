@@ -73,6 +73,15 @@ TEST_P(TBatchPlan, LoadsWhatTheRecordsOneAfterTheOtherGive) {
   ExpectAsOneAfterTheOther(
       BuildFile({"Refused", {{"A", 0}, {"  ", 1}, {"A", 1}, {"B", 1}}, {{"a", "x", "y", "b"}}}),
       "refused fields");
+  // A refused field in every record of many batches, both byte orders: the
+  // fill then takes the kept values out of each record's.
+  TTable refusedInMany = ManyRecords();
+  refusedInMany.Fields.insert(refusedInMany.Fields.begin() + 1, {"Title", 1});
+  for (auto& record : refusedInMany.Records) record.insert(record.begin() + 1, "dropped");
+  for (const TLayout& layout : {TLayout{1, 1, 0, false}, TLayout{0, 1, 0, false}}) {
+    ExpectAsOneAfterTheOther(BuildFile(refusedInMany, layout),
+                             "many, one field refused " + std::to_string(layout.Flag));
+  }
   ExpectAsOneAfterTheOther(BuildFile({"OnlyRefused", {{"", 0}}, {{"x"}, {"y"}}}), "none kept");
   ExpectAsOneAfterTheOther(BuildFile({"NoFields", {}, {{}, {}, {}}}), "no fields");
   ExpectAsOneAfterTheOther(BuildFile({"Empty", {{"A", 0}}, {}}), "no records");
