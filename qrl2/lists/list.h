@@ -91,10 +91,14 @@ class TKList {
   template <class TVisit>
   __attribute__((always_inline)) void ForEachString(TVisit&& visit) const {
     const TKListArena::TView arena = Arena_->View();
-    for (uint32_t ref = First_; ref != 0;) {
-      const TKListNode& node = arena.Node(ref);
-      visit(CellText(node.Data, arena));
-      ref = node.Next;
+    if (First_ == 0) return;
+    const TKListNode* node = &arena.Node(First_);
+    for (uint32_t ref = First_;;) {
+      visit(CellText(node->Data, arena));
+      const uint32_t next = node->Next;
+      if (next == 0) return;
+      node = arena.Following(node, ref, next);
+      ref = next;
     }
   }
   // Position of the first equal string, 0 when none is equal.

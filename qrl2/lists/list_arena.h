@@ -46,6 +46,14 @@ class TKListArena {
     unsigned char* Bytes(uint32_t ref) const {
       return ByteChunks_[ref >> kByteChunkBits] + (ref & (kByteChunk - 1));
     }
+    // The node of reference `next`, given `node`, that of `ref`. Nodes made
+    // one after another are one reference apart within a chunk, and no chunk
+    // hands out its last slot, so ref + 1, when it is a node's at all, is the
+    // slot after `node`: a walk steps there without waiting for the link and
+    // the chunk table, once the comparison is predicted.
+    const TKListNode* Following(const TKListNode* node, uint32_t ref, uint32_t next) const {
+      return next == ref + 1 ? node + 1 : &Node(next);
+    }
 
    private:
     friend class TKListArena;
@@ -125,6 +133,7 @@ class TKListArena {
   static constexpr uint32_t kNodeChunk = 5461;
   static constexpr unsigned kNodeSlotBits = 13;
   static constexpr uint32_t kNodeSlots = uint32_t{1} << kNodeSlotBits;
+  static_assert(kNodeChunk < kNodeSlots, "a chunk's last slot stays free (see Following)");
   static constexpr unsigned kByteChunkBits = 16;
   static constexpr uint32_t kByteChunk = uint32_t{1} << kByteChunkBits;
   // A piece of more than this gets a place of its own, so that a long memo

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
@@ -207,6 +208,36 @@ TEST_P(TOnePass, ItemsAreLikeAppends) {
   for (int32_t pos = pass.Count(); pos >= 1; --pos) {
     EXPECT_EQ(pass.GetItem(pos), steps.GetItem(pos)) << pos;
   }
+}
+
+// A walk steps straight to the slot after a node when its link is one
+// reference on. Lists in a shared arena whose nodes cross the first chunk's
+// end at each place near it, alone or between another list's nodes, and
+// end in a run added in one pass, are walked as their positions give them.
+TEST(TKList, EveryStringWalkGivesWhatThePositionsGive) {
+  for (uint32_t free = 0; free <= 3; ++free) {
+    for (bool interleaved : {false, true}) {
+      TKListArena arena;
+      TKList other(&arena);
+      // The first chunk's slots from reference 1 on, all but `free`.
+      for (uint32_t i = 1; i < TKListArena::kNodeChunk - free; ++i) other.AddString("o");
+      TKList walked(&arena);
+      for (int i = 0; i < 8; ++i) {
+        walked.AddString(std::to_string(i) + std::string(static_cast<size_t>(i), 'x'));
+        if (interleaved) other.AddString("between");
+      }
+      walked.AddStrings(3, [](int32_t i) { return std::string_view(i == 1 ? "" : "run"); });
+      std::vector<std::string> seen;
+      walked.ForEachString([&](std::string_view value) { seen.emplace_back(value); });
+      const std::string what = std::to_string(free) + (interleaved ? " interleaved" : "");
+      ASSERT_EQ(seen.size(), static_cast<size_t>(walked.Count())) << what;
+      for (int32_t pos = 1; pos <= walked.Count(); ++pos) {
+        EXPECT_EQ(seen[static_cast<size_t>(pos - 1)], walked.GetString(pos)) << what << " " << pos;
+      }
+    }
+  }
+  TKList empty;
+  empty.ForEachString([](std::string_view) { ADD_FAILURE() << "an empty list has no strings"; });
 }
 
 TEST(TKList, IndexOfStringIsExactAndFindsTheFirst) {
