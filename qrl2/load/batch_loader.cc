@@ -38,6 +38,15 @@ struct TFill {
   bool LowFirst;
 };
 
+// The value whose length is at `p`, moving `p` past it; its length was
+// checked as the batch was cut, and `readableEnd` ends what may be looked at.
+inline std::string_view NextValue(const char*& p, bool lowFirst, const char* readableEnd) {
+  const uint32_t length = LengthAt(p, lowFirst);
+  const char* text = p + kLengthSize;
+  p = text + length;
+  return TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(readableEnd - text));
+}
+
 // Gives each record of `batch` its values. The batch's lengths were checked
 // as it was cut.
 void FillRecords(const TBatch& batch, const TFill& fill) {
@@ -52,10 +61,7 @@ void FillRecords(const TBatch& batch, const TFill& fill) {
     for (TKStringList* record : batch.Records) {
       p += kRecordPrefixSize;
       record->AddEach(keptCount, [&p, lowFirst, readableEnd](int32_t) {
-        const uint32_t length = LengthAt(p, lowFirst);
-        const char* text = p + kLengthSize;
-        p = text + length;
-        return TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(readableEnd - text));
+        return NextValue(p, lowFirst, readableEnd);
       });
     }
     return;
@@ -66,12 +72,7 @@ void FillRecords(const TBatch& batch, const TFill& fill) {
   const size_t* const kept = fill.Kept.data();
   for (TKStringList* record : batch.Records) {
     p += kRecordPrefixSize;
-    for (std::string_view& value : values) {
-      const uint32_t length = LengthAt(p, lowFirst);
-      const char* text = p + kLengthSize;
-      value = TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(readableEnd - text));
-      p = text + length;
-    }
+    for (std::string_view& value : values) value = NextValue(p, lowFirst, readableEnd);
     record->AddEach(keptCount, [read, kept](int32_t i) { return read[kept[i]]; });
   }
 }
