@@ -5,16 +5,13 @@
 #include <memory>
 #include <string_view>
 
-#include "qrl2/load/record_layout.h"
+#include "qrl2/load/record_walk.h"
 #include "qrl2/qrl2.h"
 #include "util/worker_thread.h"
 
 namespace qrl2 {
 namespace {
 
-using TError = TQrl2Reader::TError;
-
-constexpr size_t kBatchBytes = size_t{1} << 18;
 // Below this, a load is over before threads would pay for themselves.
 constexpr int64_t kSmallestInput = int64_t{8} << 20;
 // More gains little: this thread, which reads the input, becomes the limit.
@@ -33,47 +30,22 @@ struct TBatch {
 };
 
 struct TFill {
-  size_t FieldCount;
-  const std::vector<size_t>& Kept;
+  const TKeptFields& Kept;
   bool LowFirst;
 };
 
-// The value whose length is at `p`, moving `p` past it; its length was
-// checked as the batch was cut, and `readableEnd` ends what may be looked at.
-inline std::string_view NextValue(const char*& p, bool lowFirst, const char* readableEnd) {
-  const uint32_t length = LengthAt(p, lowFirst);
-  const char* text = p + kLengthSize;
-  p = text + length;
-  return TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(readableEnd - text));
-}
-
-// Gives each record of `batch` its values. The batch's lengths were checked
-// as it was cut.
+// Gives each record of `batch` its values. The batch's records were walked
+// whole as it was cut.
 void FillRecords(const TBatch& batch, const TFill& fill) {
   const char* p = batch.Bytes.data();
   const char* const readableEnd = p + batch.RecordsEnd + kSlack;
-  // In locals, captured by value: reached through `fill`, they would be
-  // read again after every node written, four loads in a row for each value.
-  const auto keptCount = static_cast<int32_t>(fill.Kept.size());
+  // In locals: reached through `fill`, they would be read again after every
+  // node written, four loads in a row for each value.
+  const TKeptFields& kept = fill.Kept;
   const bool lowFirst = fill.LowFirst;
-  if (fill.Kept.size() == fill.FieldCount) {
-    // Every field kept, as nearly always: each value goes into its record as it is read.
-    for (TKStringList* record : batch.Records) {
-      p += kRecordPrefixSize;
-      record->AddEach(keptCount, [&p, lowFirst, readableEnd](int32_t) {
-        return NextValue(p, lowFirst, readableEnd);
-      });
-    }
-    return;
-  }
-  // Otherwise a record's values are all read first, and the kept ones taken.
-  std::vector<std::string_view> values(fill.FieldCount);
-  const std::string_view* const read = values.data();
-  const size_t* const kept = fill.Kept.data();
   for (TKStringList* record : batch.Records) {
-    p += kRecordPrefixSize;
-    for (std::string_view& value : values) value = NextValue(p, lowFirst, readableEnd);
-    record->AddEach(keptCount, [read, kept](int32_t i) { return read[kept[i]]; });
+    AddValuesOf(p, kept, lowFirst, readableEnd,
+                [record](int32_t count, auto&& next) { record->AddEach(count, next); });
   }
 }
 
@@ -82,16 +54,14 @@ void FillRecords(const TBatch& batch, const TFill& fill) {
 class TBatchCutter {
  public:
   TBatchCutter(TQrl2Reader& in, size_t fieldCount, size_t batchBytes)
-      : In_(in),
-        FieldCount_(fieldCount),
-        BatchBytes_(batchBytes),
-        LowFirst_(in.LengthsLowFirst()) {}
+      : In_(in), Layout_(fieldCount, in.LengthsLowFirst()), BatchBytes_(batchBytes) {}
 
   // Fills `batch` with up to `wanted` records (at least 1), starting with
   // what `previous`, the batch cut before, left over; makes their record
-  // objects in `table`, their values to live in `arena`.
-  TError Cut(TBatch& batch, const TBatch* previous, int32_t wanted, TKListArena& arena,
-             TQrl2& table) {
+  // objects in `table`, their values to live in `arena`. Returns None, or
+  // why the input cannot hold the next record.
+  TErrorCause Cut(TBatch& batch, const TBatch* previous, int32_t wanted, TKListArena& arena,
+                  TQrl2& table) {
     const size_t carried = previous == nullptr ? 0 : previous->Filled - previous->RecordsEnd;
     const size_t size = std::max(BatchBytes_, carried) + kSlack;
     // A batch grown for a long record gives that memory back.
@@ -107,26 +77,29 @@ class TBatchCutter {
     for (;;) {
       FillUp(batch);
       for (;;) {
-        size_t end = 0;
-        const TStep step = WholeRecord(batch, at, end);
-        if (step == TStep::Failed) return Error_;
-        if (step == TStep::Partial) break;
-        at = end;
+        const TWalked walked = Layout_.Walk(batch.Bytes.data(), batch.Filled, at);
+        if (walked.Shape == TRecordShape::BadLength) return TErrorCause::RecordBadLength;
+        if (walked.Shape == TRecordShape::Cut) {
+          // A record that needs more than the rest of the input cannot be in it.
+          if (Unread_ >= 0 && walked.At - batch.Filled > static_cast<uint64_t>(Unread_)) {
+            return TErrorCause::RecordsCut;
+          }
+          break;
+        }
+        at = static_cast<size_t>(walked.At);
         if (++whole == wanted) break;
       }
       if (whole > 0) break;
       // The input ends inside the record, or the record is larger than the batch.
-      if (Ended_) return TError::EndOfFile;
+      if (Ended_) return TErrorCause::RecordsCut;
       batch.Bytes.resize(2 * (batch.Bytes.size() - kSlack) + kSlack);
     }
     batch.RecordsEnd = at;
     table.AddRecordsIn(arena, whole, batch.Records);
-    return TError::None;
+    return TErrorCause::None;
   }
 
  private:
-  enum class TStep { Whole, Partial, Failed };
-
   void FillUp(TBatch& batch) {
     const size_t room = batch.Bytes.size() - kSlack;
     while (batch.Filled < room && !Ended_) {
@@ -137,63 +110,26 @@ class TBatchCutter {
     Unread_ = In_.Remaining();
   }
 
-  // Whether a whole record starts at `at`, ending at `end`; Failed, with
-  // Error_ set, when its lengths show that the input cannot hold it.
-  TStep WholeRecord(const TBatch& batch, size_t at, size_t& end) {
-    const char* const bytes = batch.Bytes.data();
-    const size_t filled = batch.Filled;
-    if (filled - at < kRecordPrefixSize) return TStep::Partial;
-    size_t pos = at + kRecordPrefixSize;
-    for (size_t f = 0; f < FieldCount_; ++f) {
-      if (filled - pos < kLengthSize) return TStep::Partial;
-      const uint32_t length = LengthAt(bytes + pos, LowFirst_);
-      pos += kLengthSize;
-      if (static_cast<int32_t>(length) < 0) return Fail(TError::BadStringLength);
-      const size_t here = filled - pos;
-      // A string within the batch is within the input: the rest of the input
-      // is looked at only for one that goes beyond, keeping this loop short
-      // enough for a 32-bit processor's registers.
-      if (length > here) {
-        if (Unread_ >= 0 && length > static_cast<uint64_t>(Unread_) + here) {
-          return Fail(TError::EndOfFile);
-        }
-        return TStep::Partial;
-      }
-      pos += length;
-    }
-    end = pos;
-    return TStep::Whole;
-  }
-
-  TStep Fail(TError error) {
-    Error_ = error;
-    return TStep::Failed;
-  }
-
   TQrl2Reader& In_;
-  const size_t FieldCount_;
+  // Only a negative length is impossible here: one beyond the input is
+  // told by what the input still holds.
+  const TRecordLayout Layout_;
   const size_t BatchBytes_;
-  const bool LowFirst_;
   bool Ended_ = false;
   int64_t Unread_ = -1;  // Input beyond the batch's bytes, -1 when the source cannot tell.
-  TError Error_ = TError::None;
 };
 
 }  // namespace
 
 TLoadPlan TLoadPlan::For(int64_t inputSize) {
   TLoadPlan plan;
-  const unsigned helpers = util::HelpersWanted(kMostHelpers);
-  if (inputSize < kSmallestInput || helpers == 0) return plan;
-  plan.BatchBytes = kBatchBytes;
-  plan.Helpers = helpers;
+  if (inputSize >= kSmallestInput) plan.Helpers = util::HelpersWanted(kMostHelpers);
   return plan;
 }
 
-TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, size_t fieldCount,
-                                         const std::vector<size_t>& kept, TQrl2& table,
-                                         const TLoadPlan& plan) {
-  if (recordCount <= 0) return TError::None;
+TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields& kept, TQrl2& table,
+                        const TLoadPlan& plan) {
+  if (recordCount <= 0) return TErrorCause::None;
   // Filling arenas, one per thread that fills batches. This thread cuts every
   // batch and makes every record object, about a third of the work; it fills
   // batches too, when fewer than two helpers share the rest, each time the
@@ -204,7 +140,7 @@ TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, s
   const bool fillsHere = plan.Helpers < 2;
   if (fillsHere) arenas.push_back(&table.AddFillArena());
   // What the helpers' tasks use is made before them, so that it outlives them.
-  const TFill fill{fieldCount, kept, in.LengthsLowFirst()};
+  const TFill fill{kept, in.LengthsLowFirst()};
   // Two batches for each thread: one it fills, one being cut for it. A
   // helper is given a batch only when it has at most one other in hand, the
   // last one given, so the other of its two is free.
@@ -221,7 +157,7 @@ TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, s
   batches.resize(2 * arenas.size());
   std::vector<size_t> given(arenas.size());
 
-  TBatchCutter cutter(in, fieldCount, std::max<size_t>(plan.BatchBytes, 1));
+  TBatchCutter cutter(in, kept.FileFields(), std::max<size_t>(plan.BatchBytes, 1));
   const TBatch* previous = nullptr;
   int32_t cut = 0;
   size_t turn = 0;  // The helper whose turn it is.
@@ -236,8 +172,9 @@ TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, s
       }
     }
     TBatch& batch = batches[2 * thread + given[thread]++ % 2];
-    const TError error = cutter.Cut(batch, previous, recordCount - cut, *arenas[thread], table);
-    if (error != TError::None) {
+    const TErrorCause error =
+        cutter.Cut(batch, previous, recordCount - cut, *arenas[thread], table);
+    if (error != TErrorCause::None) {
       for (auto& helper : helpers) helper->Wait();
       return error;
     }
@@ -250,7 +187,8 @@ TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, s
     }
   }
   for (auto& helper : helpers) helper->Wait();
-  return TError::None;
+  table.GoLast();
+  return TErrorCause::None;
 }
 
 }  // namespace qrl2

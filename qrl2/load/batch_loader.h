@@ -1,6 +1,6 @@
-// Loading a large table's records on several threads. This thread reads the
-// input once, front to back, cuts it into batches of whole records, checking
-// every length as the reader would, and makes the record objects in file
+// Loading a table's records, on several threads when it is large. This
+// thread reads the input once, front to back, cuts it into batches of whole
+// records, checking every length, and makes the record objects in file
 // order; the batches are then turned into values by helper threads and by
 // this one in turn. Each thread fills its records in a list arena of its own,
 // so that no two threads ever share one.
@@ -9,34 +9,33 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "qrl2/error.h"
 #include "qrl2/load/reader.h"
+#include "qrl2/load/record_walk.h"
 
 namespace qrl2 {
 
 class TQrl2;
 
 // How a load shares out its records: in batches of about `BatchBytes` among
-// this thread and `Helpers` more; BatchBytes 0 reads every record here, one
-// after the other.
+// this thread and `Helpers` more; with no helper every batch is filled here.
 struct TLoadPlan {
-  size_t BatchBytes = 0;
+  size_t BatchBytes = size_t{1} << 18;
   unsigned Helpers = 0;
 
-  // Batches on every processor the process may use, up to a few, for an input
-  // large enough to repay the threads; one after the other otherwise.
+  // Helpers on every processor the process may use, up to a few, for an
+  // input large enough to repay the threads; none otherwise.
   static TLoadPlan For(int64_t inputSize);
 };
 
-// Reads `recordCount` records of `fieldCount` values each and appends them to
-// `table`, the values of the file fields numbered in `kept` (from 0,
-// ascending) going into each record; moves no current record.
-// Returns TError::None, or why the input does not hold them, as the reader's
-// Error() would have after reading them one by one. Throws std::bad_alloc.
-TQrl2Reader::TError LoadRecordsInBatches(TQrl2Reader& in, int32_t recordCount, size_t fieldCount,
-                                         const std::vector<size_t>& kept, TQrl2& table,
-                                         const TLoadPlan& plan);
+// Reads `recordCount` records of the file, each walked whole before any of
+// its values is taken, and appends them to `table`, the values of the fields
+// that `kept` keeps going into each record; the last record is then current.
+// Returns None, or why the input does not hold them: RecordsCut or
+// RecordBadLength. Throws std::bad_alloc.
+TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields& kept, TQrl2& table,
+                        const TLoadPlan& plan);
 
 }  // namespace qrl2
 

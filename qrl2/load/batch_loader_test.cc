@@ -39,10 +39,11 @@ std::string Loaded(const std::string& bytes, const TLoadPlan& plan) {
 }
 
 // Batches of a byte (every record a batch of its own that must grow), of a
-// few records, and of many; filled here alone, with one helper, with three.
+// few records, and of many; filled here alone, with one helper, with three;
+// each against the whole file in one batch, filled here.
 class TBatchPlan : public ::testing::TestWithParam<TLoadPlan> {
  protected:
-  void ExpectAsOneAfterTheOther(const std::string& bytes, const std::string& what) {
+  void ExpectAsInOneBatch(const std::string& bytes, const std::string& what) {
     ASSERT_EQ(Loaded(bytes, GetParam()), Loaded(bytes, TLoadPlan{})) << what;
   }
 };
@@ -63,14 +64,13 @@ TTable ManyRecords() {
   return table;
 }
 
-TEST_P(TBatchPlan, LoadsWhatTheRecordsOneAfterTheOtherGive) {
+TEST_P(TBatchPlan, LoadsWhatOneBatchGives) {
   for (const TLayout& layout :
        {TLayout{1, 1, 0, false}, TLayout{0, 1, 0, false}, TLayout{0, 1, 0, true}}) {
-    ExpectAsOneAfterTheOther(BuildFile(Movies(), layout), "movies " + std::to_string(layout.Flag));
-    ExpectAsOneAfterTheOther(BuildFile(ManyRecords(), layout),
-                             "many " + std::to_string(layout.Flag));
+    ExpectAsInOneBatch(BuildFile(Movies(), layout), "movies " + std::to_string(layout.Flag));
+    ExpectAsInOneBatch(BuildFile(ManyRecords(), layout), "many " + std::to_string(layout.Flag));
   }
-  ExpectAsOneAfterTheOther(
+  ExpectAsInOneBatch(
       BuildFile({"Refused", {{"A", 0}, {"  ", 1}, {"A", 1}, {"B", 1}}, {{"a", "x", "y", "b"}}}),
       "refused fields");
   // A refused field in every record of many batches, both byte orders: the
@@ -79,35 +79,35 @@ TEST_P(TBatchPlan, LoadsWhatTheRecordsOneAfterTheOtherGive) {
   refusedInMany.Fields.insert(refusedInMany.Fields.begin() + 1, {"Title", 1});
   for (auto& record : refusedInMany.Records) record.insert(record.begin() + 1, "dropped");
   for (const TLayout& layout : {TLayout{1, 1, 0, false}, TLayout{0, 1, 0, false}}) {
-    ExpectAsOneAfterTheOther(BuildFile(refusedInMany, layout),
-                             "many, one field refused " + std::to_string(layout.Flag));
+    ExpectAsInOneBatch(BuildFile(refusedInMany, layout),
+                       "many, one field refused " + std::to_string(layout.Flag));
   }
-  ExpectAsOneAfterTheOther(BuildFile({"OnlyRefused", {{"", 0}}, {{"x"}, {"y"}}}), "none kept");
-  ExpectAsOneAfterTheOther(BuildFile({"NoFields", {}, {{}, {}, {}}}), "no fields");
-  ExpectAsOneAfterTheOther(BuildFile({"Empty", {{"A", 0}}, {}}), "no records");
-  ExpectAsOneAfterTheOther(BuildFile(ManyRecords()) + "trailing bytes", "trailing bytes");
+  ExpectAsInOneBatch(BuildFile({"OnlyRefused", {{"", 0}}, {{"x"}, {"y"}}}), "none kept");
+  ExpectAsInOneBatch(BuildFile({"NoFields", {}, {{}, {}, {}}}), "no fields");
+  ExpectAsInOneBatch(BuildFile({"Empty", {{"A", 0}}, {}}), "no records");
+  ExpectAsInOneBatch(BuildFile(ManyRecords()) + "trailing bytes", "trailing bytes");
 }
 
-TEST_P(TBatchPlan, RefusesWhatTheRecordsOneAfterTheOtherRefuse) {
+TEST_P(TBatchPlan, RefusesWhatOneBatchRefuses) {
   for (const TDamagedFile& damaged : DamagedFiles()) {
-    ExpectAsOneAfterTheOther(damaged.Bytes, damaged.What);
+    ExpectAsInOneBatch(damaged.Bytes, damaged.What);
   }
   for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
     const std::string file = BuildFile(Movies(), TLayout{flag});
     for (size_t at = 0; at < file.size(); ++at) {
       const std::string where = "flag " + std::to_string(flag) + ", byte " + std::to_string(at);
-      ExpectAsOneAfterTheOther(file.substr(0, at), "cut at " + where);
+      ExpectAsInOneBatch(file.substr(0, at), "cut at " + where);
       for (char changed : {'\0', '\xFF', '\x80', static_cast<char>(file[at] ^ 0x80)}) {
         std::string bytes = file;
         bytes[at] = changed;
-        ExpectAsOneAfterTheOther(bytes, where + " = " + std::to_string(changed));
+        ExpectAsInOneBatch(bytes, where + " = " + std::to_string(changed));
       }
     }
   }
   // Cut short inside records, long values among them, of a file of many batches.
   const std::string many = BuildFile(ManyRecords());
   for (size_t at = 0; at < many.size(); at += 97) {
-    ExpectAsOneAfterTheOther(many.substr(0, at), "many cut at " + std::to_string(at));
+    ExpectAsInOneBatch(many.substr(0, at), "many cut at " + std::to_string(at));
   }
 }
 
@@ -134,11 +134,9 @@ TEST(BatchLoad, TheTableCanBeChangedAndReplacedAfterwards) {
 }
 
 TEST(LoadPlan, SharesOnlyALargeInput) {
-  EXPECT_EQ(TLoadPlan::For(1 << 20).BatchBytes, 0u);
-  EXPECT_EQ(TLoadPlan::For(-1).BatchBytes, 0u);
-  const TLoadPlan large = TLoadPlan::For(int64_t{1} << 30);
-  EXPECT_LE(large.Helpers, 4u);
-  EXPECT_EQ(large.BatchBytes > 0, large.Helpers > 0);
+  EXPECT_EQ(TLoadPlan::For(1 << 20).Helpers, 0u);
+  EXPECT_EQ(TLoadPlan::For(-1).Helpers, 0u);
+  EXPECT_LE(TLoadPlan::For(int64_t{1} << 30).Helpers, 4u);
 }
 
 }  // namespace

@@ -9,23 +9,12 @@
 #include "platform/files.h"
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/load/reader.h"
-#include "qrl2/load/record_layout.h"
+#include "qrl2/load/record_walk.h"
 #include "qrl2/qrl2.h"
 #include "util/memory_source.h"
 
 namespace qrl2 {
 namespace {
-
-TErrorCause CauseOf(TQrl2Reader::TError error) {
-  return error == TQrl2Reader::TError::BadStringLength ? TErrorCause::BadStringLength
-                                                       : TErrorCause::EndOfFile;
-}
-
-// The same failure among the records.
-TErrorCause RecordCauseOf(TQrl2Reader::TError error) {
-  return error == TQrl2Reader::TError::BadStringLength ? TErrorCause::RecordBadLength
-                                                       : TErrorCause::RecordsCut;
-}
 
 // Whether the input can still hold `recordCount` records of `fields` values,
 // each at its smallest.
@@ -45,66 +34,15 @@ std::string Rest(TQrl2Reader& in) {
 }
 
 // Fills `table` with the records that `spans` of `bytes` hold whole, the
-// values of the file fields that `fieldOf` keeps.
+// values of the file fields that `kept` keeps.
 void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans,
-                   const std::vector<int32_t>& fieldOf, bool lowFirst, TQrl2& table) {
+                   const TKeptFields& kept, bool lowFirst, TQrl2& table) {
   const char* const end = bytes.data() + bytes.size();
   for (const TRecordSpan& span : spans) {
-    const char* p = bytes.data() + span.Begin + kRecordPrefixSize;
-    size_t field = 0;
-    table.AddRecordOf([&](int32_t) {
-      for (;;) {
-        const uint32_t length = LengthAt(p, lowFirst);
-        const char* text = p + kLengthSize;
-        p = text + length;
-        if (fieldOf[field++] != 0) {
-          return TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(end - text));
-        }
-      }
-    });
+    const char* p = bytes.data() + span.Begin;
+    AddValuesOf(p, kept, lowFirst, end,
+                [&table](int32_t, auto&& next) { table.AddRecordOf(next); });
   }
-}
-
-// Reads `recordCount` records into `table`, the values of the file fields
-// that `fieldOf` keeps, shared out as `plan` says.
-TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const std::vector<int32_t>& fieldOf,
-                        const TLoadPlan& plan, TQrl2& table) {
-  auto readFailed = [&in]() { return in.Error() != TQrl2Reader::TError::None; };
-  if (plan.BatchBytes > 0) {
-    std::vector<size_t> kept;
-    for (size_t p = 0; p < fieldOf.size(); ++p) {
-      if (fieldOf[p] != 0) kept.push_back(p);
-    }
-    const TQrl2Reader::TError error =
-        LoadRecordsInBatches(in, recordCount, fieldOf.size(), kept, table, plan);
-    if (error != TQrl2Reader::TError::None) return RecordCauseOf(error);
-    table.GoLast();
-    return TErrorCause::None;
-  }
-  // Nearly always every field is kept, and each value then goes into the
-  // record as it is read, without asking which field it belongs to.
-  const bool allKept = std::find(fieldOf.begin(), fieldOf.end(), 0) == fieldOf.end();
-  for (int32_t r = 0; r < recordCount; ++r) {
-    in.ReadLong();
-    if (readFailed()) return RecordCauseOf(in.Error());
-    // The values of kept fields go into the record as they are read; those
-    // of refused fields are read and dropped. After a failed read the values
-    // are empty, and the caller drops the table.
-    if (allKept) {
-      table.AddRecordOf([&in](int32_t) { return in.ReadString(); });
-    } else {
-      size_t field = 0;
-      table.AddRecordOf([&](int32_t) {
-        for (;;) {
-          std::string_view value = in.ReadString();
-          if (fieldOf[field++] != 0) return value;
-        }
-      });
-      for (; field < fieldOf.size(); ++field) in.ReadString();
-    }
-    if (readFailed()) return RecordCauseOf(in.Error());
-  }
-  return TErrorCause::None;
 }
 
 }  // namespace
@@ -113,7 +51,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
                       TRecovery* recovery) {
   const int64_t fileSize = source.Remaining();
   TQrl2Reader in(source, TQrl2Reader::BufferSizeFor(source));
-  auto readFailed = [&in]() { return in.Error() != TQrl2Reader::TError::None; };
+  auto readFailed = [&in]() { return in.Error() != TErrorCause::None; };
 
   const unsigned char* signature = in.Take(kSignature.size());
   if (signature == nullptr || std::memcmp(signature, kSignature.data(), kSignature.size()) != 0) {
@@ -123,11 +61,11 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   in.ReadByte();
   in.SetByteOrder(in.ReadByte());
   uint16_t tables = in.ReadWord();
-  if (readFailed()) return CauseOf(in.Error());
+  if (readFailed()) return in.Error();
   if (tables < 1) return TErrorCause::NoTables;
   in.ReadWord();
   uint16_t blockType = in.ReadWord();
-  if (readFailed()) return CauseOf(in.Error());
+  if (readFailed()) return in.Error();
   if (blockType != 0) return TErrorCause::FirstBlockNotTable;
 
   in.ReadLong();
@@ -136,22 +74,20 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   int32_t fieldCount = in.ReadLong();
   int32_t recordCount = in.ReadLong();
   int64_t fields = fieldCount > 0 ? fieldCount : 0;
-  if (!in.CanHold(fields, kFieldTypeSize + kLengthSize)) return CauseOf(in.Error());
+  if (!in.CanHold(fields, kFieldTypeSize + kLengthSize)) return in.Error();
   // A rescue reads what records there are, however many the head promised.
   if (recovery == nullptr && !CanHoldRecords(in, recordCount, fields)) {
-    return RecordCauseOf(in.Error());
+    return TErrorCause::RecordsCut;
   }
 
-  // The table's field number for each field of the file; 0 where AddField
-  // refused the name, so that the values of later fields keep their columns.
-  std::vector<int32_t> fieldOf;
+  TKeptFields kept;
   for (int64_t p = 1; p <= fields; ++p) {
     bool isFloat = in.ReadByte() == 1;
     std::string_view name = in.ReadString();
-    if (readFailed()) return CauseOf(in.Error());
-    int32_t kept = table.AddField(name) ? table.FieldNames().Count() : 0;
-    table.SetFieldType(kept, isFloat ? "FLOAT" : "STRING");
-    fieldOf.push_back(kept);
+    if (readFailed()) return in.Error();
+    const bool added = table.AddField(name);
+    if (added) table.SetFieldType(table.FieldNames().Count(), isFloat ? "FLOAT" : "STRING");
+    kept.Add(added);
   }
 
   if (recovery != nullptr) {
@@ -163,14 +99,14 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
     TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
     again.SetLengthsLowFirst(in.LengthsLowFirst());
     if (CanHoldRecords(again, recordCount, fields) &&
-        LoadRecords(again, recordCount, fieldOf, plan, table) == TErrorCause::None) {
+        LoadRecords(again, recordCount, kept, table, plan) == TErrorCause::None) {
       return TErrorCause::None;
     }
     table.ClearRecords();
     const TRecovered found =
-        RecoverRecords(bytes, recordCount, fieldOf.size(), in.LengthsLowFirst(),
+        RecoverRecords(bytes, recordCount, kept.FileFields(), in.LengthsLowFirst(),
                        fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max(), tables > 1);
-    FillRecovered(bytes, found.Records, fieldOf, in.LengthsLowFirst(), table);
+    FillRecovered(bytes, found.Records, kept, in.LengthsLowFirst(), table);
     recovery->Damage = found.Stretches;
     for (TDamagedStretch& stretch : recovery->Damage) {
       stretch.From += base;
@@ -178,7 +114,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
     }
     return TErrorCause::None;
   }
-  return LoadRecords(in, recordCount, fieldOf, plan, table);
+  return LoadRecords(in, recordCount, kept, table, plan);
 }
 
 }  // namespace qrl2

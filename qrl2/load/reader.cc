@@ -37,9 +37,9 @@ bool TQrl2Reader::Fill(size_t size) {
 }
 
 const unsigned char* TQrl2Reader::TakeAfterFill(size_t size) {
-  if (Error_ != TError::None) return nullptr;
+  if (Error_ != TErrorCause::None) return nullptr;
   if (End_ - Begin_ < size && !Fill(size)) {
-    Error_ = TError::EndOfFile;
+    Error_ = TErrorCause::EndOfFile;
     return nullptr;
   }
   const char* bytes = Buffer_.get() + Begin_;
@@ -48,7 +48,7 @@ const unsigned char* TQrl2Reader::TakeAfterFill(size_t size) {
 }
 
 size_t TQrl2Reader::ReadRaw(char* dst, size_t size) {
-  if (Error_ != TError::None || size == 0) return 0;
+  if (Error_ != TErrorCause::None || size == 0) return 0;
   if (Begin_ < End_) {
     const size_t n = std::min(size, End_ - Begin_);
     std::memcpy(dst, Buffer_.get() + Begin_, n);
@@ -101,10 +101,10 @@ bool TQrl2Reader::Fits(int64_t length) const {
 }
 
 bool TQrl2Reader::CanHold(int64_t count, int64_t itemSize) {
-  if (Error_ != TError::None) return false;
+  if (Error_ != TErrorCause::None) return false;
   int64_t remaining = Remaining();
   if (count <= 0 || remaining < 0 || count <= remaining / itemSize) return true;
-  Error_ = TError::EndOfFile;
+  Error_ = TErrorCause::EndOfFile;
   return false;
 }
 
@@ -128,13 +128,13 @@ std::string_view TQrl2Reader::ReadFirstString() {
 }
 
 std::string_view TQrl2Reader::ReadText(int64_t length) {
-  if (Error_ != TError::None) return {};
+  if (Error_ != TErrorCause::None) return {};
   if (length < 0) {
-    Error_ = TError::BadStringLength;
+    Error_ = TErrorCause::BadStringLength;
     return {};
   }
   if (!Fits(length)) {
-    Error_ = TError::EndOfFile;
+    Error_ = TErrorCause::EndOfFile;
     return {};
   }
   std::string_view text;

@@ -2,7 +2,7 @@
 // file's byte order, through a buffer of a given size. Every count and length
 // is checked against what is left, so nothing is read, or allocated, beyond
 // what the file holds. After the first failure every read gives zero or empty
-// and Error() tells why.
+// and Error() tells why: EndOfFile or BadStringLength.
 #ifndef CVT2CSV_QRL2_LOAD_READER_H_
 #define CVT2CSV_QRL2_LOAD_READER_H_
 
@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/files.h"
+#include "qrl2/error.h"
 #include "qrl2/load/record_layout.h"
 #include "util/coding.h"
 
@@ -27,8 +28,6 @@ bool SameByteOrder(uint8_t flag);
 
 class TQrl2Reader {
  public:
-  enum class TError { None, EndOfFile, BadStringLength };
-
   // The buffer holds `bufferSize` bytes, at least 8 (a few numbers); a text
   // longer than that is read in pieces of that size.
   TQrl2Reader(platform::TByteSource& source, size_t bufferSize);
@@ -39,7 +38,7 @@ class TQrl2Reader {
   // The next `size` bytes, at most the buffer's capacity, valid until the next read;
   // null at the end of the input.
   const unsigned char* Take(size_t size) {
-    if (Error_ == TError::None && End_ - Begin_ >= size) {
+    if (Error_ == TErrorCause::None && End_ - Begin_ >= size) {
       const char* bytes = Buffer_.get() + Begin_;
       Begin_ += size;
       return reinterpret_cast<const unsigned char*>(bytes);
@@ -57,7 +56,7 @@ class TQrl2Reader {
   // Reads one string: its text up to the first zero byte, valid until the next read.
   std::string_view ReadString() {
     // The common case: the length and the whole text are in the buffer already.
-    if (Error_ == TError::None && End_ - Begin_ >= 4) {
+    if (Error_ == TErrorCause::None && End_ - Begin_ >= 4) {
       const unsigned char* b = reinterpret_cast<const unsigned char*>(Buffer_.get()) + Begin_;
       const uint32_t length = LengthAt(b, LengthsLowFirst_);
       const size_t readable = End_ - Begin_ - 4;
@@ -92,7 +91,7 @@ class TQrl2Reader {
 
   // Whether `count` items of at least `itemSize` bytes each can still be in the input.
   bool CanHold(int64_t count, int64_t itemSize);
-  TError Error() const { return Error_; }
+  TErrorCause Error() const { return Error_; }
 
  private:
   // Sixteen bytes at a time where the processor offers it, the last sixteen
@@ -150,7 +149,7 @@ class TQrl2Reader {
   std::string Long_;  // A text longer than the buffer.
   bool Swapped_ = false;
   bool LengthsLowFirst_ = true;
-  TError Error_ = TError::None;
+  TErrorCause Error_ = TErrorCause::None;
 };
 
 }  // namespace qrl2

@@ -63,9 +63,9 @@ TEST(TQrl2Reader, ReadsAcrossEveryRefillBoundary) {
             << "buffer " << buffer << ", piece " << piece << ", length " << text.size();
         ASSERT_EQ(in.ReadWord(), 0xBEEF) << "buffer " << buffer << ", piece " << piece;
       }
-      EXPECT_EQ(in.Error(), TQrl2Reader::TError::None);
+      EXPECT_EQ(in.Error(), TErrorCause::None);
       EXPECT_EQ(in.ReadByte(), 0);  // Past the last byte.
-      EXPECT_EQ(in.Error(), TQrl2Reader::TError::EndOfFile);
+      EXPECT_EQ(in.Error(), TErrorCause::EndOfFile);
     }
   }
 }
@@ -83,13 +83,13 @@ TEST(TQrl2Reader, EveryCutEndsInEndOfFile) {
       for (const std::string& text : texts) {
         const std::string read(in.ReadString());  // A copy: the next read may refill.
         const uint16_t word = in.ReadWord();
-        if (in.Error() != TQrl2Reader::TError::None) break;
+        if (in.Error() != TErrorCause::None) break;
         ASSERT_EQ(read, text.substr(0, text.find('\0')));
         ASSERT_EQ(word, 0xBEEF);
         ++whole;
       }
       ASSERT_LT(whole, texts.size()) << "cut " << cut;
-      ASSERT_EQ(in.Error(), TQrl2Reader::TError::EndOfFile) << "cut " << cut;
+      ASSERT_EQ(in.Error(), TErrorCause::EndOfFile) << "cut " << cut;
       ASSERT_EQ(in.ReadString(), "");
     }
   }
@@ -100,7 +100,7 @@ TEST(TQrl2Reader, RefusesNegativeLengthsAndCountsBeyondTheInput) {
   util::TMemorySource source(negative);
   TQrl2Reader in(source, 64);
   EXPECT_EQ(in.ReadString(), "");
-  EXPECT_EQ(in.Error(), TQrl2Reader::TError::BadStringLength);
+  EXPECT_EQ(in.Error(), TErrorCause::BadStringLength);
 
   const std::string twelve(12, 'x');
   util::TMemorySource small(twelve);
@@ -108,7 +108,7 @@ TEST(TQrl2Reader, RefusesNegativeLengthsAndCountsBeyondTheInput) {
   EXPECT_TRUE(counted.CanHold(3, 4));
   EXPECT_TRUE(counted.CanHold(0, 4));
   EXPECT_FALSE(counted.CanHold(4, 4));
-  EXPECT_EQ(counted.Error(), TQrl2Reader::TError::EndOfFile);
+  EXPECT_EQ(counted.Error(), TErrorCause::EndOfFile);
 }
 
 }  // namespace

@@ -2,35 +2,22 @@
 
 #include <algorithm>
 
-#include "qrl2/load/record_layout.h"
+#include "qrl2/load/record_walk.h"
 
 namespace qrl2 {
 namespace {
 
-enum class TRead { Whole, Cut, BadLength };
-
 class TRecordReader {
  public:
   TRecordReader(std::string_view bytes, size_t fieldCount, bool lowFirst, int64_t fileSize)
-      : Bytes_(bytes), FieldCount_(fieldCount), LowFirst_(lowFirst), FileSize_(fileSize) {}
+      : Bytes_(bytes),
+        Layout_(fieldCount, lowFirst, fileSize < 0 ? 0 : static_cast<uint64_t>(fileSize)) {}
 
-  // Reads the record at `at`; its end in `end` when it is whole.
-  TRead Read(size_t at, size_t& end) const {
-    const size_t size = Bytes_.size();
-    if (size - at < kRecordPrefixSize) return TRead::Cut;
-    size_t pos = at + kRecordPrefixSize;
-    for (size_t f = 0; f < FieldCount_; ++f) {
-      if (size - pos < kLengthSize) return TRead::Cut;
-      const uint32_t length = LengthAt(Bytes_.data() + pos, LowFirst_);
-      pos += kLengthSize;
-      if (static_cast<int32_t>(length) < 0 || static_cast<int64_t>(length) > FileSize_) {
-        return TRead::BadLength;
-      }
-      if (length > size - pos) return TRead::Cut;
-      pos += length;
-    }
-    end = pos;
-    return TRead::Whole;
+  // Walks the record at `at`; its end in `end` when it is whole.
+  TRecordShape Read(size_t at, size_t& end) const {
+    const TWalked walked = Layout_.Walk(Bytes_.data(), Bytes_.size(), at);
+    if (walked.Shape == TRecordShape::Whole) end = static_cast<size_t>(walked.At);
+    return walked.Shape;
   }
 
   bool AllZero(const TRecordSpan& span) const {
@@ -44,7 +31,7 @@ class TRecordReader {
   bool Run(size_t at, int32_t count, size_t& firstEnd, size_t& runEnd) const {
     for (int32_t i = 0; i < count; ++i) {
       size_t end = 0;
-      if (Read(at, end) != TRead::Whole || AllZero({at, end})) return false;
+      if (Read(at, end) != TRecordShape::Whole || AllZero({at, end})) return false;
       if (i == 0) firstEnd = end;
       at = end;
     }
@@ -73,9 +60,7 @@ class TRecordReader {
 
  private:
   std::string_view Bytes_;
-  size_t FieldCount_;
-  bool LowFirst_;
-  int64_t FileSize_;
+  TRecordLayout Layout_;
 };
 
 // How many records in a row must read whole for reading to go on there.
@@ -104,8 +89,8 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
   size_t at = 0;
   while (allowed() > 0) {
     size_t end = 0;
-    const TRead read = reader.Read(at, end);
-    if (read == TRead::Whole) {
+    const TRecordShape read = reader.Read(at, end);
+    if (read == TRecordShape::Whole) {
       kept.push_back({at, end});
       at = end;
       continue;
@@ -115,7 +100,7 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     if (at == reader.Size() && !recovered.Stretches.empty()) break;
     // The record at `at` is damaged, and so may be the ones just before it.
     int32_t dropped = 0;
-    if (read == TRead::BadLength && kept.size() > settled) {
+    if (read == TRecordShape::BadLength && kept.size() > settled) {
       kept.pop_back();
       ++dropped;
     }

@@ -1,0 +1,126 @@
+// The walk of one record's bytes, which every way of loading records shares:
+// a 4-byte prefix that holds nothing the table keeps, then one string per
+// field of the file, each a 32-bit length and that many bytes. The walk only
+// classifies; what a cut record or an impossible length means is the
+// caller's to say. Which fields of the file the table keeps, and the step
+// from one value to the next, live here too.
+#ifndef CVT2CSV_QRL2_LOAD_RECORD_WALK_H_
+#define CVT2CSV_QRL2_LOAD_RECORD_WALK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "qrl2/load/reader.h"
+#include "qrl2/load/record_layout.h"
+
+namespace qrl2 {
+
+enum class TRecordShape {
+  Whole,      // Every length fits the bytes.
+  Cut,        // The bytes end inside the record.
+  BadLength,  // A length that no file can hold: negative, or beyond the limit.
+};
+
+// How a walk ended, and where, by its shape: the record's end when whole;
+// when cut, the least number of bytes that could hold the record so far (the
+// end of the length or of the value that the bytes cut); the offset of the
+// length that cannot be.
+struct TWalked {
+  TRecordShape Shape;
+  uint64_t At;
+};
+
+// The largest string length there can be: a negative one is never possible.
+constexpr uint64_t kLongestString = 0x7FFFFFFF;
+
+class TRecordLayout {
+ public:
+  // Records of `fieldCount` strings whose lengths are low byte first when
+  // `lowFirst`; a length above `longest` (at most kLongestString) is
+  // impossible, as one beyond the whole file is.
+  TRecordLayout(size_t fieldCount, bool lowFirst, uint64_t longest = kLongestString)
+      : FieldCount_(fieldCount),
+        LowFirst_(lowFirst),
+        Longest_(longest < kLongestString ? longest : kLongestString) {}
+
+  size_t FieldCount() const { return FieldCount_; }
+  bool LowFirst() const { return LowFirst_; }
+
+  // Walks the record that starts at offset `at` of the `size` bytes at `bytes`.
+  TWalked Walk(const char* bytes, size_t size, size_t at) const {
+    if (size - at < kRecordPrefixSize) return {TRecordShape::Cut, uint64_t{at} + kRecordPrefixSize};
+    size_t pos = at + kRecordPrefixSize;
+    for (size_t f = 0; f < FieldCount_; ++f) {
+      if (size - pos < kLengthSize) return {TRecordShape::Cut, uint64_t{pos} + kLengthSize};
+      const uint32_t length = LengthAt(bytes + pos, LowFirst_);
+      if (length > Longest_) return {TRecordShape::BadLength, pos};
+      pos += kLengthSize;
+      if (length > size - pos) return {TRecordShape::Cut, uint64_t{pos} + length};
+      pos += length;
+    }
+    return {TRecordShape::Whole, pos};
+  }
+
+ private:
+  size_t FieldCount_;
+  bool LowFirst_;
+  uint64_t Longest_;
+};
+
+// The value whose length is at `p`, which a walk found whole, moving `p` past
+// it: its text up to the first zero byte. `readableEnd` ends what may be
+// looked at, which may lie beyond the record.
+inline std::string_view NextValue(const char*& p, bool lowFirst, const char* readableEnd) {
+  const uint32_t length = LengthAt(p, lowFirst);
+  const char* text = p + kLengthSize;
+  p = text + length;
+  return TQrl2Reader::TextUpToZero(text, length, static_cast<size_t>(readableEnd - text));
+}
+
+// Which fields of the file the table keeps: AddField refuses a name that is
+// empty or already present, and that field's values are dropped, so that the
+// values of later fields keep their columns.
+class TKeptFields {
+ public:
+  void Add(bool kept) {
+    Keeps_.push_back(kept);
+    if (kept) ++Kept_;
+  }
+  size_t FileFields() const { return Keeps_.size(); }
+  int32_t Kept() const { return Kept_; }
+  bool AllKept() const { return static_cast<size_t>(Kept_) == Keeps_.size(); }
+  bool Keeps(size_t fileField) const { return Keeps_[fileField]; }
+
+ private:
+  std::vector<bool> Keeps_;
+  int32_t Kept_ = 0;
+};
+
+// Gives `add(count, next)`, a record's AddEach or the table's AddRecordOf,
+// the kept values of the whole record that starts at `p`, and moves `p` past
+// it.
+template <class TAdd>
+inline void AddValuesOf(const char*& p, const TKeptFields& kept, bool lowFirst,
+                        const char* readableEnd, TAdd&& add) {
+  p += kRecordPrefixSize;
+  if (kept.AllKept()) {
+    // As nearly always: each value goes into the record as it is read.
+    add(kept.Kept(),
+        [&p, lowFirst, readableEnd](int32_t) { return NextValue(p, lowFirst, readableEnd); });
+    return;
+  }
+  size_t field = 0;
+  add(kept.Kept(), [&](int32_t) {
+    for (;;) {
+      const std::string_view value = NextValue(p, lowFirst, readableEnd);
+      if (kept.Keeps(field++)) return value;
+    }
+  });
+  for (; field < kept.FileFields(); ++field) NextValue(p, lowFirst, readableEnd);
+}
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_LOAD_RECORD_WALK_H_
