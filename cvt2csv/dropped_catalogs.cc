@@ -5,6 +5,7 @@
 
 #include "cvt2csv/options.h"
 #include "cvt2csv/outcomes.h"
+#include "cvt2csv/save.h"
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "qrl2/qrl2.h"
@@ -41,44 +42,40 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   // A user who drops a damaged catalog wants what can be saved of it.
   qrl2::TQrl2 table;
   if (!table.LoadFromFile(file)) {
-    if (!OnlyRecordsDamaged(table) || !table.LoadFromFile(file, true)) {
-      PrintLoadFailure(table, file, console);
+    if (!qrl2::OnlyRecordsDamaged(table.Cause()) || !table.LoadFromFile(file, true)) {
+      PrintLoadFailure(table, console);
       return kExitFailure;
     }
   }
   const bool rescued = !table.Recovery().Damage.empty();
   if (rescued) stem += " (recovered)";
   const std::string outputs = OutputFolder(folder, console);
-  auto done = [&] {
-    // The user sees how much of the catalog was saved.
-    const int code = PrintRecovery(table, &charset, console);
-    if (code == kExitSuccess) console.Line("Conversion complete.");
-    return code;
-  };
 
+  // No file is ever replaced, not even one that appears meanwhile; the user
+  // sees how much of the catalog was saved.
+  TSave save;
+  save.Format.Charset = &charset;
+  save.Format.Replace = false;
+  save.Shown = &charset;
   if (qrl2::TQrl2::CanSaveToXlsx()) {
-    const std::string workbook = FreeName(outputs, stem, ".xlsx");
-    console.Line(file + " -> " + workbook);
-    try {
-      if (!table.SaveToXlsx(workbook, {charset, true, false})) {
-        PrintCannotWrite("workbook", workbook, console);
-        return kExitFailure;
-      }
-      return done();
-    } catch (const qrl2::TWorksheetLimitError& limit) {
-      // No option can be added to a drop: the whole catalog goes to a CSV.
-      console.Line(limit.what());
-      console.Line("A worksheet cannot hold this catalog: it is written as a CSV file instead.");
+    save.Kind = TOutputKind::Workbook;
+    save.Output = FreeName(outputs, stem, ".xlsx");
+    console.Line(file + " -> " + save.Output);
+    const bool saved = Save(table, save);
+    if (saved || table.Cause() != qrl2::TErrorCause::WorksheetLimit) {
+      return Report(table, saved, save, console);
     }
+    // No option can be added to a drop: the whole catalog goes to a CSV.
+    console.Line(table.ErrorDetail());
+    console.Line("A worksheet cannot hold this catalog: it is written as a CSV file instead.");
   }
-  const std::string csv = FreeName(outputs, stem, ".csv");
-  console.Line(file + " -> " + csv);
-  table.SetSeparator(",");
-  if (!table.SaveToCSV(csv, {true, true, &charset, true, false})) {
-    PrintCannotWrite("CSV", csv, console);
-    return kExitFailure;
-  }
-  return done();
+  save.Kind = TOutputKind::Csv;
+  save.Output = FreeName(outputs, stem, ".csv");
+  save.Format.Rfc4180 = true;
+  save.Format.Bom = true;
+  save.Separator = std::string(1, qrl2::SeparatorFor(true));
+  console.Line(file + " -> " + save.Output);
+  return Report(table, Save(table, save), save, console);
 }
 
 }  // namespace

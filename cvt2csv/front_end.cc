@@ -11,13 +11,13 @@
 #include "cvt2csv/dropped_catalogs.h"
 #include "cvt2csv/options.h"
 #include "cvt2csv/outcomes.h"
+#include "cvt2csv/save.h"
 #include "platform/charset.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/value_place.h"
-#include "util/text_file.h"
 
 namespace cvt2csv {
 namespace {
@@ -128,16 +128,10 @@ void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& 
 // One run's work, settled from the command line before anything is read.
 struct TConversion {
   std::string Input;
-  std::string Output;
   bool Info = false;
   bool Recover = false;
-  bool Xlsx = false;
-  bool ToStandardOutput = false;  // The CSV to standard output, the program's lines to errors.
-  bool Quiet = false;
   std::unique_ptr<platform::TCharset> Charset;  // Null: bytes as they are.
-  std::string Separator;
-  qrl2::TCsvFormat Csv;
-  bool Header = true;
+  TSave Save;
 };
 
 // Settles what the options ask for into `conversion`; returns why they
@@ -148,34 +142,41 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
   const std::string_view choiceRefusal = ChoiceRefusal(options, DashOutput(options));
   if (!choiceRefusal.empty()) return std::string(choiceRefusal);
   conversion.Input = std::string(names[0]);
-  if (!options.Info) conversion.Output = std::string(names[1]);
   conversion.Info = options.Info;
   conversion.Recover = options.Recover;
-  conversion.Xlsx = options.Xlsx && !options.Info;
-  conversion.ToStandardOutput = CsvToStandardOutput(options);
-  conversion.Quiet = options.Quiet;
-  conversion.Header = options.Header;
+  TSave& save = conversion.Save;
+  if (!options.Info) save.Output = std::string(names[1]);
+  save.Kind = options.Xlsx && !options.Info  ? TOutputKind::Workbook
+              : CsvToStandardOutput(options) ? TOutputKind::StandardOutput
+                                             : TOutputKind::Csv;
+  save.Quiet = options.Quiet;
 
   // A workbook holds Unicode text: the catalogs' own page unless another is named.
-  const std::string_view charsetName =
-      options.Charset.empty() && conversion.Xlsx ? kCatalogCodePage : options.Charset;
+  const std::string_view charsetName = options.Charset.empty() && save.Kind == TOutputKind::Workbook
+                                           ? kCatalogCodePage
+                                           : options.Charset;
   if (!charsetName.empty()) {
     conversion.Charset = platform::TCharset::Open(std::string(charsetName));
     if (!conversion.Charset) return "Unknown character set: " + std::string(charsetName);
   }
-  char separatorByte = options.Csv ? ',' : ';';
+  qrl2::TCsvFormat& format = save.Format;
+  format.Rfc4180 = options.Csv;
+  format.Header = options.Header;
+  format.Charset = conversion.Charset.get();
+  format.Bom = options.Bom;
+
+  char separatorByte = qrl2::SeparatorFor(options.Csv);
   const bool oneByte = count <= 2 || platform::SeparatorByte(names[2], separatorByte);
-  conversion.Separator = std::string(1, separatorByte);
+  save.Separator = std::string(1, separatorByte);
   // A workbook has no separator: the argument is ignored then.
   const bool separated = !options.Info && !options.Xlsx;
   std::string_view refusal = separated ? SeparatorRefusal(separatorByte, options) : "";
   if (refusal.empty() && separated && !oneByte) {
     refusal = "The separator must be a character of one byte.";
   }
-  if (refusal.empty() && !options.Info && !conversion.ToStandardOutput) {
-    refusal = OutputRefusal(conversion.Input, conversion.Output);
+  if (refusal.empty() && !options.Info && save.Kind != TOutputKind::StandardOutput) {
+    refusal = OutputRefusal(conversion.Input, save.Output);
   }
-  conversion.Csv = {options.Csv, options.Header, conversion.Charset.get(), options.Bom};
   return std::string(refusal);
 }
 
@@ -183,7 +184,7 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
 int RunConversion(TConversion& conversion, const TConsole& console) {
   // The CSV goes to a file: a closed console must not end the process. With
   // the CSV on standard output, a closed pipe ends it quietly, as filters do.
-  if (!conversion.ToStandardOutput) platform::IgnoreBrokenPipes();
+  if (conversion.Save.Kind != TOutputKind::StandardOutput) platform::IgnoreBrokenPipes();
 
   qrl2::TQrl2 table;
   if (!Load(table, conversion.Input, console, conversion.Recover)) return kExitFailure;
@@ -199,35 +200,8 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
     PrintInfo(table, consoleCharset, console);
     return PrintRecovery(table, consoleCharset, console);
   }
-  if (conversion.Xlsx) {
-    bool saved = false;
-    try {
-      saved = table.SaveToXlsx(conversion.Output, {*conversion.Charset, conversion.Header, true});
-    } catch (const qrl2::TWorksheetLimitError& limit) {
-      console.Line("Cannot write workbook file.");
-      console.Line(limit.what());
-      console.Line("A worksheet cannot hold this catalog: --csv writes all of it as a CSV file.");
-      return kExitFailure;
-    }
-    if (!saved) {
-      PrintCannotWrite("workbook", conversion.Output, console);
-      return kExitFailure;
-    }
-  } else {
-    table.SetSeparator(conversion.Separator);
-    if (conversion.ToStandardOutput) {
-      util::TTextFile out(platform::StandardOutput());
-      table.WriteCSV(out, conversion.Csv);
-      out.Close();
-    } else if (!table.SaveToCSV(conversion.Output, conversion.Csv)) {
-      PrintCannotWrite("CSV", conversion.Output, console);
-      return kExitFailure;
-    }
-  }
-  // What a rescue lost is told even with --quiet, as failures are.
-  const int code = PrintRecovery(table, consoleCharset, console);
-  if (code == kExitSuccess && !conversion.Quiet) console.Line("Conversion complete.");
-  return code;
+  conversion.Save.Shown = consoleCharset;
+  return Report(table, Save(table, conversion.Save), conversion.Save, console);
 }
 
 int Convert(int argc, const char* const* argv, TConsole& console) {

@@ -1,5 +1,6 @@
 // The lines that tell how a conversion went: the banner, a refused catalog
-// and why, and a failure raised on the way.
+// and why, what a rescue lost, and the one place where a failure raised on
+// the way is caught and told.
 #ifndef CVT2CSV_CVT2CSV_OUTCOMES_H_
 #define CVT2CSV_CVT2CSV_OUTCOMES_H_
 
@@ -25,21 +26,14 @@ void PrintBanner(const TConsole& console);
 // records a damaged one still holds.
 bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console,
           bool recover = false);
-// Whether a failed load found the head and fields whole and only records
-// damaged, which a rescue may read.
-bool OnlyRecordsDamaged(const qrl2::TQrl2& table);
 // Says that the catalog cannot be loaded and why.
-void PrintLoadFailure(const qrl2::TQrl2& table, const std::string& name, const TConsole& console);
+void PrintLoadFailure(const qrl2::TQrl2& table, const TConsole& console);
 
 // After a rescue: how many records of how many were saved and where each
 // damaged stretch lies, its neighbours named by their first field's value,
 // in UTF-8 through `charset` where there is one. Prints nothing for a whole
 // catalog. Returns the exit code of the conversion.
 int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console);
-
-// Says that the output cannot be written, in a line that names the kind of
-// file ("CSV", "workbook"), and why where that is known.
-void PrintCannotWrite(const std::string& kind, const std::string& name, const TConsole& console);
 
 // The text of a failure raised during a conversion.
 const char* MessageOf(const std::exception& failure);

@@ -1,5 +1,6 @@
-// Why loading or saving a table failed, as a value that callers switch on,
-// with the error code and text that the table reports for it.
+// Why loading or saving a table failed: one enumeration of causes, which
+// callers switch on, and one table that gives each cause its error code, the
+// text the table reports for it and the line a user is told.
 #ifndef CVT2CSV_QRL2_ERROR_H_
 #define CVT2CSV_QRL2_ERROR_H_
 
@@ -11,56 +12,52 @@ namespace qrl2 {
 constexpr int32_t kNoError = 0;
 constexpr int32_t kInvalidDatabase = 2;
 constexpr int32_t kCannotOpen = 3;
+constexpr int32_t kDoesNotFit = 4;
 
 enum class TErrorCause {
   None,
+  // The head or the fields: the file is not a catalog, or is damaged before
+  // its records.
   NotACatalog,         // The signature is not QRL.
   NoTables,            // The head counts no table.
   FirstBlockNotTable,  // The first block is of another kind.
   EndOfFile,           // The file ends before what its counts and lengths promise.
   BadStringLength,     // A string length that cannot be.
-  RecordsCut,          // The same two, among the records: the head and fields are
-  RecordBadLength,     // whole, and the records that can be read could be rescued.
-  CannotOpenInput,
-  CannotCreateOutput,
+  // The same two among the records: the head and fields are whole, and the
+  // records that can be read could be rescued.
+  RecordsCut,
+  RecordBadLength,
+  // The input cannot be opened, and why.
+  InputMissing,
+  InputIsFolder,
+  InputDenied,
+  InputInUse,
+  CannotOpenInput,  // For another reason, or one the system does not tell.
+  // The output cannot be made, and why.
+  OutputInUse,
+  OutputRefused,  // Read-only, or access denied.
+  OutputIsFolder,
+  OutputNoFolder,
+  OutputFolderRefused,  // Its folder takes no new files.
+  CannotCreateOutput,   // For another reason, or one the system does not tell.
+  // More than a worksheet holds; the table's ErrorDetail names the record and field.
+  WorksheetLimit,
 };
 
-constexpr int32_t ErrorCodeOf(TErrorCause cause) {
-  switch (cause) {
-    case TErrorCause::None:
-      return kNoError;
-    case TErrorCause::CannotOpenInput:
-    case TErrorCause::CannotCreateOutput:
-      return kCannotOpen;
-    default:
-      return kInvalidDatabase;
-  }
-}
+struct TCauseEntry {
+  TErrorCause Cause;
+  int32_t Code;
+  const char* Text;      // ErrorText: a number, a hyphen and what failed; empty for None.
+  const char* UserLine;  // What a user is told of it, with what to do; may be empty.
+  bool RecordsOnly;      // Only records are damaged, which a rescue may pass over.
+};
 
-// The text that begins with a number and a hyphen; empty for None.
-constexpr const char* ErrorTextOf(TErrorCause cause) {
-  switch (cause) {
-    case TErrorCause::None:
-      return "";
-    case TErrorCause::NotACatalog:
-      return "1-File's Signature must be QRL";
-    case TErrorCause::NoTables:
-      return "2-number of tables must be at least 1";
-    case TErrorCause::FirstBlockNotTable:
-      return "3-First Block must be a TABLE";
-    case TErrorCause::EndOfFile:
-    case TErrorCause::RecordsCut:
-      return "5-Unexpected end of file";
-    case TErrorCause::BadStringLength:
-    case TErrorCause::RecordBadLength:
-      return "6-Invalid string length";
-    case TErrorCause::CannotOpenInput:
-      return "4-Unable to open file for reading";
-    case TErrorCause::CannotCreateOutput:
-      return "1-Unable to open the file for writing";
-  }
-  return "";
-}
+const TCauseEntry& EntryOf(TErrorCause cause);
+
+inline int32_t ErrorCodeOf(TErrorCause cause) { return EntryOf(cause).Code; }
+inline const char* ErrorTextOf(TErrorCause cause) { return EntryOf(cause).Text; }
+inline const char* UserLineOf(TErrorCause cause) { return EntryOf(cause).UserLine; }
+inline bool OnlyRecordsDamaged(TErrorCause cause) { return EntryOf(cause).RecordsOnly; }
 
 }  // namespace qrl2
 

@@ -24,9 +24,53 @@ TQrl2::~TQrl2() { Clear(); }
 
 void TQrl2::ClearError() { SetError(TErrorCause::None); }
 
-void TQrl2::SetError(TErrorCause cause) {
+void TQrl2::SetError(TErrorCause cause, std::string detail) {
   Cause_ = cause;
   ErrorText_ = ErrorTextOf(cause);
+  ErrorDetail_ = std::move(detail);
+}
+
+namespace {
+
+TErrorCause CauseOf(platform::TOpenFailure failure) {
+  switch (failure) {
+    case platform::TOpenFailure::NotFound:
+      return TErrorCause::InputMissing;
+    case platform::TOpenFailure::Folder:
+      return TErrorCause::InputIsFolder;
+    case platform::TOpenFailure::AccessDenied:
+      return TErrorCause::InputDenied;
+    case platform::TOpenFailure::InUse:
+      return TErrorCause::InputInUse;
+    case platform::TOpenFailure::Other:
+      break;
+  }
+  return TErrorCause::CannotOpenInput;
+}
+
+TErrorCause CauseOf(platform::TCreateFailure failure) {
+  switch (failure) {
+    case platform::TCreateFailure::InUse:
+      return TErrorCause::OutputInUse;
+    case platform::TCreateFailure::FileRefused:
+      return TErrorCause::OutputRefused;
+    case platform::TCreateFailure::IsFolder:
+      return TErrorCause::OutputIsFolder;
+    case platform::TCreateFailure::NoFolder:
+      return TErrorCause::OutputNoFolder;
+    case platform::TCreateFailure::FolderRefused:
+      return TErrorCause::OutputFolderRefused;
+    case platform::TCreateFailure::Other:
+      break;
+  }
+  return TErrorCause::CannotCreateOutput;
+}
+
+}  // namespace
+
+bool TQrl2::CannotCreate(const std::string& fileName) {
+  SetError(CauseOf(platform::WhyCannotCreate(fileName)));
+  return false;
 }
 
 void TQrl2::Clear() {
@@ -129,7 +173,8 @@ bool TQrl2::LoadFromFile(const std::string& fileName, bool recover) {
   ClearError();
   std::unique_ptr<platform::TByteSource> file = platform::OpenInputFile(fileName);
   if (!file) {
-    SetError(TErrorCause::CannotOpenInput);
+    // The system is asked again why, so that the user can be told what to do.
+    SetError(CauseOf(platform::WhyCannotOpen(fileName)));
     return false;
   }
   return LoadFromSource(*file, recover);
@@ -162,10 +207,7 @@ bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
   std::unique_ptr<util::TTextFile> file = format.Replace || !platform::FileExists(fileName)
                                               ? util::TTextFile::Create(fileName, format.Replace)
                                               : nullptr;
-  if (!file) {
-    SetError(TErrorCause::CannotCreateOutput);
-    return false;
-  }
+  if (!file) return CannotCreate(fileName);
   WriteCSV(*file, format);
   file->Close();
   return true;
@@ -183,11 +225,17 @@ bool TQrl2::LooksLikeCatalog(const std::string& fileName) {
 
 bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
   ClearError();
-  if (!WriteXlsxTable(*this, fileName, format)) {
-    SetError(TErrorCause::CannotCreateOutput);
-    return false;
+  std::string detail;
+  switch (WriteXlsxTable(*this, fileName, format, detail)) {
+    case TXlsxWrite::Written:
+      return true;
+    case TXlsxWrite::DoesNotFit:
+      SetError(TErrorCause::WorksheetLimit, std::move(detail));
+      return false;
+    case TXlsxWrite::CannotCreate:
+      break;
   }
-  return true;
+  return CannotCreate(fileName);
 }
 
 }  // namespace qrl2

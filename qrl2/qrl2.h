@@ -53,6 +53,9 @@ class TQrl2 {
   const std::string& ErrorText() const { return ErrorText_; }
   // Why the last load or save failed, None when it did not.
   TErrorCause Cause() const { return Cause_; }
+  // What in the table the failure concerns, where a cause names it (a
+  // record and a field beyond a worksheet's limits); empty otherwise.
+  const std::string& ErrorDetail() const { return ErrorDetail_; }
   TQrl2ParseCSV& Escaper() { return *Escaper_; }
   const TQrl2ParseCSV& Escaper() const { return *Escaper_; }
 
@@ -108,11 +111,15 @@ class TQrl2 {
   // Whether this build writes workbooks.
   static bool CanSaveToXlsx();
   // Writes the table as a workbook; false, with ErrorCode 3, when the file
-  // cannot be created. The workbook appears whole or not at all.
+  // cannot be created, and with ErrorCode 4 before anything is written when
+  // the table is more than a worksheet holds. The workbook appears whole or
+  // not at all.
   bool SaveToXlsx(const std::string& fileName, const TXlsxFormat& format);
 
  private:
-  void SetError(TErrorCause cause);
+  void SetError(TErrorCause cause, std::string detail = std::string());
+  // Fails a save to `fileName` for why it cannot be created.
+  bool CannotCreate(const std::string& fileName);
   // Exchanges the whole content (not the separator or error state) with `other`.
   void SwapContent(TQrl2& other);
 
@@ -131,10 +138,11 @@ class TQrl2 {
   std::unordered_set<std::string> FieldNameSet_;
   std::unique_ptr<TKStringList> FieldTypes_;
   std::unique_ptr<TKBaseList> Records_;
-  std::string Separator_ = ";";
+  std::string Separator_ = std::string(1, SeparatorFor(false));
   TErrorCause Cause_ = TErrorCause::None;
   TRecovery Recovery_;
   std::string ErrorText_;
+  std::string ErrorDetail_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
 };
 

@@ -6,6 +6,10 @@
 
 namespace qrl2 {
 
+// The separator a dialect takes when none is given: ";" for the
+// backslash-escaped one, "," for RFC 4180.
+constexpr char SeparatorFor(bool rfc4180) { return rfc4180 ? ',' : ';'; }
+
 // The default is the backslash-escaped dialect, with a header line, in the
 // bytes of the database.
 struct TCsvFormat {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_dir.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/file_builder.h"
 #include "qrl2/testing/fixtures.h"
@@ -88,11 +89,23 @@ TEST(Load, RefusesBadFilesAndKeepsTheEarlierTable) {
   }
 }
 
-TEST(Load, MissingFileCannotBeOpened) {
-  TQrl2 table;
-  EXPECT_FALSE(table.LoadFromFile("no/such/file.cvt"));
-  EXPECT_EQ(table.ErrorCode(), kCannotOpen);
-  EXPECT_EQ(table.ErrorText(), "4-Unable to open file for reading");
+// The code and text are the same whatever the reason; the cause tells the reason.
+TEST(Load, AFileThatCannotBeOpenedSaysWhy) {
+  platform::testing::TScopedTempDir dir;
+  const struct {
+    std::string Name;
+    TErrorCause Cause;
+  } cases[] = {
+      {(dir.Path() / "no" / "such" / "file.cvt").string(), TErrorCause::InputMissing},
+      {dir.Path().string(), TErrorCause::InputIsFolder},
+  };
+  for (const auto& c : cases) {
+    TQrl2 table;
+    EXPECT_FALSE(table.LoadFromFile(c.Name));
+    EXPECT_EQ(table.ErrorCode(), kCannotOpen) << c.Name;
+    EXPECT_EQ(table.ErrorText(), "4-Unable to open file for reading") << c.Name;
+    EXPECT_EQ(table.Cause(), c.Cause) << c.Name;
+  }
 }
 
 TEST(Load, ALaterLoadReplacesTheTableAndClearsTheError) {

@@ -1,9 +1,6 @@
-// How a table is saved as a workbook, and the failure of a table that a
-// worksheet cannot hold.
+// How a table is saved as a workbook.
 #ifndef CVT2CSV_QRL2_XLSX_XLSX_FORMAT_H_
 #define CVT2CSV_QRL2_XLSX_XLSX_FORMAT_H_
-
-#include <stdexcept>
 
 #include "platform/charset.h"
 
@@ -19,13 +16,6 @@ struct TXlsxFormat {
   bool Header = true;
   // Whether an existing file of that name is replaced; without, the save fails.
   bool Replace = true;
-};
-
-// A value or a number of records beyond what a worksheet holds; what()
-// names the record and the field.
-class TWorksheetLimitError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace qrl2

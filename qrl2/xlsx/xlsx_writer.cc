@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@
 
 namespace qrl2 {
 namespace {
+
+// A value or a number of records beyond what a worksheet holds, found deep
+// in the writing; what() names the record and the field. It leaves this
+// file only as WriteXlsxTable's answer.
+class TWorksheetLimitError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Frees a workbook that was not closed, writing nothing.
 struct TWorkbookFree {
@@ -181,11 +190,10 @@ class TLook {
   std::map<std::string, lxw_format*> Numbers_;
 };
 
-}  // namespace
-
-bool CanWriteXlsx() { return true; }
-
-bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsxFormat& format) {
+// WriteXlsxTable, but for a table that a worksheet cannot hold, which throws
+// TWorksheetLimitError.
+TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
+                         const TXlsxFormat& format) {
   const TKStringList& names = table.FieldNames();
   const TKBaseList& records = table.Records();
   const int32_t fields = names.Count();
@@ -202,9 +210,9 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
                                ": more records than a worksheet has rows (" +
                                util::Thousands(xlsx::kMaxRows) + ")");
   }
-  if (!format.Replace && platform::FileExists(fileName)) return false;
+  if (!format.Replace && platform::FileExists(fileName)) return TXlsxWrite::CannotCreate;
   std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);
-  if (!staged) return false;
+  if (!staged) return TXlsxWrite::CannotCreate;
   // The library's own messages are not for the user: its failures become the
   // program's below.
   platform::TQuietErrorStream quiet;
@@ -285,7 +293,22 @@ bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsx
   }
   written.reset();
   staged->Commit();
-  return true;
+  return TXlsxWrite::Written;
+}
+
+}  // namespace
+
+bool CanWriteXlsx() { return true; }
+
+TXlsxWrite WriteXlsxTable(const TQrl2& table, const std::string& fileName,
+                          const TXlsxFormat& format, std::string& limit) {
+  try {
+    return WriteWorkbook(table, fileName, format);
+  } catch (const TWorksheetLimitError& error) {
+    // The staged file went with the unwinding: nothing was written.
+    limit = error.what();
+    return TXlsxWrite::DoesNotFit;
+  }
 }
 
 }  // namespace qrl2
@@ -296,9 +319,9 @@ namespace qrl2 {
 
 bool CanWriteXlsx() { return false; }
 
-bool WriteXlsxTable(const TQrl2& /*table*/, const std::string& /*fileName*/,
-                    const TXlsxFormat& /*format*/) {
-  return false;
+TXlsxWrite WriteXlsxTable(const TQrl2& /*table*/, const std::string& /*fileName*/,
+                          const TXlsxFormat& /*format*/, std::string& /*limit*/) {
+  return TXlsxWrite::CannotCreate;
 }
 
 }  // namespace qrl2

@@ -14,12 +14,18 @@ class TQrl2;
 // Whether this build writes workbooks.
 bool CanWriteXlsx();
 
-// Writes `table` to the named file, which appears whole or not at all; false
-// when the file cannot be created (or this build writes no workbooks).
-// Throws TWorksheetLimitError before anything is written when the table is
-// more than a worksheet holds, and platform::TIoError,
+enum class TXlsxWrite {
+  Written,
+  CannotCreate,  // The file cannot be made (or this build writes no workbooks).
+  DoesNotFit,    // The table is more than a worksheet holds.
+};
+
+// Writes `table` to the named file, which appears whole or not at all. When
+// it does not fit, nothing is written and `limit` names the record and the
+// field beyond the limit, and the limit. Throws platform::TIoError,
 // platform::TCharsetError and std::bad_alloc.
-bool WriteXlsxTable(const TQrl2& table, const std::string& fileName, const TXlsxFormat& format);
+TXlsxWrite WriteXlsxTable(const TQrl2& table, const std::string& fileName,
+                          const TXlsxFormat& format, std::string& limit);
 
 }  // namespace qrl2
 

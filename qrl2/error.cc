@@ -1,0 +1,69 @@
+#include "qrl2/error.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace qrl2 {
+namespace {
+
+using C = TErrorCause;
+
+constexpr const char* kDamaged = "The file ends early or is damaged.";
+
+// In the order of the enumeration, which the check below holds.
+constexpr TCauseEntry kCauses[] = {
+    {C::None, kNoError, "", "", false},
+    {C::NotACatalog, kInvalidDatabase, "1-File's Signature must be QRL",
+     "The file is not a catalog of this format.", false},
+    {C::NoTables, kInvalidDatabase, "2-number of tables must be at least 1",
+     "The catalog holds no tables.", false},
+    {C::FirstBlockNotTable, kInvalidDatabase, "3-First Block must be a TABLE",
+     "The first block of the catalog is not a table.", false},
+    {C::EndOfFile, kInvalidDatabase, "5-Unexpected end of file", kDamaged, false},
+    {C::BadStringLength, kInvalidDatabase, "6-Invalid string length", kDamaged, false},
+    {C::RecordsCut, kInvalidDatabase, "5-Unexpected end of file",
+     "The file ends early or is damaged: --recover writes the records that can still be read.",
+     true},
+    {C::RecordBadLength, kInvalidDatabase, "6-Invalid string length",
+     "The file ends early or is damaged: --recover writes the records that can still be read.",
+     true},
+    {C::InputMissing, kCannotOpen, "4-Unable to open file for reading",
+     "The file does not exist: check its name and folder.", false},
+    {C::InputIsFolder, kCannotOpen, "4-Unable to open file for reading",
+     "The name is that of a folder, not of a catalog file.", false},
+    {C::InputDenied, kCannotOpen, "4-Unable to open file for reading",
+     "Access to the file is denied.", false},
+    {C::InputInUse, kCannotOpen, "4-Unable to open file for reading",
+     "Another program has the file open: close the catalog application and try again.", false},
+    {C::CannotOpenInput, kCannotOpen, "4-Unable to open file for reading",
+     "The file cannot be opened.", false},
+    {C::OutputInUse, kCannotOpen, "1-Unable to open the file for writing",
+     "The file is open in another program: close it and try again.", false},
+    {C::OutputRefused, kCannotOpen, "1-Unable to open the file for writing",
+     "The file may not be written: it is read-only or access is denied.", false},
+    {C::OutputIsFolder, kCannotOpen, "1-Unable to open the file for writing",
+     "The name is that of a folder.", false},
+    {C::OutputNoFolder, kCannotOpen, "1-Unable to open the file for writing",
+     "Its folder does not exist: check the output's name.", false},
+    {C::OutputFolderRefused, kCannotOpen, "1-Unable to open the file for writing",
+     "Its folder takes no new files: the output is written beside the file it replaces, under a "
+     "temporary name, and then takes its name.",
+     false},
+    {C::CannotCreateOutput, kCannotOpen, "1-Unable to open the file for writing", "", false},
+    {C::WorksheetLimit, kDoesNotFit, "2-The table is more than a worksheet holds",
+     "A worksheet cannot hold this catalog: --csv writes all of it as a CSV file.", false},
+};
+
+constexpr bool InEnumerationOrder() {
+  for (size_t i = 0; i < std::size(kCauses); ++i) {
+    if (static_cast<size_t>(kCauses[i].Cause) != i) return false;
+  }
+  return static_cast<size_t>(C::WorksheetLimit) + 1 == std::size(kCauses);
+}
+static_assert(InEnumerationOrder(), "every cause has its entry, in the enumeration's order");
+
+}  // namespace
+
+const TCauseEntry& EntryOf(TErrorCause cause) { return kCauses[static_cast<size_t>(cause)]; }
+
+}  // namespace qrl2

@@ -1,0 +1,35 @@
+#include "qrl2/error.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace qrl2 {
+namespace {
+
+// Every failure reports a code and a text that begins with a number and a
+// hyphen, and a cause whose line is empty is one where the code's text
+// already says all that is known.
+TEST(TCauseEntry, EveryFailureHasACodeAndATextOfTheNumberedForm) {
+  EXPECT_EQ(ErrorCodeOf(TErrorCause::None), kNoError);
+  EXPECT_STREQ(ErrorTextOf(TErrorCause::None), "");
+  for (int i = 1; i <= static_cast<int>(TErrorCause::WorksheetLimit); ++i) {
+    const auto cause = static_cast<TErrorCause>(i);
+    const std::string text = ErrorTextOf(cause);
+    EXPECT_NE(ErrorCodeOf(cause), kNoError) << i;
+    ASSERT_GE(text.size(), 3u) << i;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[0])) && text[1] == '-') << text;
+    if (cause != TErrorCause::CannotCreateOutput) {
+      EXPECT_STRNE(UserLineOf(cause), "") << i;
+    }
+  }
+  EXPECT_TRUE(OnlyRecordsDamaged(TErrorCause::RecordsCut));
+  EXPECT_TRUE(OnlyRecordsDamaged(TErrorCause::RecordBadLength));
+  EXPECT_FALSE(OnlyRecordsDamaged(TErrorCause::EndOfFile));
+  EXPECT_EQ(ErrorCodeOf(TErrorCause::InputInUse), kCannotOpen);
+  EXPECT_EQ(ErrorCodeOf(TErrorCause::OutputNoFolder), kCannotOpen);
+}
+
+}  // namespace
+}  // namespace qrl2
