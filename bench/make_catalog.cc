@@ -1,8 +1,11 @@
 // Writes a large catalog for the benchmark, and the same rows as an RFC 4180
 // CSV file for loading into SQLite:
-//   make_catalog records catalog.cvt rows.csv [movies|memos|empty]
+//   make_catalog records catalog.cvt rows.csv [movies|memos|empty|marked]
 // movies: ten fields of titles, years, names and two-line memos (the default);
-// memos: one field, each value 50 KB of ";"; empty: one field, each value empty.
+// memos: one field, each value 50 KB of ";"; empty: one field, each value empty;
+// marked: movies whose every thousandth memo ends in byte 0xAA, which the
+// Greek page (CP1253) has no character for, so that a conversion from it
+// fails on several writing threads at once.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -66,11 +69,12 @@ std::string Quoted(const std::string& value) {
 
 int main(int argc, char** argv) {
   if (argc != 4 && argc != 5) {
-    std::cerr << "usage: make_catalog records catalog.cvt rows.csv [movies|memos|empty]\n";
+    std::cerr << "usage: make_catalog records catalog.cvt rows.csv [movies|memos|empty|marked]\n";
     return 2;
   }
   const std::string kind = argc == 5 ? argv[4] : "movies";
-  if (kind != "movies" && kind != "memos" && kind != "empty") {
+  const bool movies = kind == "movies" || kind == "marked";
+  if (!movies && kind != "memos" && kind != "empty") {
     std::cerr << "make_catalog: unknown kind " << kind << "\n";
     return 2;
   }
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
   std::mt19937 rng(42);
 
   const std::vector<qrl2::testing::TField> fields =
-      kind == "movies" ? kFields : std::vector<qrl2::testing::TField>{{"Notes", 0}};
+      movies ? kFields : std::vector<qrl2::testing::TField>{{"Notes", 0}};
   const std::string memo(50 * 1024, ';');
 
   qrl2::testing::TFileBuilder file;
@@ -91,9 +95,10 @@ int main(int argc, char** argv) {
   csv << "\r\n";
 
   for (uint32_t n = 0; n < records; ++n) {
-    std::vector<std::string> record = kind == "movies"  ? MakeRecord(rng, n)
+    std::vector<std::string> record = movies            ? MakeRecord(rng, n)
                                       : kind == "memos" ? std::vector<std::string>{memo}
                                                         : std::vector<std::string>{""};
+    if (kind == "marked" && n % 1000 == 999) record.back() += '\xAA';
     file.Long(0);
     for (size_t i = 0; i < record.size(); ++i) {
       file.String(record[i]);

@@ -66,7 +66,8 @@ TEST_F(Cvt2CsvFaults, CutOrChangedFilesAreConvertedOrRefused) {
 TEST_F(Cvt2CsvFaults, EveryFailedAllocationIsReported) {
   // A small table, and one large enough that every worker thread takes part:
   // past 8 MiB, so that it is loaded in batches on helper threads, its lines
-  // made on several threads and its output written from another.
+  // made on several threads and its output written from another. The
+  // program takes every helper it may have, whatever the machine's processors.
   qrl2::testing::TTable large = Movies();
   large.Records.assign(130000, {"A title that takes some room", "1999", "A note\r\nof two lines"});
   for (const qrl2::testing::TTable& table : {Movies(), large}) {

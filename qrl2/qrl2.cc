@@ -214,7 +214,7 @@ bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
 }
 
 void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) const {
-  WriteCsvTable(*this, file, format);
+  WriteCsvTable(*this, file, format, TWritePlan::For(Records_->Count()));
 }
 
 bool TQrl2::CanSaveToXlsx() { return CanWriteXlsx(); }

@@ -1,6 +1,7 @@
 #include "util/worker_thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <utility>
 
@@ -76,10 +77,17 @@ void TWorkerThread::Run() {
   }
 }
 
+namespace {
+std::atomic<bool> gEveryHelper{false};
+}  // namespace
+
 unsigned HelpersWanted(unsigned most) {
+  if (gEveryHelper) return most;
   const unsigned processors = platform::UsableProcessors();
   return std::min(processors > 1 ? processors - 1 : 0, most);
 }
+
+void WantEveryHelper() { gEveryHelper = true; }
 
 std::vector<std::unique_ptr<TWorkerThread>> StartHelpers(unsigned count, size_t depth) {
   std::vector<std::unique_ptr<TWorkerThread>> helpers;

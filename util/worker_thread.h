@@ -58,6 +58,9 @@ class TWorkerThread {
 // How many helpers a task shared with the calling thread may have: one for
 // each further processor the process may use, at most `most`.
 unsigned HelpersWanted(unsigned most);
+// For a test program that must run every helper on any machine, even one
+// of one processor: from now on HelpersWanted answers `most`.
+void WantEveryHelper();
 
 // Up to `count` started worker threads of the given depth: fewer when the
 // system has no more to give, so that the work goes to those there are.

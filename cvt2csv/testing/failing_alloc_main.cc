@@ -8,6 +8,7 @@
 #include <new>
 
 #include "cvt2csv/front_end.h"
+#include "util/worker_thread.h"
 
 namespace {
 // Atomic, since the program allocates on more than one thread.
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return 3;
   gFailAt = std::atol(argv[1]);
   argv[1] = argv[0];
+  // Every helper thread takes part, on a machine of one processor too.
+  util::WantEveryHelper();
   long liveBefore = gLive;
   gCounting = true;
   int code = cvt2csv::Run(argc - 1, argv + 1);

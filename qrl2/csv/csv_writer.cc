@@ -24,7 +24,14 @@ constexpr unsigned kMostHelpers = 7;
 
 }  // namespace
 
-void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& format) {
+TWritePlan TWritePlan::For(int32_t records) {
+  TWritePlan plan;
+  if (static_cast<size_t>(records) > kRunRecords) plan.Helpers = util::HelpersWanted(kMostHelpers);
+  return plan;
+}
+
+void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& format,
+                   const TWritePlan& plan) {
   const TKStringList& names = table.FieldNames();
   const TKBaseList& records = table.Records();
   if (format.Bom) file.Write("\xEF\xBB\xBF");
@@ -36,37 +43,28 @@ void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& 
     file.Write(mine.Text.View());
   }
 
-  TRunQueue queue(records, file, kRunBytes, kFirstRunRecords, kRunRecords, kMostHelpers + 1);
-  // Helpers, one per spare processor up to a few, make and write runs beside
-  // this thread. A character set that converts through state of its own
-  // keeps to this thread; one made of a table is shared.
+  TRunQueue queue(records, file, kRunBytes, kFirstRunRecords, kRunRecords, plan.Helpers + 1);
+  // Helpers make and write runs beside this thread. A character set that
+  // converts through state of its own keeps to this thread; one made of a
+  // table is shared.
   std::vector<TRunMaker> others;
   std::vector<std::unique_ptr<util::TWorkerThread>> helpers;  // Destroyed first.
   const bool shared = format.Charset == nullptr || format.Charset->SharesAmongThreads();
-  if (shared && static_cast<size_t>(records.Count()) > kRunRecords) {
-    helpers = util::StartHelpers(util::HelpersWanted(kMostHelpers));
+  if (shared && plan.Helpers > 0) {
+    helpers = util::StartHelpers(plan.Helpers);
     others.reserve(helpers.size());
     for (size_t i = 0; i < helpers.size(); ++i) {
       others.emplace_back(table.Escaper(), table.Separator(), format, names);
     }
   }
-  // Nothing is in flight and the task fits in the function object, so this cannot throw.
+  // Nothing is in flight and the task fits in the function object, so this
+  // cannot throw; nor can Work, which keeps a failure for the queue.
   for (size_t i = 0; i < helpers.size(); ++i) {
     helpers[i]->Start([&queue, &other = others[i]] { queue.Work(other); });
   }
-  try {
-    queue.Work(mine);
-  } catch (...) {
-    // The helpers stop after the run in hand; their own failures add nothing.
-    for (auto& helper : helpers) {
-      try {
-        helper->Wait();
-      } catch (...) {
-      }
-    }
-    throw;
-  }
+  queue.Work(mine);
   for (auto& helper : helpers) helper->Wait();
+  queue.ThrowFirstFailure();
 }
 
 }  // namespace qrl2

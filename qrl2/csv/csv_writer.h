@@ -3,6 +3,8 @@
 #ifndef CVT2CSV_QRL2_CSV_CSV_WRITER_H_
 #define CVT2CSV_QRL2_CSV_CSV_WRITER_H_
 
+#include <cstdint>
+
 #include "qrl2/csv/csv_format.h"
 
 namespace util {
@@ -13,9 +15,21 @@ namespace qrl2 {
 
 class TQrl2;
 
-// Writes `table` to `file`, which stays open. Throws platform::TIoError,
-// platform::TCharsetError and std::bad_alloc.
-void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& format);
+// How a write shares out its runs of records: among this thread and
+// `Helpers` more. A code page that converts through state of its own keeps
+// every run to this thread whatever the plan.
+struct TWritePlan {
+  unsigned Helpers = 0;
+
+  // One helper for each further processor the process may use, up to a
+  // few, for a table of more records than one run holds; none otherwise.
+  static TWritePlan For(int32_t records);
+};
+
+// Writes `table` to `file`, which stays open, its runs shared out as `plan`
+// says. Throws platform::TIoError, platform::TCharsetError and std::bad_alloc.
+void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& format,
+                   const TWritePlan& plan);
 
 }  // namespace qrl2
 

@@ -1,13 +1,19 @@
+#include "qrl2/csv/csv_writer.h"
+
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/testing/temp_dir.h"
 #include "qrl2/qrl2.h"
+#include "util/testing/memory_output.h"
+#include "util/text_file.h"
 
 namespace qrl2 {
 namespace {
@@ -110,9 +116,20 @@ TEST_F(TSaveToCSV, ReplacesAnExistingFile) {
   EXPECT_EQ(table.Records().Count(), 3);
 }
 
-TEST_F(TSaveToCSV, KeepsTheOrderOfManyRecordsInBothDialects) {
-  // Enough records, and bytes, for the lines to be made on two threads and
-  // written through more than one buffer.
+// The table written with the runs shared among this thread and `helpers` more.
+std::string Written(const TQrl2& table, const TCsvFormat& format, unsigned helpers) {
+  std::string bytes;
+  util::TTextFile file(std::make_unique<util::testing::TMemoryOutput>(bytes, INT32_MAX));
+  WriteCsvTable(table, file, format, TWritePlan{helpers});
+  file.Close();
+  return bytes;
+}
+
+// Alone, with one helper and with three, whatever the machine's processors.
+constexpr unsigned kHelpers[] = {0, 1, 3};
+
+TEST(WriteCsvTable, KeepsTheOrderOfManyRecordsInBothDialectsOnAnyNumberOfThreads) {
+  // Enough records, and bytes, for many runs written through more than one buffer.
   TQrl2 table;
   table.AddField("N");
   table.AddField("Text");
@@ -126,13 +143,15 @@ TEST_F(TSaveToCSV, KeepsTheOrderOfManyRecordsInBothDialects) {
     plain += n + ";" + (i % 3 == 0 ? "x\\;y\\n" + n : std::string(i % 50, 'v')) + "\r\n";
     quoted += n + ";" + (i % 3 == 0 ? "\"x;y\r\n" + n + "\"" : std::string(i % 50, 'v')) + "\r\n";
   }
-  EXPECT_TRUE(Save(table) == plain);
   TCsvFormat rfc4180;
   rfc4180.Rfc4180 = true;
-  EXPECT_TRUE(Save(table, rfc4180) == quoted);
+  for (unsigned helpers : kHelpers) {
+    EXPECT_TRUE(Written(table, {}, helpers) == plain) << helpers;
+    EXPECT_TRUE(Written(table, rfc4180, helpers) == quoted) << helpers;
+  }
 }
 
-TEST_F(TSaveToCSV, ACharacterSetKeepsManyRecordsInOrderAndNamesTheFailingOne) {
+TEST(WriteCsvTable, ACharacterSetKeepsManyRecordsInOrderAndNamesTheFailingOne) {
   TQrl2 table;
   table.AddField("N");
   table.AddField("Notes");
@@ -145,18 +164,38 @@ TEST_F(TSaveToCSV, ACharacterSetKeepsManyRecordsInOrderAndNamesTheFailingOne) {
   ASSERT_NE(cp1252, nullptr);
   TCsvFormat converted;
   converted.Charset = cp1252.get();
-  EXPECT_TRUE(Save(table, converted) == Save(table));  // ASCII reads the same in UTF-8.
   std::unique_ptr<platform::TCharset> greek = platform::TCharset::Open("CP1253");
   ASSERT_NE(greek, nullptr);
-  converted.Charset = greek.get();
-  table.GetRecord(4999)->Put(1, "a\xAA");  // No character in the Greek page.
-  try {
-    table.SaveToCSV(PathOf("bad.csv"), converted);
-    ADD_FAILURE() << "no failure for byte 0xAA";
-  } catch (const platform::TCharsetError& failure) {
-    EXPECT_EQ(std::string(failure.what()),
-              "Record 5000, field Notes: byte 0xAA cannot be converted from CP1253");
+  TCsvFormat greekFormat;
+  greekFormat.Charset = greek.get();
+  for (unsigned helpers : kHelpers) {
+    // ASCII reads the same in UTF-8.
+    EXPECT_TRUE(Written(table, converted, helpers) == Written(table, {}, helpers)) << helpers;
   }
+  // No character in the Greek page. Many such values, so that every thread
+  // names a failing one, the first of which is told.
+  for (int r = 4999; r < 9000; r += 100) table.GetRecord(r)->Put(1, "a\xAA");
+  for (unsigned helpers : kHelpers) {
+    try {
+      Written(table, greekFormat, helpers);
+      ADD_FAILURE() << "no failure for byte 0xAA";
+    } catch (const platform::TCharsetError& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                "Record 5000, field Notes: byte 0xAA cannot be converted from CP1253")
+          << helpers;
+    }
+  }
+}
+
+TEST_F(TSaveToCSV, AFailedSaveLeavesNoFile) {
+  TQrl2 table;
+  FillMovies(table);
+  table.GetRecord(1)->Put(2, "\xAA");
+  std::unique_ptr<platform::TCharset> greek = platform::TCharset::Open("CP1253");
+  ASSERT_NE(greek, nullptr);
+  TCsvFormat converted;
+  converted.Charset = greek.get();
+  EXPECT_THROW(table.SaveToCSV(PathOf("bad.csv"), converted), platform::TCharsetError);
   EXPECT_FALSE(fs::exists(PathOf("bad.csv")));
 }
 

@@ -65,7 +65,7 @@ void TRunMaker::MakeLineOf(const TKStringList& values, int32_t record) {
         written = true;
       } else {
         value = charset->ToUtf8OrThrow(value, Converted_, [this, record, j] {
-          return record == 0 ? FieldNamePlace(j) : ValuePlace(record, FieldNames_.View(j));
+          return record == 0 ? FieldNamePlace(j) : ValuePlace(record, FieldNames_.Peek(j));
         });
       }
     }

@@ -59,7 +59,8 @@ class alignas(128) TRunMaker {
   const std::string Separator_;
   const size_t After_;  // Room for the separator or the line end.
   const TCsvFormat Format_;
-  // Read only for the text of a character-set failure, made on one thread.
+  // Read only for the text of a character-set failure, without moving the
+  // list's cursor: every writing thread may read it at once.
   const TKStringList& FieldNames_;
   const int32_t Fields_;
   std::string Converted_;

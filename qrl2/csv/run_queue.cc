@@ -14,16 +14,27 @@ TRunQueue::TRunQueue(const TKBaseList& records, util::TTextFile& output, size_t 
       RunRecords_(firstRecords) {}
 
 void TRunQueue::Work(TRunMaker& maker) {
+  size_t place = SIZE_MAX;
   try {
-    size_t place;
     while (Take(maker, place)) {
       maker.MakeRun();
       Hand(maker, place);
+      place = SIZE_MAX;
     }
   } catch (...) {
-    Stop();
-    throw;
+    Fail(place, std::current_exception());
   }
+}
+
+void TRunQueue::Fail(size_t place, std::exception_ptr failure) {
+  {
+    std::lock_guard<platform::TMutex> lock(Mutex_);
+    if (!Failure_ || place < FailedPlace_) {
+      Failure_ = std::move(failure);
+      FailedPlace_ = place;
+    }
+  }
+  Stop();
 }
 
 void TRunQueue::Stop() {
@@ -32,6 +43,11 @@ void TRunQueue::Stop() {
     Stopped_ = true;
   }
   for (platform::TCondition& turn : TurnCame_) turn.notify_all();
+}
+
+void TRunQueue::ThrowFirstFailure() {
+  std::lock_guard<platform::TMutex> lock(Mutex_);
+  if (Failure_) std::rethrow_exception(Failure_);
 }
 
 bool TRunQueue::Take(TRunMaker& maker, size_t& place) {

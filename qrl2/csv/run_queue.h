@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "platform/sync.h"
@@ -26,17 +27,24 @@ class TRunQueue {
             size_t firstRecords, size_t mostRecords, size_t mostThreads);
 
   // Makes and writes runs with `maker` until every record is written or the
-  // queue is stopped; on at most `mostThreads` threads at once. On an
-  // exception, stops the queue and throws it.
+  // queue is stopped; on at most `mostThreads` threads at once. A failure
+  // stops the queue and is kept for ThrowFirstFailure.
   void Work(TRunMaker& maker);
   // Makes every Work return after the run in hand, writing nothing more.
   void Stop();
+  // Once every Work has returned: throws the failure of the earliest run
+  // that failed, if any. Runs are taken in order and every run taken is
+  // made, so that is the failure of the first record that fails, whichever
+  // thread met it first.
+  void ThrowFirstFailure();
 
  private:
   // Fills maker.Records with the next run and gives it its place; false when none is left.
   bool Take(TRunMaker& maker, size_t& place);
   // Waits for the run's turn, writes its text and passes the turn on.
   void Hand(const TRunMaker& maker, size_t place);
+  // Keeps `failure`, of the run at `place`, when no earlier run failed, and stops.
+  void Fail(size_t place, std::exception_ptr failure);
 
   const TKBaseList& Records_;
   util::TTextFile& Output_;
@@ -53,6 +61,8 @@ class TRunQueue {
   size_t NextPlace_ = 0;
   size_t Turn_ = 0;  // The place of the run to be written next.
   bool Stopped_ = false;
+  std::exception_ptr Failure_;
+  size_t FailedPlace_ = SIZE_MAX;  // SIZE_MAX too for a failure before a run was taken.
 };
 
 }  // namespace qrl2

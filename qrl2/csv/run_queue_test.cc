@@ -33,20 +33,15 @@ std::string Write(TQrl2& table, int threads, size_t runBytes, int failAt = 1 << 
   TRunQueue queue(table.Records(), file, runBytes, 3, 100, static_cast<size_t>(threads));
   std::list<TRunMaker> makers;
   std::vector<std::thread> workers;
-  std::vector<std::string> failures(static_cast<size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     TRunMaker& maker = makers.emplace_back(table.Escaper(), ";", TCsvFormat(), table.FieldNames());
-    workers.emplace_back([&, t] {
-      try {
-        queue.Work(maker);
-      } catch (const platform::TIoError& failure) {
-        failures[static_cast<size_t>(t)] = failure.what();
-      }
-    });
+    workers.emplace_back([&] { queue.Work(maker); });
   }
   for (std::thread& worker : workers) worker.join();
-  for (const std::string& failure : failures) {
-    if (!failure.empty()) return failure;
+  try {
+    queue.ThrowFirstFailure();
+  } catch (const platform::TIoError& failure) {
+    return failure.what();
   }
   file.Close();
   return bytes;

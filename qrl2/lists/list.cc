@@ -123,6 +123,18 @@ void TKList::AddString(std::string_view value) {
   Append(data);
 }
 
+std::string_view TKList::PeekString(int32_t pos) const {
+  if (pos < 1 || pos > Count_) return {};
+  uint32_t node = First_;
+  if (pos - 1 <= Count_ - pos) {
+    for (int32_t p = 1; p < pos; ++p) node = Arena_->Node(node).Next;
+  } else {
+    node = Last_;
+    for (int32_t p = Count_; p > pos; --p) node = Arena_->Node(node).Prev;
+  }
+  return CellText(Arena_->Node(node).Data, *Arena_);
+}
+
 bool TKList::SetString(int32_t pos, std::string_view value) {
   if (!Seek(pos)) return false;
   // A replaced cell stays in the arena until the list, or the arena's owner, clears.

@@ -83,6 +83,9 @@ class TKList {
   std::string_view ViewString(int32_t pos) const {
     return Seek(pos) ? CellText(Arena_->Node(Cursor_).Data, *Arena_) : std::string_view();
   }
+  // Like ViewString without moving the cursor, so that several threads may
+  // read at once; walks from the nearer end, for a read now and then.
+  std::string_view PeekString(int32_t pos) const;
   bool SetString(int32_t pos, std::string_view value);
   // Calls `visit` with each string in order, without moving the cursor: a
   // writer reads every value once, and several threads read at a time.

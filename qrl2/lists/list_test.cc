@@ -116,6 +116,17 @@ TEST(TKList, EveryWalkReachesTheRightItem) {
   }
 }
 
+TEST(TKList, APeekReachesEveryItemAndLeavesTheCursor) {
+  TKList list;
+  Fill(list, 9, 1);
+  list.Seek(4);
+  for (int pos = 0; pos <= 10; ++pos) {
+    EXPECT_EQ(list.PeekString(pos), pos >= 1 && pos <= 9 ? std::to_string(pos) : "") << pos;
+    EXPECT_EQ(list.CursorPos(), 4) << pos;
+  }
+  EXPECT_EQ(TKList().PeekString(1), "");
+}
+
 TEST(TKList, SetStringReplacesInRangeOnly) {
   TKList list;
   Fill(list, 3, 1);

@@ -23,6 +23,9 @@ class TKStringList {
   std::string Get(int32_t index) const { return List_.GetString(Position(index)); }
   // Like Get, without a copy; valid until the list changes.
   std::string_view View(int32_t index) const { return List_.ViewString(Position(index)); }
+  // Like View, without moving the list's cursor: a read that threads may
+  // share, walking from the nearer end.
+  std::string_view Peek(int32_t index) const { return List_.PeekString(Position(index)); }
   // Calls `visit` with each string in index order; reads without moving the
   // list's cursor. Always inlined, as TKList::ForEachString is.
   template <class TVisit>
