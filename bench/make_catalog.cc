@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
                                       : kind == "memos" ? std::vector<std::string>{memo}
                                                         : std::vector<std::string>{""};
     if (kind == "marked" && n % 1000 == 999) record.back() += '\xAA';
-    file.Long(0);
+    file.Prefix();
     for (size_t i = 0; i < record.size(); ++i) {
       file.String(record[i]);
       csv << (i ? "," : "") << Quoted(record[i]);

@@ -37,7 +37,6 @@ const std::string kDamaged = kRefused + "The file ends early or is damaged.\r\n"
 const std::string kRecordsDamaged =
     kRefused +
     "The file ends early or is damaged: --recover writes the records that can still be read.\r\n";
-const std::string kConverted = kBanner + "Conversion complete.\r\n";
 const std::string kOutOfMemory = kBanner + "Database conversion error: Out of memory\r\n";
 
 class Cvt2CsvFaults : public Cvt2Csv {};

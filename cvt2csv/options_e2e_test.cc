@@ -13,7 +13,6 @@ using platform::testing::TRunResult;
 using qrl2::testing::BuildFile;
 using qrl2::testing::TTable;
 
-const std::string kConverted = kBanner + "Conversion complete.\r\n";
 const std::string kMissing =
     "Cannot load database.\r\nThe file does not exist: check its name and folder.\r\n";
 

@@ -19,13 +19,13 @@ using qrl2::testing::TFileBuilder;
 std::string Damaged(size_t& from, size_t& to) {
   TFileBuilder file;
   file.Head().String("Movies").Long(1).Long(6).Byte(0).String("Title");
-  file.Long(0).String("Metropolis");
-  file.Long(0).String("Nosferatu");
+  file.Prefix().String("Metropolis");
+  file.Prefix().String("Nosferatu");
   from = file.Bytes().size();
-  file.Long(0).String("M");
+  file.Prefix().String("M");
   file.Long(7).StringWithLength(-9, "");
   to = file.Bytes().size();
-  file.Long(0).String("Solaris").Long(0).String("Stalker").Long(0).String("Ran");
+  file.Prefix().String("Solaris").Prefix().String("Stalker").Prefix().String("Ran");
   return file.Bytes();
 }
 

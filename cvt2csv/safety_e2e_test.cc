@@ -22,7 +22,6 @@ using platform::testing::TRunResult;
 using qrl2::testing::BuildFile;
 using qrl2::testing::TTable;
 
-const std::string kConverted = kBanner + "Conversion complete.\r\n";
 const std::string kEarlier = "an earlier, complete CSV\r\n";
 
 class Cvt2CsvSafety : public Cvt2Csv {
@@ -95,49 +94,46 @@ TEST_F(Cvt2CsvSafety, AFailedRunKeepsTheEarlierFileAndLeavesNoTemporaryOne) {
   EXPECT_EQ(OtherFiles({"in.cvt", "bad.cvt", "out.csv"}), std::vector<std::string>{});
 }
 
-// The CSV and the workbook alike: the workbook library ignores failed
-// writes to its temporary files, and must not hand over a cut sheet.
-TEST_F(Cvt2CsvSafety, AFileSizeLimitIsReportedAndKeepsTheEarlierFile) {
-  if (kWindows) GTEST_SKIP() << "file-size limits are a POSIX feature";
+// Past a file-size limit, and on a small file system of its own that fills
+// where one can be mounted; the CSV and the workbook alike: the workbook
+// library ignores failed writes to its temporary files, and must not hand
+// over a cut sheet.
+TEST_F(Cvt2CsvSafety, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
+  if (kWindows) GTEST_SKIP() << "file-size limits and mounting are POSIX features";
   WriteLargeCatalog("large.cvt");
   WriteWorkbookCatalog("medium.cvt");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"large.cvt", "out.csv"},
-        std::vector<std::string>{"--xlsx", "medium.cvt", "out.xlsx"}}) {
-    if (args[0] == "--xlsx" && !qrl2::TQrl2::CanSaveToXlsx()) continue;
-    const std::string& output = args.back();
-    WriteFile(Dir_ / output, kEarlier);
-    TRunOptions limited;
-    limited.FileSizeLimit = 1 << 20;
-    TRunResult result = Run(args, limited);
-    EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: I/O error 27\r\n") << output;
-    EXPECT_EQ(result.ExitCode, 1) << output;
-    EXPECT_EQ(ReadFile(Dir_ / output), kEarlier) << output;
-  }
-  EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "medium.cvt", "out.csv", "out.xlsx"}),
-            std::vector<std::string>{});
-}
-
-// On a small file system of its own, where one can be mounted.
-TEST_F(Cvt2CsvSafety, AFullDiskKeepsTheEarlierFile) {
-  if (kWindows) GTEST_SKIP() << "mounting is a POSIX feature";
-  const fs::path small = Dir_ / "small";
-  const TMountedFolder disk(small, "256k");
-  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
-  WriteLargeCatalog("large.cvt");
-  WriteWorkbookCatalog("medium.cvt");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"large.cvt", "small/out.csv"},
-        std::vector<std::string>{"--xlsx", "medium.cvt", "small/out.xlsx"}}) {
-    if (args[0] == "--xlsx" && !qrl2::TQrl2::CanSaveToXlsx()) continue;
-    const std::string& output = args.back();
-    WriteFile(Dir_ / output, kEarlier);
-    TRunResult result = Run(args);
-    EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: I/O error 28\r\n") << output;
-    EXPECT_EQ(result.ExitCode, 1) << output;
-    EXPECT_EQ(ReadFile(Dir_ / output), kEarlier) << output;
-    fs::remove(Dir_ / output);
-    EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 0) << output;
+  const TMountedFolder disk(Dir_ / "small", "256k");
+  struct TFault {
+    const char* What;
+    std::string Folder;  // Where the output goes.
+    uint64_t FileSizeLimit;
+    const char* Error;
+  };
+  std::vector<TFault> faults = {{"a file-size limit", "", 1 << 20, "I/O error 27"}};
+  if (disk.Mounted()) faults.push_back({"a full disk", "small/", 0, "I/O error 28"});
+  for (const TFault& fault : faults) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"large.cvt", fault.Folder + "out.csv"},
+          std::vector<std::string>{"--xlsx", "medium.cvt", fault.Folder + "out.xlsx"}}) {
+      if (args[0] == "--xlsx" && !qrl2::TQrl2::CanSaveToXlsx()) continue;
+      const std::string& output = args.back();
+      const std::string what = std::string(fault.What) + ", " + output;
+      WriteFile(Dir_ / output, kEarlier);
+      TRunOptions options;
+      options.FileSizeLimit = fault.FileSizeLimit;
+      TRunResult result = Run(args, options);
+      EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: " + fault.Error + "\r\n")
+          << what;
+      EXPECT_EQ(result.ExitCode, 1) << what;
+      EXPECT_EQ(ReadFile(Dir_ / output), kEarlier) << what;
+      fs::remove(Dir_ / output);
+      // Nothing left behind: no temporary file, no sheet's rows.
+      EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "medium.cvt", "small"}),
+                std::vector<std::string>{})
+          << what;
+      EXPECT_EQ(std::distance(fs::directory_iterator(Dir_ / "small"), fs::directory_iterator()), 0)
+          << what;
+    }
   }
 }
 

@@ -17,8 +17,6 @@ using qrl2::testing::BuildFile;
 using qrl2::testing::TFileBuilder;
 using qrl2::testing::TTable;
 
-const std::string kConverted = kBanner + "Conversion complete.\r\n";
-
 class Cvt2CsvXlsx : public Cvt2Csv {};
 
 bool HasWorkbooks() { return qrl2::TQrl2::CanSaveToXlsx(); }

@@ -27,6 +27,8 @@ inline const std::string kBanner =
     "This program was made to easily convert Cinevault databases to CSV files,\r\n"
     "but it can be used to convert any Quorlin file.\r\n"
     "\r\n";
+// What a conversion that went well prints.
+inline const std::string kConverted = kBanner + "Conversion complete.\r\n";
 inline const std::string kUsage =
     "Please specify input and output filename.\r\n"
     "You can also specify a separator character\r\n"

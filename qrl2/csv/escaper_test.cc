@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace qrl2 {
@@ -12,6 +13,11 @@ struct TEscapeCase {
   std::string Value;
   std::string Escaped;
 };
+
+void PrintTo(const TEscapeCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.Value) << " separated by "
+      << ::testing::PrintToString(c.OutputSeparator);
+}
 
 class TEscape : public ::testing::TestWithParam<TEscapeCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "util/memory_source.h"
 
 namespace qrl2 {
+
+// Names a plan in a parameterised test's name.
+void PrintTo(const TLoadPlan& plan, std::ostream* os) {
+  *os << "batches of " << plan.BatchBytes << " bytes, " << plan.Helpers << " helpers";
+}
+
 namespace {
 
 using testing::BuildFile;

@@ -59,12 +59,14 @@ TEST_P(TLoadLayout, IgnoresWhatFollowsTheFirstTable) {
 }
 
 // Flag 1 is little-endian; every other flag big-endian, with string lengths
-// high byte first or, from some writers, low byte first.
+// high byte first or, from some writers, low byte first; the bytes that hold
+// nothing the table keeps are zeros or not.
 INSTANTIATE_TEST_SUITE_P(Layouts, TLoadLayout,
                          ::testing::Values(TLayout{1, 1, 0, false}, TLayout{0, 1, 0, false},
                                            TLayout{2, 1, 0, false}, TLayout{255, 1, 0, false},
                                            TLayout{0, 1, 0, true}, TLayout{1, 65535, 0, false},
-                                           TLayout{0, 256, 0, false}));
+                                           TLayout{0, 256, 0, false}, TLayout{1, 1, 0, false, true},
+                                           TLayout{0, 1, 0, false, true}));
 
 TEST(Load, NumberOfTablesFollowsTheFlag) {
   // Bytes 01 00 are one table when little-endian, 256 when big-endian: both accepted.
@@ -160,7 +162,7 @@ TEST(Load, TextEndsAtItsFirstZeroByteButAllBytesAreConsumed) {
                           .String("A")
                           .Byte(0)
                           .String("B")
-                          .Long(0)
+                          .Prefix()
                           .StringWithLength(5, std::string("AB\0CD", 5))
                           .String("")
                           .Bytes();
@@ -191,7 +193,7 @@ TEST(Load, FindsTheFirstZeroByteAtEveryPlaceOfShortAndLongTexts) {
   }
   TFileBuilder file;
   file.Head().String("T").Long(1).Long(static_cast<int32_t>(texts.size())).Byte(0).String("A");
-  for (const std::string& text : texts) file.Long(0).String(text);
+  for (const std::string& text : texts) file.Prefix().String(text);
   TQrl2 table;
   ASSERT_TRUE(Load(table, file.Bytes()));
   ASSERT_EQ(table.Records().Count(), static_cast<int32_t>(texts.size()));

@@ -10,9 +10,19 @@ void TFileBuilder::Number(uint32_t value, int size, bool bigEndian) {
 }
 
 TFileBuilder& TFileBuilder::Head() {
-  Raw("QRL").Byte(0).Byte(0).Byte(Layout_.Flag);
-  Word(Layout_.Tables).Word(0).Word(Layout_.BlockType);
-  return Long(0).Word(0);
+  const bool zero = Layout_.ZeroFiller;
+  Raw("QRL").Byte(zero ? 0 : 0x7E).Byte(zero ? 0 : 0x81).Byte(Layout_.Flag);
+  Word(Layout_.Tables).Word(zero ? 0 : 0xA1B2).Word(Layout_.BlockType);
+  return Long(zero ? 0 : 0x0C0FFEE1).Word(zero ? 0 : 0xFFFF);
+}
+
+TFileBuilder& TFileBuilder::Prefix() {
+  uint32_t bytes = 0x9E3779B9u * ++Prefixes_;
+  for (int i = 0; i < 4; ++i) {
+    const char byte = static_cast<char>((bytes >> (8 * i)) & 0xFF);
+    Bytes_ += Layout_.ZeroFiller ? '\0' : byte == 0 ? '\x80' : byte;
+  }
+  return *this;
 }
 
 TFileBuilder& TFileBuilder::Raw(std::string_view bytes) {
@@ -50,10 +60,16 @@ TFileBuilder& TFileBuilder::Table(const TTable& table) {
   Long(static_cast<int32_t>(table.Records.size()));
   for (const TField& field : table.Fields) Byte(field.TypeCode).String(field.Name);
   for (const std::vector<std::string>& record : table.Records) {
-    Long(0);
+    Prefix();
     for (const std::string& value : record) String(value);
   }
   return *this;
+}
+
+void PrintTo(const TLayout& layout, std::ostream* os) {
+  *os << "flag " << int{layout.Flag} << ", " << layout.Tables << " tables, block "
+      << layout.BlockType << (layout.LengthsLowFirst ? ", lengths low byte first" : "")
+      << (layout.ZeroFiller ? ", zero filler" : "");
 }
 
 std::string BuildFile(const TTable& table, const TLayout& layout) {

@@ -4,6 +4,7 @@
 #define CVT2CSV_QRL2_TESTING_FILE_BUILDER_H_
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,13 +30,18 @@ struct TLayout {
   uint16_t BlockType = 0;
   // Big-endian files only: string lengths low byte first, as some writers kept them.
   bool LengthsLowFirst = false;
+  // Zeros in the head's bytes that hold nothing the table keeps, and in each
+  // record's prefix, as some writers leave them; other bytes otherwise, which
+  // differ from record to record, as in the application's catalogs.
+  bool ZeroFiller = false;
 };
 
 class TFileBuilder {
  public:
   explicit TFileBuilder(const TLayout& layout = {}) : Layout_(layout) {}
 
-  // The 18-byte head, with the layout's flag, number of tables and block type.
+  // The 18-byte head, with the layout's flag, number of tables and block
+  // type, and the layout's filler in the bytes that hold nothing the table keeps.
   TFileBuilder& Head();
   TFileBuilder& Raw(std::string_view bytes);
   TFileBuilder& Byte(uint8_t value);
@@ -44,6 +50,8 @@ class TFileBuilder {
   // A length, then `text`; the length defaults to the text's.
   TFileBuilder& String(std::string_view text);
   TFileBuilder& StringWithLength(int32_t length, std::string_view text);
+  // A record's 4-byte prefix, which holds nothing the table keeps.
+  TFileBuilder& Prefix();
   // Name, counts, field descriptors and records of a whole table.
   TFileBuilder& Table(const TTable& table);
 
@@ -57,7 +65,11 @@ class TFileBuilder {
 
   TLayout Layout_;
   std::string Bytes_;
+  uint32_t Prefixes_ = 0;
 };
+
+// Names a layout in a parameterised test's name.
+void PrintTo(const TLayout& layout, std::ostream* os);
 
 // A whole valid file holding `table`.
 std::string BuildFile(const TTable& table, const TLayout& layout = {});

@@ -24,7 +24,7 @@ std::vector<TDamagedFile> DamagedFiles() {
         .Long(1)
         .Byte(0)
         .String("A")
-        .Long(0)
+        .Prefix()
         .StringWithLength(length, text)
         .Bytes();
   };
@@ -62,7 +62,7 @@ std::vector<TDamagedFile> DamagedFiles() {
            .String("B")
            .Byte(0)
            .String("C")
-           .Long(0)
+           .Prefix()
            .String("a")
            .Bytes(),
        "5-Unexpected end of file"},
@@ -87,8 +87,7 @@ TRescueCatalog RescueCatalog() {
         "Film " + std::to_string(i), std::to_string(1900 + i % 120),
         i % 5 == 0 ? "" : std::string(20 + (i * 37) % 180, static_cast<char>('a' + i % 26))};
     catalog.RecordStarts.push_back(file.Bytes().size());
-    // Prefixes hold no fixed value in real catalogs.
-    file.Long(static_cast<int32_t>(i * 2654435761u));
+    file.Prefix();
     for (const std::string& value : record) file.String(value);
     catalog.Table.Records.push_back(record);
   }
