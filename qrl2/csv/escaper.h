@@ -51,7 +51,9 @@ class TQrl2ParseCSV {
   }
   static size_t MaxEscapedSize(size_t size) { return 2 * size; }
 
-  // Always marked, whatever the output separator: readers of older output expect it.
+  // Marked whatever the output separator, so that a reader that splits
+  // lines at this separator, not knowing which one the output used, still
+  // finds every value whole.
   std::string Separator;
 };
 

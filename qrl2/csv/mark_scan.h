@@ -1,9 +1,11 @@
-// The bytes that the escaper marks, and how to find them: 16 bytes at a time
-// where the processor offers it (SSE2, on every x86-64 and on the Windows
-// program's baseline), one at a time elsewhere. Most values hold no marked
-// byte, and their bytes then go to the output 16 at a time; a piece shorter
-// than that, as most values are, is looked at whole too, through loads that
-// overlap inside it, so nothing outside the piece is ever read or written.
+// A set of up to five bytes that a dialect marks (the escaper's, the RFC 4180
+// quoter's), and how to find them: 16 bytes at a time where the processor
+// offers it (SSE2, on every x86-64 and on the Windows program's baseline), one
+// at a time elsewhere. Most values hold no marked byte, and their bytes then
+// go to the output 16 at a time; a piece shorter than that, as most values
+// are, is looked at whole too, through loads that overlap inside it, so
+// nothing outside the piece is ever read or written. The same look tells
+// whether a short value is ASCII, for a code page that leaves ASCII as it is.
 #ifndef CVT2CSV_QRL2_CSV_MARK_SCAN_H_
 #define CVT2CSV_QRL2_CSV_MARK_SCAN_H_
 

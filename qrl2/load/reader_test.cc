@@ -30,8 +30,6 @@ std::string Stream(const std::vector<std::string>& texts) {
   return file.Bytes();
 }
 
-// Every buffer size from the smallest up, with the source handing out pieces
-// of several sizes, so that lengths, numbers and texts are split at every place.
 // The flag 1 means little-endian numbers and any other big-endian, on any host.
 TEST(TQrl2Reader, NumbersFollowTheFilesByteOrder) {
   const std::string bytes("\x01\x02\x01\x02\x03\x84", 6);
@@ -51,6 +49,9 @@ TEST(TQrl2Reader, NumbersFollowTheFilesByteOrder) {
   }
 }
 
+// Buffers of the smallest size and of sizes around the texts' own, and one
+// larger than the input, with the source handing out pieces of several sizes,
+// so that lengths, numbers and texts are split at every place.
 TEST(TQrl2Reader, ReadsAcrossEveryRefillBoundary) {
   const std::vector<std::string> texts = Texts();
   const std::string bytes = Stream(texts);

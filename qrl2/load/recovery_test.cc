@@ -96,9 +96,9 @@ TEST(RecoverRecords, NamesTheStretchAndItsNeighbours) {
   EXPECT_EQ(records.size(), 236u);
 }
 
-// Found by the fuzzer: a length that cannot be, right after reading went on
-// again, once dropped the record reading went on at and found it again,
-// without end. Each search now starts after the last, and neither that
+// A length that cannot be, right after reading went on again, drops the
+// record reading went on at; a search that started before it would find it
+// again, without end. Each search starts after the last, and neither that
 // record nor one inside a dropped one is taken.
 TEST(RecoverRecords, EndsAndInventsNothingWhereDamageFollowsAResume) {
   const std::string bytes(
