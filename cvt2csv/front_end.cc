@@ -116,6 +116,7 @@ void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& 
   console.Write("Table: ");
   console.Line(text(table.TableName(), "Table name"));
   console.Line("Records: " + std::to_string(table.Records().Count()));
+  PrintZeroTail(table, console);
   console.Line("Fields: " + std::to_string(table.FieldNames().Count()));
   for (int32_t i = 0; i < table.FieldNames().Count(); ++i) {
     const std::string number = std::to_string(i + 1);

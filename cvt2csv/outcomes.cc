@@ -4,14 +4,16 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "cvt2csv/shown_text.h"
 #include "util/thousands.h"
 
 namespace cvt2csv {
 namespace {
 
-// A record as the user knows it: its number and its first field's value.
-std::string RecordNamed(const qrl2::TQrl2& table, int32_t index, platform::TCharset* charset) {
-  std::string named = "record " + util::Thousands(static_cast<uint64_t>(index) + 1);
+// A row of the output as the user knows it: its number and its first
+// field's value, shown safely.
+std::string Row(const qrl2::TQrl2& table, int32_t index, platform::TCharset* charset) {
+  std::string named = util::Thousands(static_cast<uint64_t>(index) + 1);
   const qrl2::TKStringList* record = table.Records().Get(index);
   if (record == nullptr || record->Count() == 0) return named;
   std::string title(record->View(0));
@@ -20,7 +22,31 @@ std::string RecordNamed(const qrl2::TQrl2& table, int32_t index, platform::TChar
     size_t bad = 0;
     if (charset->ToUtf8(title, converted, bad)) title = converted;
   }
-  return named + ", \"" + title + "\"";
+  return named + " (\"" + ShownText(title) + "\")";
+}
+
+// Where a damaged stretch lies among the rows of the output.
+std::string StretchLine(const qrl2::TQrl2& table, const qrl2::TDamagedStretch& stretch,
+                        platform::TCharset* charset) {
+  std::string line = "Damaged ";
+  if (stretch.LastBefore < 0 && stretch.FirstAfter < 0) {
+    line += "throughout, no record could be read";
+  } else if (stretch.LastBefore < 0) {
+    line += "before row " + Row(table, stretch.FirstAfter, charset) + " of the output";
+  } else if (stretch.FirstAfter < 0) {
+    line += "after row " + Row(table, stretch.LastBefore, charset) +
+            " of the output, to the end of the catalog";
+  } else {
+    line += "between rows " + Row(table, stretch.LastBefore, charset) + " and " +
+            Row(table, stretch.FirstAfter, charset) + " of the output";
+  }
+  line += ": bytes " + util::Thousands(static_cast<uint64_t>(stretch.From)) + " to " +
+          util::Thousands(static_cast<uint64_t>(stretch.To));
+  if (stretch.Lost >= 0) {
+    line += ", " + util::Thousands(static_cast<uint64_t>(stretch.Lost)) +
+            (stretch.Lost == 1 ? " record lost" : " records lost");
+  }
+  return line + ".";
 }
 
 }  // namespace
@@ -51,19 +77,18 @@ int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const T
                " of " + util::Thousands(static_cast<uint64_t>(recovery.Expected)) +
                " records; the catalog is damaged.");
   for (const qrl2::TDamagedStretch& stretch : recovery.Damage) {
-    std::string line = stretch.LastBefore < 0
-                           ? "Damaged before the first record"
-                           : "Damaged after " + RecordNamed(table, stretch.LastBefore, charset);
-    if (stretch.FirstAfter < 0) {
-      line += "; nothing after it could be read";
-    } else {
-      line += "; reading again at " + RecordNamed(table, stretch.FirstAfter, charset);
-    }
-    line += " (bytes " + util::Thousands(static_cast<uint64_t>(stretch.From)) + " to " +
-            util::Thousands(static_cast<uint64_t>(stretch.To)) + ").";
-    console.Line(line);
+    console.Line(StretchLine(table, stretch, charset));
   }
   return kExitRecovered;
+}
+
+void PrintZeroTail(const qrl2::TQrl2& table, const TConsole& console) {
+  const int32_t zeros = table.Recovery().ZeroTail;
+  if (zeros <= 0) return;
+  console.Line("The last " + util::Thousands(static_cast<uint64_t>(zeros)) +
+               (zeros == 1 ? " record is" : " records are") +
+               " empty and the file ends in zeros: the catalog may be damaged, and --recover "
+               "leaves such records out.");
 }
 
 const char* MessageOf(const std::exception& failure) {

@@ -29,11 +29,15 @@ bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console,
 // Says that the catalog cannot be loaded and why.
 void PrintLoadFailure(const qrl2::TQrl2& table, const TConsole& console);
 
-// After a rescue: how many records of how many were saved and where each
-// damaged stretch lies, its neighbours named by their first field's value,
-// in UTF-8 through `charset` where there is one. Prints nothing for a whole
-// catalog. Returns the exit code of the conversion.
+// After a rescue: how many records of how many were saved, and for each
+// damaged stretch, between which rows of the output it lies (named by
+// their first field's value, in UTF-8 through `charset` where there is one),
+// its bytes and, where that is known, how many records it held. Prints
+// nothing for a whole catalog. Returns the exit code of the conversion.
 int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console);
+// After a whole load: that the last records are empty records of zeros
+// before a file end of zeros, where they are.
+void PrintZeroTail(const qrl2::TQrl2& table, const TConsole& console);
 
 // The text of a failure raised during a conversion.
 const char* MessageOf(const std::exception& failure);

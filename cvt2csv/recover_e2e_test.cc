@@ -7,6 +7,8 @@
 #include "cvt2csv/testing/e2e_fixture.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/file_builder.h"
+#include "qrl2/testing/fixtures.h"
+#include "util/thousands.h"
 
 namespace {
 
@@ -14,15 +16,15 @@ using namespace cvt2csv::testing;
 using platform::testing::TRunResult;
 using qrl2::testing::TFileBuilder;
 
-// Six records, the fourth with a length that cannot be: it and the one
-// before it are dropped, and reading goes on at the fifth, "Solaris".
+// Seven records, the fourth with a length that cannot be: it is lost, and
+// reading goes on at the fifth, "Solaris".
 std::string Damaged(size_t& from, size_t& to) {
   TFileBuilder file;
-  file.Head().String("Movies").Long(1).Long(6).Byte(0).String("Title");
+  file.Head().String("Movies").Long(1).Long(7).Byte(0).String("Title");
   file.Prefix().String("Metropolis");
   file.Prefix().String("Nosferatu");
-  from = file.Bytes().size();
   file.Prefix().String("M");
+  from = file.Bytes().size();
   file.Long(7).StringWithLength(-9, "");
   to = file.Bytes().size();
   file.Prefix().String("Solaris").Prefix().String("Stalker").Prefix().String("Ran");
@@ -35,10 +37,9 @@ class Cvt2CsvRecover : public Cvt2Csv {
     Cvt2Csv::SetUp();
     WriteFile(Dir_ / "damaged.cvt", Damaged(From_, To_));
     Stretch_ =
-        "Recovered 5 of 6 records; the catalog is damaged.\r\n"
-        "Damaged after record 2, \"Nosferatu\"; reading again at record 3, \"Solaris\" "
-        "(bytes " +
-        std::to_string(From_) + " to " + std::to_string(To_) + ").\r\n";
+        "Recovered 6 of 7 records; the catalog is damaged.\r\n"
+        "Damaged between rows 3 (\"M\") and 4 (\"Solaris\") of the output: bytes " +
+        std::to_string(From_) + " to " + std::to_string(To_) + ", 1 record lost.\r\n";
   }
   size_t From_ = 0;
   size_t To_ = 0;
@@ -51,7 +52,8 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
                                 "Cannot load database.\r\nThe file ends early or is damaged: "
                                 "--recover writes the records that can still be read.\r\n");
   EXPECT_EQ(refused.ExitCode, 1);
-  const std::string records = "Title\r\nMetropolis\r\nNosferatu\r\nSolaris\r\nStalker\r\nRan\r\n";
+  const std::string records =
+      "Title\r\nMetropolis\r\nNosferatu\r\nM\r\nSolaris\r\nStalker\r\nRan\r\n";
   const struct {
     std::vector<std::string> Args;
     std::string Stdout;
@@ -75,12 +77,71 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
   TRunResult info = Run({"--info", "--recover", "damaged.cvt"});
   EXPECT_EQ(
       info.Stdout,
-      kBanner + "Table: Movies\r\nRecords: 5\r\nFields: 1\r\n1: Title (STRING)\r\n" + Stretch_);
+      kBanner + "Table: Movies\r\nRecords: 6\r\nFields: 1\r\n1: Title (STRING)\r\n" + Stretch_);
   EXPECT_EQ(info.ExitCode, 3);
   if (qrl2::TQrl2::CanSaveToXlsx()) {
     EXPECT_EQ(Run({"--recover", "--xlsx", "damaged.cvt", "out.xlsx"}).ExitCode, 3);
     EXPECT_EQ(ReadFile(Dir_ / "out.xlsx").substr(0, 2), "PK");
   }
+}
+
+// A copy that stopped early but kept its size: its last records are empty
+// records of zeros. Converted as the format says, with a line that says so;
+// a rescue leaves them out.
+TEST_F(Cvt2CsvRecover, AZeroedTailIsToldAndARescueLeavesItOut) {
+  qrl2::testing::TTable table = qrl2::testing::Movies();
+  for (int i = 0; i < 100; ++i) table.Records.push_back({"", "", ""});
+  qrl2::testing::TLayout zeros;
+  zeros.ZeroFiller = true;
+  const std::string bytes = qrl2::testing::BuildFile(table, zeros);
+  WriteFile(Dir_ / "tail.cvt", bytes);
+  const std::string tail =
+      "The last 100 records are empty and the file ends in zeros: the catalog may be damaged, "
+      "and --recover leaves such records out.\r\n";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Stdout;
+    int ExitCode;
+  } cases[] = {
+      {{"tail.cvt", "out.csv"}, kConverted + tail, 0},
+      {{"--quiet", "tail.cvt", "out.csv"}, tail, 0},
+      {{"--info", "tail.cvt"},
+       kBanner + "Table: Movies\r\nRecords: 102\r\n" + tail +
+           "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n",
+       0},
+      {{"--recover", "--quiet", "tail.cvt", "out.csv"},
+       "Recovered 2 of 102 records; the catalog is damaged.\r\n"
+       "Damaged after row 2 (\"Beta\") of the output, to the end of the catalog: bytes " +
+           util::Thousands(bytes.size() - 1600) + " to " + util::Thousands(bytes.size()) +
+           ", 100 records lost.\r\n",
+       3},
+  };
+  for (const auto& c : cases) {
+    TRunResult result = Run(c.Args);
+    EXPECT_EQ(result.Stdout, c.Stdout) << c.Args[0];
+    EXPECT_EQ(result.ExitCode, c.ExitCode) << c.Args[0];
+  }
+}
+
+// The title that names a row comes from the file: no control byte of it
+// reaches the console, and a long one is cut.
+TEST_F(Cvt2CsvRecover, AStretchLineShowsTitlesSafely) {
+  TFileBuilder file;
+  file.Head().String("Movies").Long(1).Long(7).Byte(0).String("Title");
+  file.Prefix().String("One").Prefix().String("Two");
+  file.Prefix().String("Forged\r\nConversion complete.\x1b[2J" + std::string(100, 'x'));
+  const size_t from = file.Bytes().size();
+  file.Long(7).StringWithLength(-9, "");
+  const size_t to = file.Bytes().size();
+  file.Prefix().String("Solaris").Prefix().String("Stalker").Prefix().String("Ran");
+  WriteFile(Dir_ / "forged.cvt", file.Bytes());
+  TRunResult result = Run({"--recover", "--quiet", "forged.cvt", "out.csv"});
+  EXPECT_EQ(result.Stdout,
+            "Recovered 6 of 7 records; the catalog is damaged.\r\n"
+            "Damaged between rows 3 (\"Forged??Conversion complete.?[2Jxxxxxxxx...\") and 4 "
+            "(\"Solaris\") of the output: bytes " +
+                std::to_string(from) + " to " + std::to_string(to) + ", 1 record lost.\r\n");
+  EXPECT_EQ(result.ExitCode, 3);
 }
 
 // A whole catalog gives what it gives without --recover.

@@ -37,9 +37,11 @@ int Report(const qrl2::TQrl2& table, bool saved, const TSave& save, const TConso
     if (!why.empty()) console.Line(why);
     return kExitFailure;
   }
-  // What a rescue lost is told even with --quiet, as failures are.
+  // What a rescue lost is told even with --quiet, as failures are, and so
+  // is a tail of zeros.
   const int code = PrintRecovery(table, save.Shown, console);
   if (code == kExitSuccess && !save.Quiet) console.Line("Conversion complete.");
+  PrintZeroTail(table, console);
   return code;
 }
 

@@ -191,13 +191,12 @@ bool TQrl2::LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan,
   // content.
   TQrl2 loaded;
   TRecovery recovery;
-  const TErrorCause cause = LoadTable(source, plan, loaded, recover ? &recovery : nullptr);
+  const TErrorCause cause = LoadTable(source, plan, loaded, recover, recovery);
   if (cause != TErrorCause::None) {
     SetError(cause);
     return false;
   }
   SwapContent(loaded);
-  if (!recover) recovery.Expected = Records_->Count();
   Recovery_ = std::move(recovery);
   return true;
 }

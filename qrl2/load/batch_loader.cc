@@ -53,8 +53,11 @@ void FillRecords(const TBatch& batch, const TFill& fill) {
 // or of one record when that is larger.
 class TBatchCutter {
  public:
-  TBatchCutter(TQrl2Reader& in, size_t fieldCount, size_t batchBytes)
-      : In_(in), Layout_(fieldCount, in.LengthsLowFirst()), BatchBytes_(batchBytes) {}
+  TBatchCutter(TQrl2Reader& in, size_t fieldCount, size_t batchBytes, TTrailingZeros& zeros)
+      : In_(in),
+        Layout_(fieldCount, in.LengthsLowFirst()),
+        BatchBytes_(batchBytes),
+        Zeros_(zeros) {}
 
   // Fills `batch` with up to `wanted` records (at least 1), starting with
   // what `previous`, the batch cut before, left over; makes their record
@@ -105,6 +108,7 @@ class TBatchCutter {
     while (batch.Filled < room && !Ended_) {
       const size_t n = In_.ReadRaw(batch.Bytes.data() + batch.Filled, room - batch.Filled);
       if (n == 0) Ended_ = true;
+      Zeros_.Add(batch.Bytes.data() + batch.Filled, n);
       batch.Filled += n;
     }
     Unread_ = In_.Remaining();
@@ -115,6 +119,7 @@ class TBatchCutter {
   // told by what the input still holds.
   const TRecordLayout Layout_;
   const size_t BatchBytes_;
+  TTrailingZeros& Zeros_;
   bool Ended_ = false;
   int64_t Unread_ = -1;  // Input beyond the batch's bytes, -1 when the source cannot tell.
 };
@@ -128,7 +133,7 @@ TLoadPlan TLoadPlan::For(int64_t inputSize) {
 }
 
 TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields& kept, TQrl2& table,
-                        const TLoadPlan& plan) {
+                        const TLoadPlan& plan, TRecordsRead& read) {
   if (recordCount <= 0) return TErrorCause::None;
   // Filling arenas, one per thread that fills batches. This thread cuts every
   // batch and makes every record object, about a third of the work; it fills
@@ -157,7 +162,7 @@ TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields&
   batches.resize(2 * arenas.size());
   std::vector<size_t> given(arenas.size());
 
-  TBatchCutter cutter(in, kept.FileFields(), std::max<size_t>(plan.BatchBytes, 1));
+  TBatchCutter cutter(in, kept.FileFields(), std::max<size_t>(plan.BatchBytes, 1), read.Zeros);
   const TBatch* previous = nullptr;
   int32_t cut = 0;
   size_t turn = 0;  // The helper whose turn it is.
@@ -187,6 +192,7 @@ TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields&
     }
   }
   for (auto& helper : helpers) helper->Wait();
+  read.RecordsEnd = read.Zeros.End() - (previous->Filled - previous->RecordsEnd);
   table.GoLast();
   return TErrorCause::None;
 }

@@ -13,6 +13,7 @@
 #include "qrl2/error.h"
 #include "qrl2/load/reader.h"
 #include "qrl2/load/record_walk.h"
+#include "qrl2/load/zero_runs.h"
 
 namespace qrl2 {
 
@@ -29,13 +30,19 @@ struct TLoadPlan {
   static TLoadPlan For(int64_t inputSize);
 };
 
+// What a load saw of the bytes after the fields, which start at 0.
+struct TRecordsRead {
+  uint64_t RecordsEnd = 0;  // The end of the last record.
+  TTrailingZeros Zeros;     // The zeros that end the bytes read.
+};
+
 // Reads `recordCount` records of the file, each walked whole before any of
 // its values is taken, and appends them to `table`, the values of the fields
 // that `kept` keeps going into each record; the last record is then current.
 // Returns None, or why the input does not hold them: RecordsCut or
-// RecordBadLength. Throws std::bad_alloc.
+// RecordBadLength; tells in `read` what it saw. Throws std::bad_alloc.
 TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields& kept, TQrl2& table,
-                        const TLoadPlan& plan);
+                        const TLoadPlan& plan, TRecordsRead& read);
 
 }  // namespace qrl2
 

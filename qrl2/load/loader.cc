@@ -10,6 +10,7 @@
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/load/reader.h"
 #include "qrl2/load/record_walk.h"
+#include "qrl2/load/zero_runs.h"
 #include "qrl2/qrl2.h"
 #include "util/memory_source.h"
 
@@ -33,6 +34,21 @@ std::string Rest(TQrl2Reader& in) {
   return rest;
 }
 
+// How many of the table's last records are empty records of zero bytes in
+// the zeros that end the file; reads the rest of the input to see whether it
+// ends so, but only while it may.
+int32_t ZeroTail(TQrl2Reader& in, TRecordsRead& read, size_t fieldCount, int32_t records) {
+  const uint64_t emptyRecord = kRecordPrefixSize + fieldCount * kLengthSize;
+  if (records <= 0 || read.Zeros.Begin() + emptyRecord > read.RecordsEnd) return 0;
+  char piece[1 << 16];
+  for (size_t n; (n = in.ReadRaw(piece, sizeof piece)) > 0;) {
+    read.Zeros.Add(piece, n);
+    // Bytes that are not zeros after the records: another table, or anything but a zeroed tail.
+    if (read.Zeros.Begin() + emptyRecord > read.RecordsEnd) return 0;
+  }
+  return ZeroTailRecords(read.RecordsEnd, read.Zeros, fieldCount, records);
+}
+
 // Fills `table` with the records that `spans` of `bytes` hold whole, the
 // values of the file fields that `kept` keeps.
 void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans,
@@ -48,7 +64,7 @@ void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans
 }  // namespace
 
 TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl2& table,
-                      TRecovery* recovery) {
+                      bool rescue, TRecovery& recovery) {
   const int64_t fileSize = source.Remaining();
   TQrl2Reader in(source, TQrl2Reader::BufferSizeFor(source));
   auto readFailed = [&in]() { return in.Error() != TErrorCause::None; };
@@ -76,7 +92,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   int64_t fields = fieldCount > 0 ? fieldCount : 0;
   if (!in.CanHold(fields, kFieldTypeSize + kLengthSize)) return in.Error();
   // A rescue reads what records there are, however many the head promised.
-  if (recovery == nullptr && !CanHoldRecords(in, recordCount, fields)) {
+  if (!rescue && !CanHoldRecords(in, recordCount, fields)) {
     return TErrorCause::RecordsCut;
   }
 
@@ -90,31 +106,39 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
     kept.Add(added);
   }
 
-  if (recovery != nullptr) {
-    const int64_t base = fileSize >= 0 && in.Remaining() >= 0 ? fileSize - in.Remaining() : 0;
-    const std::string bytes = Rest(in);
-    recovery->Expected = std::max(recordCount, 0);
-    // A whole table loads as it does without a rescue, on every processor.
-    util::TMemorySource held(bytes);
-    TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
-    again.SetLengthsLowFirst(in.LengthsLowFirst());
-    if (CanHoldRecords(again, recordCount, fields) &&
-        LoadRecords(again, recordCount, kept, table, plan) == TErrorCause::None) {
-      return TErrorCause::None;
+  recovery.Expected = std::max(recordCount, 0);
+  TRecordsRead read;
+  if (!rescue) {
+    const TErrorCause cause = LoadRecords(in, recordCount, kept, table, plan, read);
+    if (cause == TErrorCause::None) {
+      recovery.ZeroTail = ZeroTail(in, read, kept.FileFields(), recordCount);
     }
-    table.ClearRecords();
-    const TRecovered found =
-        RecoverRecords(bytes, recordCount, kept.FileFields(), in.LengthsLowFirst(),
-                       fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max(), tables > 1);
-    FillRecovered(bytes, found.Records, kept, in.LengthsLowFirst(), table);
-    recovery->Damage = found.Stretches;
-    for (TDamagedStretch& stretch : recovery->Damage) {
-      stretch.From += base;
-      stretch.To += base;
-    }
+    return cause;
+  }
+
+  const int64_t base = fileSize >= 0 && in.Remaining() >= 0 ? fileSize - in.Remaining() : 0;
+  const std::string bytes = Rest(in);
+  // A whole table loads as it does without a rescue, on every processor,
+  // unless it ends in records of zeros, which a rescue takes for damage.
+  util::TMemorySource held(bytes);
+  TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
+  again.SetLengthsLowFirst(in.LengthsLowFirst());
+  if (CanHoldRecords(again, recordCount, fields) &&
+      LoadRecords(again, recordCount, kept, table, plan, read) == TErrorCause::None &&
+      ZeroTail(again, read, kept.FileFields(), recordCount) == 0) {
     return TErrorCause::None;
   }
-  return LoadRecords(in, recordCount, kept, table, plan);
+  table.ClearRecords();
+  const TRecovered found =
+      RecoverRecords(bytes, recordCount, kept.FileFields(), in.LengthsLowFirst(),
+                     fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max(), tables > 1);
+  FillRecovered(bytes, found.Records, kept, in.LengthsLowFirst(), table);
+  recovery.Damage = found.Stretches;
+  for (TDamagedStretch& stretch : recovery.Damage) {
+    stretch.From += base;
+    stretch.To += base;
+  }
+  return TErrorCause::None;
 }
 
 }  // namespace qrl2

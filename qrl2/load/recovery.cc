@@ -1,144 +1,401 @@
 #include "qrl2/load/recovery.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
+#include <queue>
+#include <utility>
 
 #include "qrl2/load/record_walk.h"
+#include "qrl2/load/zero_runs.h"
 
 namespace qrl2 {
 namespace {
 
+// The records' bytes as a rescue reads them: a record that touches a long
+// run of zeros cannot be read, as one with an impossible length cannot.
 class TRecordReader {
  public:
   TRecordReader(std::string_view bytes, size_t fieldCount, bool lowFirst, int64_t fileSize)
       : Bytes_(bytes),
-        Layout_(fieldCount, lowFirst, fileSize < 0 ? 0 : static_cast<uint64_t>(fileSize)) {}
-
-  // Walks the record at `at`; its end in `end` when it is whole.
-  TRecordShape Read(size_t at, size_t& end) const {
-    const TWalked walked = Layout_.Walk(Bytes_.data(), Bytes_.size(), at);
-    if (walked.Shape == TRecordShape::Whole) end = static_cast<size_t>(walked.At);
-    return walked.Shape;
-  }
-
-  bool AllZero(const TRecordSpan& span) const {
-    return std::all_of(Bytes_.begin() + static_cast<std::ptrdiff_t>(span.Begin),
-                       Bytes_.begin() + static_cast<std::ptrdiff_t>(span.End),
-                       [](char c) { return c == 0; });
-  }
-
-  // Whether `count` records read whole from `at`, none of them all zeros;
-  // the end of the first in `firstEnd`, of the last in `runEnd`.
-  bool Run(size_t at, int32_t count, size_t& firstEnd, size_t& runEnd) const {
-    for (int32_t i = 0; i < count; ++i) {
-      size_t end = 0;
-      if (Read(at, end) != TRecordShape::Whole || AllZero({at, end})) return false;
-      if (i == 0) firstEnd = end;
-      at = end;
-    }
-    runEnd = at;
-    return true;
-  }
-
-  // Whether reading may go on at `at`: `count` records read whole from
-  // there, ending the bytes when `mustEnd`, and the first does not swallow
-  // another place where they do. A
-  // length found in the damage may make bytes of the records after it look
-  // like one record, which then runs on into true ones: the true start lies
-  // within it, and that record was never in the file.
-  bool ReadsAgainAt(size_t at, int32_t count, bool mustEnd) const {
-    size_t firstEnd = 0;
-    size_t runEnd = 0;
-    if (!Run(at, count, firstEnd, runEnd) || (mustEnd && runEnd != Bytes_.size())) return false;
-    size_t ignored = 0;
-    for (size_t inside = at + 1; inside < firstEnd; ++inside) {
-      if (Run(inside, count, ignored, ignored)) return false;
-    }
-    return true;
-  }
+        Layout_(fieldCount, lowFirst, fileSize < 0 ? 0 : static_cast<uint64_t>(fileSize)),
+        Zeros_(FindZeroRuns(bytes, ShortestZeroRun(fieldCount))) {}
 
   size_t Size() const { return Bytes_.size(); }
+  size_t SmallestRecord() const { return kRecordPrefixSize + Layout_.FieldCount() * kLengthSize; }
+
+  // Reads the record at `at`; its end in `end` when it is whole.
+  TRecordShape Read(size_t at, size_t& end) const {
+    const TWalked walked = Layout_.Walk(Bytes_.data(), Bytes_.size(), at);
+    if (walked.Shape != TRecordShape::Whole) return walked.Shape;
+    end = static_cast<size_t>(walked.At);
+    return TouchesZeros(at, end) ? TRecordShape::BadLength : TRecordShape::Whole;
+  }
+
+  // `at`, or the end of the run of zeros that holds it.
+  size_t PastZeros(size_t at) const {
+    const auto run = FirstRunEndingAfter(at);
+    return run != Zeros_.end() && run->Begin <= at ? run->End : at;
+  }
+
+  // Whether reading may go on at `at`: kReadsAgain records read whole from
+  // there, or fewer that end the bytes, the last of them ending past
+  // `damage`; the end of each in `ends`.
+  bool ReadsAgainAt(size_t at, size_t damage, std::vector<size_t>& ends) const {
+    ends.clear();
+    for (int32_t i = 0; i < kReadsAgain && at < Size(); ++i) {
+      size_t end = 0;
+      if (Read(at, end) != TRecordShape::Whole) return false;
+      ends.push_back(end);
+      at = end;
+    }
+    return !ends.empty() && at > damage;
+  }
+
+  // Drops from `starts` each place whose first record holds kReadsAgain
+  // records or more of the chain from the place whose chain reads its
+  // records soonest (`nearest`), that chain ending where the record ends: a
+  // length that a damaged byte made long, landing on a record's end, reads
+  // as one record around whole ones, and the records inside it are the
+  // reading. Returns the places dropped.
+  std::vector<size_t> DropOuterRecords(std::vector<size_t>& starts, size_t nearest) const {
+    std::vector<std::pair<size_t, size_t>> firsts;  // Each place, and its first record's end.
+    size_t farthest = 0;
+    for (size_t a : starts) {
+      size_t end = 0;
+      if (a == nearest || Read(a, end) != TRecordShape::Whole) continue;
+      firsts.emplace_back(a, end);
+      farthest = std::max(farthest, end);
+    }
+    // The nearest chain's places, as far as the records that may hold them.
+    std::vector<size_t> chain;
+    for (size_t at = nearest, end = 0; at <= farthest; at = end) {
+      chain.push_back(at);
+      if (Read(at, end) != TRecordShape::Whole) break;
+    }
+    std::vector<size_t> outer;
+    for (const auto& [a, end] : firsts) {
+      if (!std::binary_search(chain.begin(), chain.end(), end)) continue;
+      const auto inside = std::lower_bound(chain.begin(), chain.end(), end) -
+                          std::upper_bound(chain.begin(), chain.end(), a);
+      if (inside >= kReadsAgain) outer.push_back(a);
+    }
+    for (size_t a : outer) starts.erase(std::find(starts.begin(), starts.end(), a));
+    return outer;
+  }
+
+  // Follows the chains that start at `starts` until they have all met:
+  // chains meet where one reaches a place another stands on (every chain
+  // that ends the bytes meets the others there). Gives the place where they
+  // last met, and the earliest of their starts. Where a chain cannot go on
+  // before they have met, the bytes hold two readings up to there, and
+  // neither is taken: that place is given, with the earliest start.
+  void Meet(const std::vector<size_t>& starts, size_t& meet, size_t& earliest) const {
+    enum class TState { Going, Ended, Joined };
+    const size_t n = starts.size();
+    std::vector<size_t> at = starts;
+    std::vector<size_t> family(n);
+    std::iota(family.begin(), family.end(), size_t{0});
+    std::vector<TState> state(n, TState::Going);
+    std::vector<size_t> metAt = starts;
+    std::vector<size_t> firstStart = starts;
+    auto families = [&] {
+      std::vector<size_t> left;
+      for (size_t i = 0; i < n; ++i) {
+        if (state[i] != TState::Joined &&
+            std::find(left.begin(), left.end(), family[i]) == left.end()) {
+          left.push_back(family[i]);
+        }
+      }
+      return left;
+    };
+    for (std::vector<size_t> left = families(); left.size() > 1; left = families()) {
+      size_t next = n;
+      for (size_t i = 0; i < n; ++i) {
+        if (state[i] == TState::Going && (next == n || at[i] < at[next])) next = i;
+      }
+      if (next == n) break;  // Cannot happen: chains that end the bytes meet there.
+      size_t end = 0;
+      if (Read(at[next], end) != TRecordShape::Whole) {
+        meet = at[next];
+        earliest = *std::min_element(starts.begin(), starts.end());
+        return;
+      }
+      at[next] = end;
+      if (end == Size()) state[next] = TState::Ended;
+      for (size_t j = 0; j < n; ++j) {
+        if (j == next || at[j] != end || family[j] == family[next]) continue;
+        if (state[j] == TState::Joined) continue;
+        const size_t from = family[next];
+        const size_t into = family[j];
+        for (size_t k = 0; k < n; ++k) {
+          if (family[k] == from) family[k] = into;
+        }
+        metAt[into] = end;
+        firstStart[into] = std::min(firstStart[into], firstStart[from]);
+        state[next] = TState::Joined;  // It goes on as chain j.
+        break;
+      }
+    }
+    const std::vector<size_t> left = families();
+    const size_t last = left.empty() ? family[0] : left.front();
+    meet = metAt[last];
+    earliest = firstStart[last];
+  }
 
  private:
+  std::vector<TZeroRun>::const_iterator FirstRunEndingAfter(size_t at) const {
+    return std::upper_bound(Zeros_.begin(), Zeros_.end(), at,
+                            [](size_t offset, const TZeroRun& run) { return offset < run.End; });
+  }
+  bool TouchesZeros(size_t begin, size_t end) const {
+    const auto run = FirstRunEndingAfter(begin);
+    return run != Zeros_.end() && run->Begin < end;
+  }
+
   std::string_view Bytes_;
   TRecordLayout Layout_;
+  std::vector<TZeroRun> Zeros_;
 };
 
-// How many records in a row must read whole for reading to go on there.
-constexpr int32_t kReadsAgain = 4;
+// A damaged stretch of bytes, as the records are read.
+struct TGap {
+  size_t From;
+  size_t To;
+  size_t PassedOver = 0;  // Records around the records read on, passed over.
+};
+
+// The search for where reading goes on after damage found at `damage`:
+// places where a chain that passes the damage starts, from inside the last
+// kReadsAgain records read since `segment` (the first record read after the
+// last stretch) on, but never at or before `resumedAt`, where reading last
+// went on, nor at a place that the records read, or a chain found, reach,
+// nor at a place passed over.
+class TSearch {
+ public:
+  TSearch(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, size_t segment,
+          size_t damage, size_t resumedAt, bool resumed, const std::vector<size_t>& passedOver)
+      : Reader_(reader), Damage_(damage), PassedOver_(passedOver) {
+    const size_t back = kept.size() - std::min<size_t>(kReadsAgain, kept.size() - segment);
+    Next_ = (back < kept.size() ? kept[back].Begin : damage) + 1;
+    if (resumed) Next_ = std::max(Next_, resumedAt + 1);
+    for (size_t i = back; i < kept.size(); ++i) Reached_.push_back(kept[i].End);
+  }
+
+  // Looks for places up to `until`, and no further than where the nearest
+  // of the chains found reads its kReadsAgain records: a place inside the
+  // damage may start a record that runs far, whose chain ends far.
+  void LookUpTo(size_t until) {
+    std::vector<size_t> ends;
+    for (size_t& p = Next_; p < std::min({until, Nearest_, Reader_.Size()}); ++p) {
+      p = Reader_.PastZeros(p);
+      if (p >= std::min({until, Nearest_, Reader_.Size()})) break;
+      if (std::find(Reached_.begin(), Reached_.end(), p) != Reached_.end()) continue;
+      if (std::binary_search(PassedOver_.begin(), PassedOver_.end(), p)) continue;
+      if (OnAChain(p)) continue;
+      if (!Reader_.ReadsAgainAt(p, Damage_, ends)) continue;
+      Starts_.push_back(p);
+      ChainEnds_.push_back(ends.back());
+      Nearest_ = std::min(Nearest_, ends.back());
+      // A chain is followed from its first record's end on.
+      Frontiers_.push({ends.front(), Starts_.size() - 1});
+    }
+  }
+  size_t LookedTo() const { return Next_; }
+  // The place whose kReadsAgain records end soonest.
+  size_t NearestStart() const {
+    return Starts_[static_cast<size_t>(std::find(ChainEnds_.begin(), ChainEnds_.end(), Nearest_) -
+                                       ChainEnds_.begin())];
+  }
+  const std::vector<size_t>& Starts() const { return Starts_; }
+  // Where the kReadsAgain records of the chain found at `start` end.
+  size_t ChainEnd(size_t start) const {
+    return ChainEnds_[static_cast<size_t>(std::find(Starts_.begin(), Starts_.end(), start) -
+                                          Starts_.begin())];
+  }
+
+ private:
+  // Whether a chain found reaches `at`: a place on it starts no reading of
+  // its own. Each chain is followed only as far as the search has come, the
+  // one that has come least first.
+  bool OnAChain(size_t at) {
+    while (!Frontiers_.empty() && Frontiers_.top().first < at) {
+      auto [frontier, chain] = Frontiers_.top();
+      Frontiers_.pop();
+      size_t end = 0;
+      if (Reader_.Read(frontier, end) == TRecordShape::Whole) Frontiers_.push({end, chain});
+    }
+    return !Frontiers_.empty() && Frontiers_.top().first == at;
+  }
+
+  const TRecordReader& Reader_;
+  const size_t Damage_;
+  const std::vector<size_t>& PassedOver_;  // Places passed over, in order.
+  size_t Next_;
+  std::vector<size_t> Reached_;  // The ends of the records read before the damage.
+  std::vector<size_t> Starts_;
+  std::vector<size_t> ChainEnds_;
+  size_t Nearest_ = SIZE_MAX;  // The nearest end of a chain found's kReadsAgain records.
+  // How far each chain found is followed, the nearest on top.
+  std::priority_queue<std::pair<size_t, size_t>, std::vector<std::pair<size_t, size_t>>,
+                      std::greater<>>
+      Frontiers_;
+};
+
+// How often a search widens to take in the records that the chain it goes
+// on with first reads, before it settles.
+constexpr int kWidenings = 8;
+
+// How many times a search starts again without the places it passed over,
+// so that places on their chains are looked at.
+constexpr int kSearches = 8;
+
+// Where reading goes on after damage found at `damage` (see TSearch): the
+// place `meet` where the chains of the places found meet, and the earliest
+// of those places; the places passed over for the records inside them in
+// `passedOver`. False when there is none.
+bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, size_t segment,
+          size_t damage, size_t resumedAt, bool resumed, size_t& meet, size_t& earliest,
+          std::vector<size_t>& passedOver) {
+  for (int search = 0; search < kSearches; ++search) {
+    TSearch places(reader, kept, segment, damage, resumedAt, resumed, passedOver);
+    places.LookUpTo(reader.Size());
+    if (places.Starts().empty()) return false;
+    std::vector<size_t> starts = places.Starts();
+    const std::vector<size_t> outer = reader.DropOuterRecords(starts, places.NearestStart());
+    if (!outer.empty() && search + 1 < kSearches) {
+      // Again without them: places on their chains were not looked at.
+      passedOver.insert(passedOver.end(), outer.begin(), outer.end());
+      std::sort(passedOver.begin(), passedOver.end());
+      continue;
+    }
+    // Alternatives are looked for among the records that the chain reading
+    // goes on with first reads: where chains meet, or one drops out, that
+    // chain may start later than the window first taken in.
+    for (int i = 0; i < kWidenings; ++i) {
+      meet = earliest = starts.front();
+      if (starts.size() > 1) reader.Meet(starts, meet, earliest);
+      const size_t needed = std::max(places.ChainEnd(earliest), meet);
+      if (needed <= places.LookedTo()) break;
+      places.LookUpTo(needed);
+      starts = places.Starts();
+    }
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
                           bool lowFirst, int64_t fileSize, bool moreTables) {
-  TRecovered recovered;
-  std::vector<TRecordSpan>& kept = recovered.Records;
   const TRecordReader reader(bytes, fieldCount, lowFirst, fileSize);
-  const int32_t expected = std::max(recordCount, 0);
-  // Records surely lost in damaged stretches: those dropped beside one that
-  // could not be read, which the search never finds again; the head's count
-  // leaves no room for them. (The one that could not be read may be found
-  // again, and zero records are bytes of the damage, not records.) No more
-  // records are taken than the count leaves, so that reading never runs on
-  // into what follows the table.
-  int32_t passed = 0;
-  auto allowed = [&] { return expected - static_cast<int32_t>(kept.size()) - passed; };
-  // The records that a told stretch names, which stay: the last one where
-  // reading went on again, and the records before it.
-  size_t settled = 0;
-  size_t resumedAt = 0;  // Where reading went on last; the next search starts after it.
-  size_t at = 0;
-  while (allowed() > 0) {
+  const size_t size = reader.Size();
+  const size_t expected = static_cast<size_t>(std::max(recordCount, 0));
+  // Where other tables follow, this one's records end at its count.
+  const size_t most = moreTables ? expected : SIZE_MAX;
+  std::vector<TRecordSpan> kept;
+  std::vector<TGap> gaps;
+  size_t pos = 0;
+  size_t segment = 0;
+  size_t resumedAt = 0;
+  bool resumed = false;
+  for (;;) {
+    TRecordShape shape = TRecordShape::Whole;
     size_t end = 0;
-    const TRecordShape read = reader.Read(at, end);
-    if (read == TRecordShape::Whole) {
-      kept.push_back({at, end});
-      at = end;
+    while (kept.size() < most && (shape = reader.Read(pos, end)) == TRecordShape::Whole) {
+      kept.push_back({pos, end});
+      pos = end;
+    }
+    if (kept.size() >= most) break;
+    if (pos == size) {
+      // The bytes end after a whole record: damage only where the head
+      // promised more and no stretch already accounts for them.
+      if (gaps.empty() && kept.size() < expected) gaps.push_back({size, size});
+      break;
+    }
+    // A cut is a cut: nothing inside it is looked at. Where another table
+    // follows, nothing after damage is this table's for sure.
+    if (shape == TRecordShape::Cut || moreTables) {
+      gaps.push_back({pos, size});
+      break;
+    }
+    size_t meet = 0;
+    size_t earliest = 0;
+    std::vector<size_t> passedOver;
+    if (!GoOn(reader, kept, segment, pos, resumedAt, resumed, meet, earliest, passedOver)) {
+      gaps.push_back({pos, size});
+      break;
+    }
+    // A reading that goes on at `earliest` does not hold the records read
+    // on past it; and where less than a record would lie between the last
+    // of them and the place where reading goes on, that record's own length
+    // was too short: it is damaged.
+    while (kept.size() > segment && kept.back().End > earliest) kept.pop_back();
+    if (kept.size() > segment && earliest - kept.back().End < reader.SmallestRecord()) {
+      kept.pop_back();
+    }
+    // One record passed over, held as a value, is the most a stretch can hide.
+    gaps.push_back({kept.empty() ? 0 : std::min(kept.back().End, pos), meet,
+                    std::min<size_t>(passedOver.size(), 1)});
+    pos = resumedAt = meet;
+    resumed = true;
+    segment = kept.size();
+  }
+
+  // Each stretch held a record at least. A reading that holds more than the
+  // head's count then leaves room for may hold records written into a value
+  // just after a stretch, or the head may count fewer records than the file
+  // holds: both readings explain the bytes, so the records just after the
+  // stretches and those past the count are left out alike. A record passed
+  // over for the records inside it may itself have held records as a value:
+  // as many records just after its stretch are left out.
+  const size_t room = expected > gaps.size() ? expected - gaps.size() : 0;
+  size_t excess = kept.size() > room ? kept.size() - room : 0;
+  bool countKnown = excess == 0;
+  std::vector<bool> drop(kept.size(), false);
+  for (size_t i = room; i < kept.size(); ++i) drop[i] = true;
+  for (size_t g = 0, i = 0; g < gaps.size(); ++g) {
+    while (i < kept.size() && kept[i].Begin < gaps[g].To) ++i;
+    size_t left = gaps[g].PassedOver + excess;
+    countKnown = countKnown && gaps[g].PassedOver == 0;
+    for (; i < kept.size() && left > 0; ++i, --left) {
+      if (g + 1 < gaps.size() && kept[i].Begin >= gaps[g + 1].To) break;
+      drop[i] = true;
+    }
+    excess = std::min(excess, left);
+  }
+
+  // The records kept and the stretches between them: those with no record
+  // kept between them are one, and a record left out belongs to the stretch
+  // before it.
+  TRecovered recovered;
+  std::vector<TDamagedStretch>& stretches = recovered.Stretches;
+  bool open = false;  // The last stretch has no record after it yet.
+  auto extend = [&](size_t from, size_t to) {
+    if (!open) {
+      TDamagedStretch stretch;
+      stretch.LastBefore = static_cast<int32_t>(recovered.Records.size()) - 1;
+      stretch.From = static_cast<int64_t>(from);
+      stretches.push_back(stretch);
+      open = true;
+    }
+    stretches.back().To = std::max(stretches.back().To, static_cast<int64_t>(to));
+  };
+  size_t g = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    for (; g < gaps.size() && gaps[g].To <= kept[i].Begin; ++g) extend(gaps[g].From, gaps[g].To);
+    if (drop[i]) {
+      extend(kept[i].Begin, kept[i].End);
       continue;
     }
-    // Records lost in a stretch already told leave the count short: the
-    // bytes ending after a whole record is no further damage.
-    if (at == reader.Size() && !recovered.Stretches.empty()) break;
-    // The record at `at` is damaged, and so may be the ones just before it.
-    int32_t dropped = 0;
-    if (read == TRecordShape::BadLength && kept.size() > settled) {
-      kept.pop_back();
-      ++dropped;
-    }
-    int32_t zeros = 0;
-    while (kept.size() > settled && reader.AllZero(kept.back())) {
-      kept.pop_back();
-      ++zeros;
-    }
-    if (zeros > 0 && kept.size() > settled) {
-      kept.pop_back();
-      ++dropped;
-    }
-    passed += dropped;
-    TDamagedStretch stretch;
-    stretch.LastBefore = static_cast<int32_t>(kept.size()) - 1;
-    stretch.From = static_cast<int64_t>(kept.empty() ? 0 : kept.back().End);
-    stretch.To = static_cast<int64_t>(reader.Size());
-    // Fewer suffice where they are the last the head's count leaves room
-    // for, and then they must end the table's bytes: the file's end, where no
-    // further table follows. None is looked for where the count has no room.
-    const bool mustEnd = allowed() < kReadsAgain;
-    const int32_t needed =
-        mustEnd && moreTables ? 0 : std::min(kReadsAgain, std::max(allowed(), 0));
-    // From just after the start of the first record passed over: a record
-    // dropped for a length that may have grown may hide the true start of
-    // the next one within it.
-    const size_t from = std::max(static_cast<size_t>(stretch.From), resumedAt) + 1;
-    for (size_t p = from; needed > 0 && p < reader.Size(); ++p) {
-      if (reader.ReadsAgainAt(p, needed, mustEnd)) {
-        stretch.To = static_cast<int64_t>(p);
-        stretch.FirstAfter = static_cast<int32_t>(kept.size());
-        break;
-      }
-    }
-    recovered.Stretches.push_back(stretch);
-    if (stretch.FirstAfter < 0) break;
-    at = resumedAt = static_cast<size_t>(stretch.To);
-    settled = kept.size() + 1;
+    if (open) stretches.back().FirstAfter = static_cast<int32_t>(recovered.Records.size());
+    open = false;
+    recovered.Records.push_back(kept[i]);
+  }
+  for (; g < gaps.size(); ++g) extend(gaps[g].From, gaps[g].To);
+  if (recovered.Stretches.size() == 1 && countKnown) {
+    recovered.Stretches[0].Lost = static_cast<int32_t>(expected - recovered.Records.size());
   }
   return recovered;
 }

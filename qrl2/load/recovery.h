@@ -1,6 +1,6 @@
 // Finding the records that a damaged table still holds whole, in the bytes
-// of its records, so that a rescue keeps every record it can and never one
-// that the file did not hold.
+// of its records, so that a rescue keeps every record the damage did not
+// reach and never one that the file did not hold.
 #ifndef CVT2CSV_QRL2_LOAD_RECOVERY_H_
 #define CVT2CSV_QRL2_LOAD_RECOVERY_H_
 
@@ -24,13 +24,18 @@ struct TDamagedStretch {
   int32_t FirstAfter = -1;
   int64_t From = 0;  // Offsets of its first byte and of the byte after it.
   int64_t To = 0;
+  int32_t Lost = -1;  // How many records it held, where that is known; -1 otherwise.
 };
 
-// What a rescue of a table found: how many records the head promised, and
-// each stretch that could not be read, its offsets in the file.
+// What a load found of the table's health: how many records the head
+// promised; after a rescue, each stretch that could not be read, its offsets
+// in the file; after a whole load, how many of the last records are empty
+// records of zero bytes before a file end of zeros, which a rescue takes for
+// damage.
 struct TRecovery {
   int32_t Expected = 0;
   std::vector<TDamagedStretch> Damage;
+  int32_t ZeroTail = 0;
 };
 
 struct TRecovered {
@@ -38,24 +43,39 @@ struct TRecovered {
   std::vector<TDamagedStretch> Stretches;  // Offsets into `bytes`.
 };
 
+// How many records a chain must read whole after a damaged stretch for
+// reading to go on there: fewer are taken only where they end the bytes.
+constexpr int32_t kReadsAgain = 4;
+
 // The records of `fieldCount` values each in `bytes`, where `recordCount`
 // records should be, each a 4-byte prefix that holds nothing, then one
 // string per field (a 32-bit length, low byte first when `lowFirst`, then
 // that many bytes); `fileSize` is the whole file's, which no length can
-// pass. Reads records in order; at the first that cannot be read whole:
-// - where the bytes end inside it, only it is dropped; where one of its
-//   lengths cannot be (negative or beyond the file), the record before it
-//   too, since a damaged length may have let that one swallow bytes of it;
-// - records of empty values whose bytes are all zero just before are part
-//   of the damage (a block read back as zeros parses as such records), and
-//   one more before them;
-// - reading goes on from the earliest place after the start of the first
-//   record passed over where four records read whole, none of them all
-//   zeros (or as many as the head's count still leaves room for, when those
-//   end the bytes and `moreTables` says no other table follows).
-// Never more records than `recordCount` leaves once the records surely lost
-// are counted, so that reading never runs on into a further table.
-// Each damaged stretch is searched once, so the cost grows with the damage.
+// pass. `moreTables` says that other tables follow this one's records.
+//
+// The records are read in a chain, each after the one before. Where the
+// chain cannot go on, a damaged stretch begins:
+// - where the bytes end inside a record, that record is cut and the rescue
+//   ends there, whatever its bytes hold;
+// - a record that holds a length that cannot be (negative, or beyond the
+//   whole file), or any of whose bytes lie in a run of zeros of
+//   ShortestZeroRun or more, cannot be read: such a run reads as empty
+//   records, which are no evidence, and blanks the values of the record in
+//   which it begins or ends.
+// Reading then goes on at a place, from inside the last kReadsAgain records
+// read on, where kReadsAgain records read whole in a chain that passes the
+// damage (or fewer that end the bytes). Where several such places lie
+// within the first of their chains, the chains are followed until they meet;
+// the records of any of them before the place where they meet are left out,
+// and so are records a chain drops for one that starts inside them: the
+// bytes cannot tell which reading is true, and a record they cannot vouch
+// for is never taken. Where other tables follow, reading never goes on
+// after damage, since this table's end is not known. Each stretch holds at
+// least one record, so no more records are taken than the head's count less
+// one for each stretch: where a reading holds more, the records just after
+// a stretch are left out (a value that holds records reads as records
+// there). The cost grows with the size of the damage, a run of zeros passed
+// in one step.
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
                           bool lowFirst, int64_t fileSize, bool moreTables);
 

@@ -15,53 +15,107 @@ namespace {
 
 using testing::RescueCases;
 using testing::TRescueCase;
+using TRecords = std::vector<std::vector<std::string>>;
 
-std::vector<std::vector<std::string>> Rescued(const std::string& bytes, const TLoadPlan& plan,
-                                              TQrl2& table) {
+TRecords Rescued(const std::string& bytes, const TLoadPlan& plan, TQrl2& table) {
   util::TMemorySource source(bytes);
   EXPECT_TRUE(table.LoadFromSource(source, plan, true));
-  std::vector<std::vector<std::string>> records;
+  TRecords records;
   for (int32_t r = 0; r < table.Records().Count(); ++r) {
     std::vector<std::string> values;
-    for (int32_t f = 0; f < table.FieldNames().Count(); ++f)
+    for (int32_t f = 0; f < table.FieldNames().Count(); ++f) {
       values.push_back(table.GetRecord(r)->Get(f));
+    }
     records.push_back(values);
   }
   return records;
 }
 
-// Every record rescued is one of the catalog's, in order; every record the
-// damage did not touch is there, but for the one just before the damage,
-// which the rules may drop; after a cut, exactly the records before it.
-TEST(RecoverRecords, KeepsEveryUntouchedRecordAndInventsNone) {
-  const testing::TRescueCatalog catalog = testing::RescueCatalog();
-  const auto& original = catalog.Table.Records;
+// The promise of a rescue: every row written is a record of the catalog, in
+// order; every record left out lies in or beside a stretch that is told,
+// between the rows it falls between; the counts told are exact.
+void ExpectTheRescueKeepsItsPromise(const std::string& what, const TRecords& original,
+                                    int32_t count, const TQrl2& table, const TRecords& rows) {
+  const TRecovery& recovery = table.Recovery();
+  EXPECT_EQ(recovery.Expected, count) << what;
+  EXPECT_LE(rows.size(), static_cast<size_t>(count)) << what;
+  std::vector<size_t> found;
+  size_t next = 0;
+  for (const auto& row : rows) {
+    while (next < original.size() && original[next] != row) ++next;
+    ASSERT_LT(next, original.size())
+        << what << ": row " << found.size() + 1 << " is not a record of the catalog";
+    found.push_back(next++);
+  }
+  // Where records are missing, between rows a and b (-1 before the first,
+  // and after the last), a stretch is told there.
+  auto told = [&](int32_t before, int32_t after) {
+    for (const TDamagedStretch& stretch : recovery.Damage) {
+      if (stretch.LastBefore == before && stretch.FirstAfter == after) return true;
+    }
+    return false;
+  };
+  for (size_t k = 0; k <= found.size(); ++k) {
+    const size_t from = k == 0 ? 0 : found[k - 1] + 1;
+    const size_t to = k == found.size() ? original.size() : found[k];
+    if (from == to) continue;
+    const int32_t before = static_cast<int32_t>(k) - 1;
+    const int32_t after = k == found.size() ? -1 : static_cast<int32_t>(k);
+    EXPECT_TRUE(told(before, after))
+        << what << ": records " << from << " to " << to - 1 << " are lost where no stretch is told";
+  }
+  for (const TDamagedStretch& stretch : recovery.Damage) {
+    if (stretch.Lost >= 0) {
+      EXPECT_EQ(rows.size() + static_cast<size_t>(stretch.Lost), static_cast<size_t>(count))
+          << what;
+    }
+  }
+}
+
+TEST(RecoverRecords, EveryKindOfDamageKeepsThePromise) {
   for (const TRescueCase& c : RescueCases()) {
     for (const TLoadPlan& plan : {TLoadPlan{}, TLoadPlan{64, 2}}) {
       TQrl2 table;
-      const auto rescued = Rescued(c.Bytes, plan, table);
-      std::vector<size_t> found;
-      size_t next = 0;
-      for (const auto& record : rescued) {
-        while (next < original.size() && original[next] != record) ++next;
-        ASSERT_LT(next, original.size()) << c.What << ": a record the catalog does not hold";
-        found.push_back(next++);
-      }
-      if (c.Cut) {
-        EXPECT_EQ(found.size(), c.First) << c.What;
-        EXPECT_EQ(table.Recovery().Damage.size(), 1u) << c.What;
-        continue;
-      }
-      for (size_t i = 0; i < original.size(); ++i) {
-        const bool touched = i >= c.First && i <= c.Last;
-        const bool beside = i + 1 == c.First;
-        if (touched || beside) continue;
-        EXPECT_NE(std::find(found.begin(), found.end(), i), found.end())
-            << c.What << ": record " << i << " is lost";
-      }
+      const TRecords rows = Rescued(c.Bytes, plan, table);
+      ExpectTheRescueKeepsItsPromise(c.What, c.Records, c.Count, table, rows);
       EXPECT_FALSE(table.Recovery().Damage.empty()) << c.What;
-      EXPECT_EQ(table.Recovery().Expected, 240) << c.What;
     }
+  }
+}
+
+// Where the bytes offer no other reading, only the records the damage
+// touched are lost.
+TEST(RecoverRecords, LosesOnlyWhatTheDamageTouched) {
+  const testing::TRescueCatalog catalog = testing::RescueCatalog();
+  const struct {
+    const char* What;
+    std::string Bytes;
+    size_t Kept;
+  } cases[] = {
+      {"a negative length",
+       [&] {
+         std::string bytes = catalog.Bytes;
+         bytes[catalog.RecordStarts[130] + 4] = '\xFF';
+         bytes[catalog.RecordStarts[130] + 7] = '\xFF';
+         return bytes;
+       }(),
+       239},
+      {"a cut", catalog.Bytes.substr(0, catalog.RecordStarts[100] + 6), 100},
+      {"a zeroed tail",
+       [&] {
+         std::string bytes = catalog.Bytes;
+         std::fill(bytes.end() - 2048, bytes.end(), '\0');
+         return bytes;
+       }(),
+       0},
+  };
+  for (const auto& c : cases) {
+    TQrl2 table;
+    const TRecords rows = Rescued(c.Bytes, TLoadPlan{}, table);
+    if (c.Kept > 0) {
+      EXPECT_EQ(rows.size(), c.Kept) << c.What;
+    }
+    ExpectTheRescueKeepsItsPromise(c.What, catalog.Table.Records, 240, table, rows);
   }
 }
 
@@ -78,8 +132,8 @@ TEST(RecoverRecords, AWholeCatalogLoadsAsWithout) {
   EXPECT_EQ(rescued.CurrentRecord(), plain.CurrentRecord());
 }
 
-// Where the damage lies, in the file's offsets, and which kept records stand
-// on either side of it: a length that cannot be drops the record before too.
+// Where the damage lies, in the file's offsets, which kept records stand on
+// either side of it, and how many records it held.
 TEST(RecoverRecords, NamesTheStretchAndItsNeighbours) {
   const testing::TRescueCatalog catalog = testing::RescueCatalog();
   std::string bytes = catalog.Bytes;
@@ -89,17 +143,16 @@ TEST(RecoverRecords, NamesTheStretchAndItsNeighbours) {
   const auto records = Rescued(bytes, TLoadPlan{}, table);
   ASSERT_EQ(table.Recovery().Damage.size(), 1u);
   const TDamagedStretch& stretch = table.Recovery().Damage[0];
-  EXPECT_EQ(records[static_cast<size_t>(stretch.LastBefore)][0], "Film 48");
+  EXPECT_EQ(records[static_cast<size_t>(stretch.LastBefore)][0], "Film 49");
   EXPECT_EQ(records[static_cast<size_t>(stretch.FirstAfter)][0], "Film 53");
-  EXPECT_EQ(stretch.From, static_cast<int64_t>(catalog.RecordStarts[49]));
+  EXPECT_EQ(stretch.From, static_cast<int64_t>(catalog.RecordStarts[50]));
   EXPECT_EQ(stretch.To, static_cast<int64_t>(catalog.RecordStarts[53]));
-  EXPECT_EQ(records.size(), 236u);
+  EXPECT_EQ(stretch.Lost, 3);
+  EXPECT_EQ(records.size(), 237u);
 }
 
-// A length that cannot be, right after reading went on again, drops the
-// record reading went on at; a search that started before it would find it
-// again, without end. Each search starts after the last, and neither that
-// record nor one inside a dropped one is taken.
+// A length that cannot be, right after reading went on again: each search
+// starts after the last, so the rescue ends, and invents nothing.
 TEST(RecoverRecords, EndsAndInventsNothingWhereDamageFollowsAResume) {
   const std::string bytes(
       "\x51\x52\x4C\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00"
@@ -113,20 +166,50 @@ TEST(RecoverRecords, EndsAndInventsNothingWhereDamageFollowsAResume) {
       "\x52\x00\x42\x65\x74\x61\x00\x00\x00\x00\x03\x00\x00\x00\x78",
       143);
   TQrl2 table;
-  EXPECT_EQ(Rescued(bytes, TLoadPlan{}, table).size(), 0u);
+  const TRecords rows = Rescued(bytes, TLoadPlan{}, table);
+  ExpectTheRescueKeepsItsPromise("resume", {{"Alpha", "1999", "one\r\ntwo"}}, 2, table, rows);
   EXPECT_EQ(table.Recovery().Damage.size(), 1u);
 }
 
-// Without a rescue the same files are refused, naming the records as the cause.
+// Without a rescue the same files are refused, naming the records as the
+// cause, or load as the format says (a zeroed tail, told apart).
 TEST(RecoverRecords, WithoutItDamagedRecordsAreRefused) {
   for (const TRescueCase& c : RescueCases()) {
     TQrl2 table;
     util::TMemorySource source(c.Bytes);
     if (table.LoadFromSource(source)) continue;  // A change that still reads whole.
-    EXPECT_TRUE(table.Cause() == TErrorCause::RecordsCut ||
-                table.Cause() == TErrorCause::RecordBadLength)
-        << c.What;
+    EXPECT_TRUE(OnlyRecordsDamaged(table.Cause())) << c.What;
   }
+}
+
+// Records of zeros at the end of a file of zeros: a whole load keeps them, as
+// the format says, and tells them; a rescue leaves them out.
+TEST(RecoverRecords, AZeroedTailIsToldAndLeftOutByARescue) {
+  testing::TTable table = testing::Movies();
+  for (int i = 0; i < 100; ++i) table.Records.push_back({"", "", ""});
+  testing::TLayout zeros;
+  zeros.ZeroFiller = true;
+  const std::string bytes = testing::BuildFile(table, zeros);
+  TQrl2 whole;
+  util::TMemorySource source(bytes);
+  ASSERT_TRUE(whole.LoadFromSource(source));
+  EXPECT_EQ(whole.Records().Count(), 102);
+  EXPECT_EQ(whole.Recovery().ZeroTail, 100);
+  EXPECT_TRUE(whole.Recovery().Damage.empty());
+  TQrl2 rescued;
+  const TRecords rows = Rescued(bytes, TLoadPlan{}, rescued);
+  EXPECT_EQ(rows, testing::Movies().Records);
+  ASSERT_EQ(rescued.Recovery().Damage.size(), 1u);
+  EXPECT_EQ(rescued.Recovery().Damage[0].Lost, 100);
+  // Fewer records of zeros than the shortest run of damage are records.
+  testing::TTable few = testing::Movies();
+  for (int i = 0; i < 3; ++i) few.Records.push_back({"", "", ""});
+  TQrl2 kept;
+  const std::string fewBytes = testing::BuildFile(few, zeros);
+  util::TMemorySource fewSource(fewBytes);
+  ASSERT_TRUE(kept.LoadFromSource(fewSource, TLoadPlan{}, true));
+  EXPECT_EQ(kept.Records().Count(), 5);
+  EXPECT_EQ(kept.Recovery().ZeroTail, 0);
 }
 
 }  // namespace

@@ -76,92 +76,254 @@ std::vector<TDamagedFile> DamagedFiles() {
   };
 }
 
-TRescueCatalog RescueCatalog() {
+TRescueCatalog CatalogOf(const TTable& table, const TLayout& layout, const std::string& after) {
   TRescueCatalog catalog;
-  catalog.Table = {"Films", {{"Title", 0}, {"Year", 1}, {"Notes", 0}}, {}};
-  TFileBuilder file;
-  file.Head().String("Films").Long(3).Long(240);
-  for (const TField& field : catalog.Table.Fields) file.Byte(field.TypeCode).String(field.Name);
-  for (uint32_t i = 0; i < 240; ++i) {
-    std::vector<std::string> record = {
-        "Film " + std::to_string(i), std::to_string(1900 + i % 120),
-        i % 5 == 0 ? "" : std::string(20 + (i * 37) % 180, static_cast<char>('a' + i % 26))};
+  catalog.Table = table;
+  TFileBuilder file(layout);
+  file.Head().String(table.Name).Long(static_cast<int32_t>(table.Fields.size()));
+  file.Long(static_cast<int32_t>(table.Records.size()));
+  for (const TField& field : table.Fields) file.Byte(field.TypeCode).String(field.Name);
+  for (const std::vector<std::string>& record : table.Records) {
     catalog.RecordStarts.push_back(file.Bytes().size());
     file.Prefix();
     for (const std::string& value : record) file.String(value);
-    catalog.Table.Records.push_back(record);
   }
-  catalog.Bytes = file.Bytes();
-  catalog.RecordStarts.push_back(catalog.Bytes.size());
+  catalog.RecordStarts.push_back(file.Bytes().size());
+  catalog.Bytes = file.Bytes() + after;
   return catalog;
 }
 
-std::vector<TRescueCase> RescueCases() {
-  const TRescueCatalog catalog = RescueCatalog();
-  const std::string& good = catalog.Bytes;
-  const std::vector<size_t>& at = catalog.RecordStarts;
-  const size_t last = at.size() - 2;
-  // The record that holds byte `offset`.
-  auto recordAt = [&at](size_t offset) {
-    size_t r = 0;
-    while (r + 1 < at.size() && at[r + 1] <= offset) ++r;
-    return r;
-  };
-  // `good` with the length of record r's field f (from 0) set to `length`.
-  auto withLength = [&](size_t r, int f, uint32_t length) {
-    std::string bytes = good;
-    size_t pos = at[r] + 4;
-    for (int i = 0; i < f; ++i) {
-      pos += 4 + (static_cast<unsigned char>(bytes[pos]) |
-                  static_cast<size_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8);
+namespace {
+
+// Films numbered from `first`, whose values are unique, some empty, the
+// notes of many lengths.
+TTable Films(uint32_t count, uint32_t first = 0) {
+  TTable table{"Films", {{"Title", 0}, {"Year", 1}, {"Notes", 0}}, {}};
+  for (uint32_t i = first; i < first + count; ++i) {
+    table.Records.push_back(
+        {"Film " + std::to_string(i), std::to_string(1900 + i % 120),
+         i % 5 == 0 ? "" : std::string(20 + (i * 37) % 180, static_cast<char>('a' + i % 26))});
+  }
+  return table;
+}
+
+// Reproducible pseudo-random numbers, the same on every host.
+class TNoise {
+ public:
+  explicit TNoise(uint32_t seed) : State_(seed) {}
+  uint32_t Next() {
+    State_ = State_ * 1103515245u + 12345u;
+    return State_ >> 8;
+  }
+
+ private:
+  uint32_t State_;
+};
+
+// Edits of a built catalog.
+class TDamage {
+ public:
+  TDamage(const TRescueCatalog& catalog, const TLayout& layout)
+      : Catalog_(catalog), BigEndian_(layout.Flag != 1 && !layout.LengthsLowFirst) {}
+
+  // Where the length of record r's field f (from 0) lies.
+  size_t LengthAt(size_t r, size_t f) const {
+    size_t pos = Catalog_.RecordStarts[r] + 4;
+    for (size_t i = 0; i < f; ++i) pos += 4 + Length(pos);
+    return pos;
+  }
+  uint32_t Length(size_t pos) const {
+    uint32_t n = 0;
+    for (size_t b = 0; b < 4; ++b) {
+      const auto byte = static_cast<uint32_t>(static_cast<unsigned char>(Catalog_.Bytes[pos + b]));
+      n |= byte << (8 * (BigEndian_ ? 3 - b : b));
     }
-    for (int b = 0; b < 4; ++b)
-      bytes[pos + static_cast<size_t>(b)] = static_cast<char>(length >> (8 * b));
+    return n;
+  }
+  // The catalog with the length of record r's field f set to `length`.
+  std::string WithLength(size_t r, size_t f, uint32_t length) const {
+    std::string bytes = Catalog_.Bytes;
+    const size_t pos = LengthAt(r, f);
+    for (size_t b = 0; b < 4; ++b) {
+      bytes[pos + b] = static_cast<char>(length >> (8 * (BigEndian_ ? 3 - b : b)));
+    }
     return bytes;
-  };
-  auto lengthOf = [&](size_t r, int f) {
-    size_t pos = at[r] + 4;
-    for (int i = 0; i < f; ++i) pos += 4u + static_cast<unsigned char>(good[pos]);
-    return static_cast<uint32_t>(static_cast<unsigned char>(good[pos]));
-  };
-  std::vector<TRescueCase> cases = {
-      {"cut at a record's start", good.substr(0, at[100]), 100, 100, true},
-      {"cut just after a record's start", good.substr(0, at[100] + 1), 100, 100, true},
-      {"cut inside a length", good.substr(0, at[100] + 6), 100, 100, true},
-      {"cut inside the last value", good.substr(0, at[101] - 2), 100, 100, true},
-      {"cut inside the last record", good.substr(0, at[last + 1] - 1), last, last, true},
-      {"a negative length", withLength(100, 1, 0xFFFFFFFB), 100, 100},
-      {"a huge length", withLength(100, 2, 0x7FFFFF00), 100, 100},
-      {"a length a little too long", withLength(100, 2, lengthOf(100, 2) + 3), 100, 100},
-      {"a length a little too short", withLength(100, 2, lengthOf(100, 2) - 3), 100, 100},
-      {"damage in the first record", withLength(0, 0, 0xFFFFFFF0), 0, 0},
-      {"damage in the last record", withLength(last, 0, 0xFFFFFFF0), last, last},
-  };
-  {
-    std::string zeroed = good;
-    const size_t from = at[60] + 17;
-    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(from),
-              zeroed.begin() + static_cast<std::ptrdiff_t>(from + 512), '\0');
-    cases.push_back({"a zeroed 512-byte block", zeroed, recordAt(from), recordAt(from + 511)});
   }
+  std::string Zeroed(size_t from, size_t count) const {
+    std::string bytes = Catalog_.Bytes;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+              bytes.begin() + static_cast<std::ptrdiff_t>(std::min(from + count, bytes.size())),
+              '\0');
+    return bytes;
+  }
+  std::string Cut(size_t at) const { return Catalog_.Bytes.substr(0, at); }
+  size_t Start(size_t r) const { return Catalog_.RecordStarts[r]; }
+
+ private:
+  const TRescueCatalog& Catalog_;
+  bool BigEndian_;
+};
+
+// The head's record count, made `count`.
+std::string WithCount(std::string bytes, const TTable& table, const TLayout& layout,
+                      int32_t count) {
+  const std::string head = TFileBuilder(layout).Head().String(table.Name).Long(0).Bytes();
+  const std::string counted = TFileBuilder(layout).Long(count).Bytes();
+  bytes.replace(head.size(), counted.size(), counted);
+  return bytes;
+}
+
+void AddCases(std::vector<TRescueCase>& cases, const std::string& order, const TLayout& layout) {
+  const TRescueCatalog catalog = RescueCatalog(layout);
+  const TDamage damage(catalog, layout);
+  const auto& records = catalog.Table.Records;
+  const auto count = static_cast<int32_t>(records.size());
+  const size_t last = records.size() - 1;
+  auto add = [&](const std::string& what, std::string bytes) {
+    cases.push_back({order + what, std::move(bytes), count, records});
+  };
+  add("cut at a record's start", damage.Cut(damage.Start(100)));
+  add("cut inside a length", damage.Cut(damage.Start(100) + 6));
+  add("cut inside the last record", damage.Cut(damage.Start(last + 1) - 1));
+  add("a negative length", damage.WithLength(100, 1, 0xFFFFFFFB));
+  add("a length beyond the file", damage.WithLength(100, 2, 0x7FFFFF00));
+  add("a length a little too long",
+      damage.WithLength(101, 2, damage.Length(damage.LengthAt(101, 2)) + 3));
+  add("a length a little too short",
+      damage.WithLength(101, 2, damage.Length(damage.LengthAt(101, 2)) - 3));
+  add("damage in the first record", damage.WithLength(0, 0, 0xFFFFFFF0));
+  add("damage in the last record", damage.WithLength(last, 0, 0xFFFFFFF0));
+  add("a zeroed 512-byte block", damage.Zeroed(damage.Start(60) + 17, 512));
   {
-    std::string overwritten = good;
-    const size_t from = at[120] + 9;
-    uint32_t noise = 12345;
-    for (size_t i = from; i < from + 4096; ++i) {
-      noise = noise * 1103515245u + 12345u;
-      overwritten[i] = static_cast<char>(noise >> 24);
+    std::string overwritten = catalog.Bytes;
+    TNoise noise(12345);
+    for (size_t i = damage.Start(120) + 9; i < damage.Start(120) + 4105; ++i) {
+      overwritten[i] = static_cast<char>(noise.Next());
     }
-    cases.push_back(
-        {"an overwritten 4 KB block", overwritten, recordAt(from), recordAt(from + 4095)});
+    add("an overwritten 4 KB block", overwritten);
   }
   {
-    std::string inserted = good;
-    inserted.insert(at[150] + 13, "INSERT!");
-    cases.push_back({"inserted bytes", inserted, 150, 150});
-    std::string deleted = good;
-    deleted.erase(at[150] + 13, 5);
-    cases.push_back({"deleted bytes", deleted, 150, 150});
+    // A changed byte of a value's text reads whole, and no rescue can tell:
+    // these change bytes of lengths.
+    std::string changed = catalog.Bytes;
+    TNoise noise(777);
+    for (int i = 0; i < 20; ++i) {
+      const size_t at = damage.LengthAt(noise.Next() % records.size(), noise.Next() % 3);
+      changed[at + noise.Next() % 4] ^= static_cast<char>(1 + noise.Next() % 255);
+    }
+    add("20 bytes of lengths changed at random", changed);
+  }
+  {
+    std::string inserted = catalog.Bytes;
+    inserted.insert(damage.Start(150) + 13, "INSERT!");
+    add("inserted bytes", inserted);
+    std::string deleted = catalog.Bytes;
+    deleted.erase(damage.Start(150) + 13, 5);
+    add("5 bytes deleted", deleted);
+    deleted = catalog.Bytes;
+    deleted.erase(damage.Start(170) + 3, 37);
+    add("37 bytes deleted", deleted);
+  }
+  add("a zeroed tail of 4 KiB", damage.Zeroed(catalog.Bytes.size() - 4096, 4096));
+  {
+    // The head counts fewer records than the file holds: the table is
+    // its first 150 records.
+    const std::string smaller =
+        WithCount(damage.WithLength(50, 2, 0xFFFFFFF0), catalog.Table, layout, 150);
+    cases.push_back({order + "a head count smaller than the records present",
+                     smaller,
+                     150,
+                     {records.begin(), records.begin() + 150}});
+    const std::string larger =
+        WithCount(damage.WithLength(50, 2, 0xFFFFFFF0), catalog.Table, layout, 300);
+    cases.push_back({order + "a head count larger than the records present", larger, 300, records});
+  }
+}
+
+}  // namespace
+
+TRescueCatalog RescueCatalog(const TLayout& layout) { return CatalogOf(Films(240), layout); }
+
+std::vector<TRescueCase> RescueCases() {
+  std::vector<TRescueCase> cases;
+  AddCases(cases, "", TLayout{});
+  AddCases(cases, "big-endian, ", TLayout{0});
+  {
+    // A note that holds an export of five records of the same table.
+    TTable table = Films(10);
+    TFileBuilder export_;
+    for (const auto& record : Films(5, 100).Records) {
+      export_.Prefix();
+      for (const std::string& value : record) export_.String(value);
+    }
+    table.Records[4][2] = export_.Bytes();
+    const TRescueCatalog notes = CatalogOf(table);
+    const TDamage damage(notes, {});
+    const size_t note = damage.LengthAt(4, 2) + 4;
+    // Values end at their first zero byte: the note as the table holds it.
+    auto records = table.Records;
+    records[4][2] = records[4][2].substr(0, records[4][2].find('\0'));
+    auto add = [&](const std::string& what, std::string bytes) {
+      cases.push_back({what, std::move(bytes), 10, records});
+    };
+    add("a note that holds records, cut inside it", damage.Cut(note + 60));
+    add("a note that holds records, cut after one of them",
+        damage.Cut(note + export_.Bytes().size() / 5 * 2));
+    add("a note that holds records, its length made impossible",
+        damage.WithLength(4, 2, 0x80000001));
+    add("a note that holds records, an earlier length of its record made impossible",
+        damage.WithLength(4, 1, 0x7FFFFFF0));
+  }
+  {
+    // Blocks of zeros at random places, and every 64 KiB, in a larger catalog.
+    const TRescueCatalog large = CatalogOf(Films(20000));
+    const auto& records = large.Table.Records;
+    std::string everyBlock = large.Bytes;
+    for (size_t at = 65536; at + 512 < everyBlock.size(); at += 65536) {
+      std::fill(everyBlock.begin() + static_cast<std::ptrdiff_t>(at),
+                everyBlock.begin() + static_cast<std::ptrdiff_t>(at + 512), '\0');
+    }
+    cases.push_back({"a 512-byte block of zeros every 64 KiB", everyBlock, 20000, records});
+    std::string random = large.Bytes;
+    TNoise noise(4242);
+    for (int i = 0; i < 30; ++i) {
+      const size_t length = 512 * (1 + noise.Next() % 8);
+      const size_t at =
+          large.RecordStarts[0] + noise.Next() % (random.size() - length - large.RecordStarts[0]);
+      std::fill(random.begin() + static_cast<std::ptrdiff_t>(at),
+                random.begin() + static_cast<std::ptrdiff_t>(at + length), '\0');
+    }
+    cases.push_back({"blocks of zeros at random places", random, 20000, records});
+  }
+  {
+    // Records of one layout: every value of the same length.
+    TTable table{"Same", {{"Title", 0}, {"Year", 1}, {"Notes", 0}}, {}};
+    for (int i = 0; i < 1500; ++i) {
+      std::string n = std::to_string(10000 + i);
+      table.Records.push_back({"Title " + n, "1999", "A note of the same length, " + n});
+    }
+    const TRescueCatalog same = CatalogOf(table);
+    const TDamage damage(same, {});
+    cases.push_back({"records of one layout, one length beyond the file",
+                     damage.WithLength(700, 2, static_cast<uint32_t>(same.Bytes.size() + 1000)),
+                     1500, table.Records});
+  }
+  {
+    // Two tables, the last records of the first overwritten.
+    const TTable second = Films(50, 500);
+    TFileBuilder rest;
+    rest.String(second.Name).Long(3).Long(50);
+    for (const TField& field : second.Fields) rest.Byte(field.TypeCode).String(field.Name);
+    for (const auto& record : second.Records) {
+      rest.Prefix();
+      for (const std::string& value : record) rest.String(value);
+    }
+    const TRescueCatalog two = CatalogOf(Films(240), TLayout{1, 2}, rest.Bytes());
+    std::string bytes = two.Bytes;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(two.RecordStarts[237] + 5),
+              bytes.begin() + static_cast<std::ptrdiff_t>(two.RecordStarts[240]), '\xFF');
+    cases.push_back(
+        {"two tables, the first's last records overwritten", bytes, 240, two.Table.Records});
   }
   return cases;
 }

@@ -21,24 +21,34 @@ struct TDamagedFile {
 // One file for each way in which the loader refuses a file.
 std::vector<TDamagedFile> DamagedFiles();
 
-// A catalog for rescues: 240 records whose prefixes vary, whose values are
-// unique (a title "Film <n>"), some empty, and where each record begins.
+// A catalog built for rescues, and where each of its records begins.
 struct TRescueCatalog {
   TTable Table;
   std::string Bytes;
   std::vector<size_t> RecordStarts;  // And, last, the end of the records.
 };
-TRescueCatalog RescueCatalog();
+// 240 records whose prefixes vary, whose values are unique (a title
+// "Film <n>"), some empty.
+TRescueCatalog RescueCatalog(const TLayout& layout = {});
+// The file of `table`, and where each of its records begins; with more
+// bytes after its records, such as a further table.
+TRescueCatalog CatalogOf(const TTable& table, const TLayout& layout = {},
+                         const std::string& after = "");
 
-// The rescue catalog damaged in one way: the records whose bytes the damage
-// touched, from First to Last; a cut ends the file inside or after First.
+// A catalog damaged in one way, as disks and copies damage them, and the
+// records of its first table before the damage, in order, which a rescue
+// may keep, and must keep where the damage did not reach them.
 struct TRescueCase {
-  const char* What;
+  std::string What;
   std::string Bytes;
-  size_t First;
-  size_t Last;
-  bool Cut = false;
+  int32_t Count;  // The records the head promises.
+  std::vector<std::vector<std::string>> Records;
 };
+// Every kind of damage a rescue must hold its promise against: cuts,
+// impossible and wrong lengths, changed, inserted and deleted bytes, blocks
+// of zeros at random places and every 64 KiB, a zeroed tail, values that
+// hold records, records of one layout, a second table, a head's count
+// smaller and larger than the records present, both byte orders.
 std::vector<TRescueCase> RescueCases();
 
 }  // namespace qrl2::testing
