@@ -119,13 +119,14 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   const int64_t base = fileSize >= 0 && in.Remaining() >= 0 ? fileSize - in.Remaining() : 0;
   const std::string bytes = Rest(in);
   // A whole table loads as it does without a rescue, on every processor,
-  // unless it ends in records of zeros, which a rescue takes for damage.
+  // unless it holds runs of zeros (a zeroed tail among them), which a
+  // rescue takes for damage.
   util::TMemorySource held(bytes);
   TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
   again.SetLengthsLowFirst(in.LengthsLowFirst());
   if (CanHoldRecords(again, recordCount, fields) &&
       LoadRecords(again, recordCount, kept, table, plan, read) == TErrorCause::None &&
-      ZeroTail(again, read, kept.FileFields(), recordCount) == 0) {
+      FindZeroRuns(bytes, ShortestZeroRun(kept.FileFields())).empty()) {
     return TErrorCause::None;
   }
   table.ClearRecords();

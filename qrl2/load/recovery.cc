@@ -242,6 +242,10 @@ class TSearch {
       Frontiers_;
 };
 
+// The fewest records a chain that goes on after damage must read before
+// further damage for any of them to be taken.
+constexpr size_t kTrusted = 2 * kReadsAgain;
+
 // How often a search widens to take in the records that the chain it goes
 // on with first reads, before it settles.
 constexpr int kWidenings = 8;
@@ -314,6 +318,10 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
       if (gaps.empty() && kept.size() < expected) gaps.push_back({size, size});
       break;
     }
+    // A chain that went on after damage and reads fewer than kTrusted
+    // records before more damage vouches for none of them: such chains
+    // start in values that hold records and in misaligned bytes.
+    if (resumed && kept.size() - segment < kTrusted) kept.resize(segment);
     // A cut is a cut: nothing inside it is looked at. Where another table
     // follows, nothing after damage is this table's for sure.
     if (shape == TRecordShape::Cut || moreTables) {

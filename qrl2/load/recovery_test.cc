@@ -8,6 +8,7 @@
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/fixtures.h"
+#include "qrl2/testing/rescue_promise.h"
 #include "util/memory_source.h"
 
 namespace qrl2 {
@@ -31,45 +32,9 @@ TRecords Rescued(const std::string& bytes, const TLoadPlan& plan, TQrl2& table) 
   return records;
 }
 
-// The promise of a rescue: every row written is a record of the catalog, in
-// order; every record left out lies in or beside a stretch that is told,
-// between the rows it falls between; the counts told are exact.
 void ExpectTheRescueKeepsItsPromise(const std::string& what, const TRecords& original,
-                                    int32_t count, const TQrl2& table, const TRecords& rows) {
-  const TRecovery& recovery = table.Recovery();
-  EXPECT_EQ(recovery.Expected, count) << what;
-  EXPECT_LE(rows.size(), static_cast<size_t>(count)) << what;
-  std::vector<size_t> found;
-  size_t next = 0;
-  for (const auto& row : rows) {
-    while (next < original.size() && original[next] != row) ++next;
-    ASSERT_LT(next, original.size())
-        << what << ": row " << found.size() + 1 << " is not a record of the catalog";
-    found.push_back(next++);
-  }
-  // Where records are missing, between rows a and b (-1 before the first,
-  // and after the last), a stretch is told there.
-  auto told = [&](int32_t before, int32_t after) {
-    for (const TDamagedStretch& stretch : recovery.Damage) {
-      if (stretch.LastBefore == before && stretch.FirstAfter == after) return true;
-    }
-    return false;
-  };
-  for (size_t k = 0; k <= found.size(); ++k) {
-    const size_t from = k == 0 ? 0 : found[k - 1] + 1;
-    const size_t to = k == found.size() ? original.size() : found[k];
-    if (from == to) continue;
-    const int32_t before = static_cast<int32_t>(k) - 1;
-    const int32_t after = k == found.size() ? -1 : static_cast<int32_t>(k);
-    EXPECT_TRUE(told(before, after))
-        << what << ": records " << from << " to " << to - 1 << " are lost where no stretch is told";
-  }
-  for (const TDamagedStretch& stretch : recovery.Damage) {
-    if (stretch.Lost >= 0) {
-      EXPECT_EQ(rows.size() + static_cast<size_t>(stretch.Lost), static_cast<size_t>(count))
-          << what;
-    }
-  }
+                                    int32_t count, const TQrl2& table) {
+  EXPECT_EQ(testing::BrokenPromise(original, count, table), "") << what;
 }
 
 TEST(RecoverRecords, EveryKindOfDamageKeepsThePromise) {
@@ -77,7 +42,7 @@ TEST(RecoverRecords, EveryKindOfDamageKeepsThePromise) {
     for (const TLoadPlan& plan : {TLoadPlan{}, TLoadPlan{64, 2}}) {
       TQrl2 table;
       const TRecords rows = Rescued(c.Bytes, plan, table);
-      ExpectTheRescueKeepsItsPromise(c.What, c.Records, c.Count, table, rows);
+      ExpectTheRescueKeepsItsPromise(c.What, c.Records, c.Count, table);
       EXPECT_FALSE(table.Recovery().Damage.empty()) << c.What;
     }
   }
@@ -115,7 +80,7 @@ TEST(RecoverRecords, LosesOnlyWhatTheDamageTouched) {
     if (c.Kept > 0) {
       EXPECT_EQ(rows.size(), c.Kept) << c.What;
     }
-    ExpectTheRescueKeepsItsPromise(c.What, catalog.Table.Records, 240, table, rows);
+    ExpectTheRescueKeepsItsPromise(c.What, catalog.Table.Records, 240, table);
   }
 }
 
@@ -167,7 +132,8 @@ TEST(RecoverRecords, EndsAndInventsNothingWhereDamageFollowsAResume) {
       143);
   TQrl2 table;
   const TRecords rows = Rescued(bytes, TLoadPlan{}, table);
-  ExpectTheRescueKeepsItsPromise("resume", {{"Alpha", "1999", "one\r\ntwo"}}, 2, table, rows);
+  EXPECT_LE(rows.size(), 1u);
+  ExpectTheRescueKeepsItsPromise("resume", {{"Alpha", "1999", "one\r\ntwo"}}, 2, table);
   EXPECT_EQ(table.Recovery().Damage.size(), 1u);
 }
 
