@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "qrl2/load/batch_loader.h"
+#include "qrl2/load/zero_runs.h"
 #include "qrl2/qrl2.h"
 #include "util/memory_source.h"
 
@@ -55,12 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !SameContent(table, batched)) {
     std::abort();
   }
-  // A rescue never crashes; of a whole input it gives the same table, and no damage.
+  // A rescue never crashes; of a whole input it gives the same table, and no
+  // damage, unless the input holds a run of zeros, which is damage to it.
   qrl2::TQrl2 rescued;
   {
     util::TMemorySource source(bytes);
     const bool read = rescued.LoadFromSource(source, qrl2::TLoadPlan{}, true);
-    if (loaded && (!read || !SameContent(table, rescued) || !rescued.Recovery().Damage.empty())) {
+    const bool zeros = !qrl2::FindZeroRuns(bytes, qrl2::ShortestZeroRun(0)).empty();
+    if (loaded && !zeros &&
+        (!read || !SameContent(table, rescued) || !rescued.Recovery().Damage.empty())) {
       std::abort();
     }
     if (read && rescued.Records().Count() > rescued.Recovery().Expected) std::abort();
