@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if ((noise >> 8) % shapedEvery == 0) {
         // A value that holds records of the same layout, without zero bytes
         // before them, so that the table holds them whole.
-        std::string shaped = "export:";
+        std::string shaped = "export " + std::to_string(r) + "." + std::to_string(f) + ":";
         for (int i = 0; i < 5; ++i) {
           shaped += RecordBytes(std::vector<std::string>(fields, "x" + std::to_string(i)));
         }
@@ -84,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes.resize(at);
         break;
       case 1:
-        bytes.replace(at, std::min(bytes.size() - at, 512 + length % 3584),
-                      std::min(bytes.size() - at, 512 + length % 3584), '\0');
+        // A disk's block or more, read back as zeros: never fewer than 512.
+        if (bytes.size() - at >= 512) {
+          bytes.replace(at, std::min(bytes.size() - at, 512 + length % 3584),
+                        std::min(bytes.size() - at, 512 + length % 3584), '\0');
+        }
         break;
       case 2: {
         // A length that cannot be, in the record that holds `at`.
