@@ -43,7 +43,8 @@ void PrintOptions(const TConsole& console) {
   console.Line(" unless --charset names another page");
   console.Write("  --charset=NAME  convert names and values from code page NAME (e.g. ");
   console.Write(kCatalogCodePage);
-  console.Line(") to UTF-8");
+  console.Line(") to UTF-8;");
+  console.Line("                  also --charset NAME");
   console.Line("  --bom           begin the UTF-8 CSV with a byte-order mark, for Excel");
   console.Line("  --no-header     leave out the line of field names");
   console.Line("  --info          show the table name, record count and fields; write no file");
@@ -51,7 +52,8 @@ void PrintOptions(const TConsole& console) {
   console.Line("  --quiet         print nothing but failures");
   console.Line("  --help, -h      show this text");
   console.Line("  --version       show the version");
-  console.Line("  --              end of options");
+  console.Line("  --              end of options: every later argument is a name");
+  console.Line("Options after the input name are refused, so that none is taken for a separator.");
   console.Line("An output name of - writes the CSV to standard output.");
 }
 
@@ -181,6 +183,30 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
   return std::string(refusal);
 }
 
+// The option that the command line mistyped, or empty: an unknown option,
+// or a first name that begins with "-" and names no file.
+std::string_view UnknownOption(const TOptions& options) {
+  if (!options.Unknown.empty() || options.Help || options.EndOfOptions) return options.Unknown;
+  const std::string_view first = options.NameCount > 0 ? options.Names[0] : std::string_view();
+  if (first.size() > 1 && first[0] == '-' && !platform::FileExists(std::string(first))) {
+    return first;
+  }
+  return {};
+}
+
+// What a mistyped option was most likely meant to be: for a single letter
+// after one dash, the long option of that letter; else the nearest.
+std::string_view MeantOption(std::string_view unknown) {
+  if (unknown.size() == 2 && unknown[0] == '-') {
+    for (std::string_view option : kOptionNames) {
+      if (option.size() > 2 && option.substr(0, 2) == "--" && option[2] == unknown[1]) {
+        return option;
+      }
+    }
+  }
+  return NearestOption(unknown);
+}
+
 // Loads the catalog and describes it or writes it as `conversion` says.
 int RunConversion(TConversion& conversion, const TConsole& console) {
   // The CSV goes to a file: a closed console must not end the process. With
@@ -213,14 +239,27 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
   }
   if (CsvToStandardOutput(options)) console.UseErrorStream();
   if (!options.Quiet) PrintBanner(console);
-  if (options.Help || !options.Unknown.empty()) {
+  const std::string_view unknown = UnknownOption(options);
+  if (options.Help || !unknown.empty()) {
     if (!options.Help) {
       console.Write("Unknown option: ");
-      console.Line(options.Unknown);
+      console.Write(unknown);
+      const std::string_view meant = MeantOption(unknown);
+      if (!meant.empty()) {
+        console.Write("; did you mean ");
+        console.Write(meant);
+        console.Write("?");
+      }
+      console.Line("");
     }
     PrintUsage(console);
     PrintOptions(console);
     return options.Help ? kExitSuccess : kExitUsage;
+  }
+  if (!options.Misplaced.empty()) {
+    console.Write(options.Misplaced);
+    console.Line(" is an option: options go before the input name.");
+    return kExitUsage;
   }
   if (options.NameCount < (options.Info ? 1u : 2u)) {
     PrintUsage(console);

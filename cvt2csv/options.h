@@ -11,6 +11,11 @@ namespace cvt2csv {
 // names and values convert from when no other is named.
 constexpr char kCatalogCodePage[] = "CP1252";
 
+// The long options and -h, as typed alone.
+constexpr std::string_view kOptionNames[] = {"--csv",       "--xlsx", "--charset", "--bom",
+                                             "--no-header", "--info", "--recover", "--quiet",
+                                             "--help",      "-h",     "--version"};
+
 // Views into the arguments; parsing allocates nothing, so that the banner comes
 // first even when memory is short.
 struct TOptions {
@@ -25,6 +30,9 @@ struct TOptions {
   bool Version = false;
   std::string_view Charset;  // Code page to convert from; empty for none.
   std::string_view Unknown;  // The first option that is not one of these.
+  // The first argument after the input name that is one of these, unless "--" came first.
+  std::string_view Misplaced;
+  bool EndOfOptions = false;  // "--" ended the options.
   // Input, output and separator: the arguments after the options, up to the
   // first empty one, which ends the list; later ones are ignored.
   std::string_view Names[3];
@@ -32,9 +40,15 @@ struct TOptions {
 };
 
 // Options are the arguments that start with "--" before the input name, and
-// -h (and /? on Windows) for help; "--" ends them. An argument after the input name is never an
-// option. argv[0] is the program.
+// -h (and /? on Windows) for help; "--" ends them; "--charset NAME" is
+// "--charset=NAME". An argument after the input name is never taken as an
+// option, but one that is exactly an option is told in Misplaced. argv[0]
+// is the program.
 TOptions ParseOptions(int argc, const char* const* argv);
+
+// The option that `unknown` was most likely meant to be: one or two
+// characters from it, before any "="; empty when none is that near.
+std::string_view NearestOption(std::string_view unknown);
 
 }  // namespace cvt2csv
 

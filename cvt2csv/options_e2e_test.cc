@@ -222,3 +222,34 @@ TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// What people type from other tools' habits: what they meant, or a line that
+// says what to type, and nothing written where refused.
+TEST_F(Cvt2CsvOptions, ArgumentLinesFromOtherToolsHabits) {
+  const struct {
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string FirstLine;  // After the banner.
+  } cases[] = {
+      {{"in.cvt", "out.csv", "--csv"}, 2, "--csv is an option: options go before the input name."},
+      {{"in.cvt", "out.csv", ";", "--quiet"},
+       2,
+       "--quiet is an option: options go before the input name."},
+      {{"-q", "in.cvt", "out.csv"}, 2, "Unknown option: -q; did you mean --quiet?"},
+      {{"--cvs", "in.cvt", "out.csv"}, 2, "Unknown option: --cvs; did you mean --csv?"},
+      {{"--charset", "CP1252", "in.cvt", "out.csv"}, 0, "Conversion complete."},
+      {{"in.cvt", "out.csv", "-"}, 0, "Conversion complete."},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Dir_ / "out.csv");
+    TRunResult result = Run(c.Args);
+    EXPECT_EQ(result.ExitCode, c.ExitCode) << c.Args[0];
+    const std::string after = result.Stdout.substr(std::min(kBanner.size(), result.Stdout.size()));
+    EXPECT_EQ(after.substr(0, after.find("\r\n")), c.FirstLine) << c.Args[0];
+    EXPECT_EQ(fs::exists(Dir_ / "out.csv"), c.ExitCode == 0) << c.Args[0];
+  }
+}
+
+}  // namespace

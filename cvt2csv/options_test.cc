@@ -49,6 +49,40 @@ TEST(ParseOptions, RemembersTheFirstUnknownOption) {
   }
 }
 
+TEST(ParseOptions, TellsAnOptionTypedAfterTheNames) {
+  const struct {
+    std::vector<const char*> Args;
+    const char* Misplaced;
+  } cases[] = {
+      {{"in.cvt", "out.csv", "--csv"}, "--csv"},
+      {{"in.cvt", "out.csv", ";", "--quiet"}, "--quiet"},
+      {{"in.cvt", "--info"}, "--info"},
+      {{"in.cvt", "out.csv", "--charset=CP1252"}, "--charset=CP1252"},
+      {{"in.cvt", "out.csv", "-h"}, "-h"},
+      {{"in.cvt", "out.csv", "-"}, ""},            // A separator.
+      {{"in.cvt", "out.csv", "--"}, ""},           // A separator too.
+      {{"in.cvt", "out.csv", "--cs"}, ""},         // No option: its first character separates.
+      {{"--", "in.cvt", "out.csv", "--csv"}, ""},  // After "--" nothing is an option.
+      {{"--csv", "in.cvt", "out.csv"}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Parse(c.Args).Misplaced, c.Misplaced) << c.Args.back();
+}
+
+TEST(ParseOptions, TakesTheCharsetAfterASpace) {
+  TOptions o = Parse({"--charset", "UTF-8", "in.cvt", "out.csv"});
+  EXPECT_EQ(o.Charset, "UTF-8");
+  EXPECT_EQ(Names(o), (TArgs{"in.cvt", "out.csv"}));
+  EXPECT_EQ(Parse({"--charset", "--csv", "in.cvt"}).Unknown, "--charset");
+}
+
+TEST(NearestOption, NamesTheOptionOneOrTwoSlipsAway) {
+  EXPECT_EQ(NearestOption("--cvs"), "--csv");
+  EXPECT_EQ(NearestOption("--recovr"), "--recover");
+  EXPECT_EQ(NearestOption("--charst=UTF-8"), "--charset");
+  EXPECT_EQ(NearestOption("--noheader"), "--no-header");
+  EXPECT_EQ(NearestOption("--frobnicate"), "");
+}
+
 TEST(ParseOptions, HelpWhereEachSystemsUsersLookForIt) {
   for (const char* help : {"--help", "-h"}) {
     TOptions o = Parse({help, "in.cvt"});
