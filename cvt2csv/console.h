@@ -9,7 +9,8 @@
 namespace cvt2csv {
 
 // Where the program's own lines go: standard output, or standard error when
-// the CSV itself goes to standard output. Every line ends with CR LF. A
+// the CSV itself goes to standard output. Every line ends with the
+// system's line end (platform::kConsoleLineEnd). A
 // console that is closed or full does not stop a conversion: its lines are
 // lost, and the exit code still tells the outcome.
 class TConsole {
@@ -30,7 +31,7 @@ class TConsole {
   }
   void Line(std::string_view text) const {
     Write(text);
-    Write("\r\n");
+    Write(platform::kConsoleLineEnd);
   }
 
  private:

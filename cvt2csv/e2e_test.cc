@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cvt2csv/testing/e2e_fixture.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -130,6 +131,21 @@ TEST_F(Cvt2Csv, ConvertsTheBundledSample) {
   EXPECT_EQ(result.Stdout, kBanner + "Conversion complete.\r\n");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(ReadFile(Dir_ / "catalog.csv"), ReadFile(examples + "catalog.csv"));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's lines end as the system's tools read lines; the CSV keeps
+// CR LF wherever it goes.
+TEST_F(Cvt2Csv, ConsoleLinesEndAsTheSystemsDo) {
+  const std::string eol(platform::kConsoleLineEnd);
+  EXPECT_EQ(RunAsItIs({"--quiet", "--info", "in.cvt"}).Stdout,
+            "Table: Movies" + eol + "Records: 2" + eol + "Fields: 2" + eol + "1: Title (STRING)" +
+                eol + "2: Year (FLOAT)" + eol);
+  EXPECT_EQ(RunAsItIs({"--quiet", "in.cvt", "-"}).Stdout,
+            "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/io_error.h"
+#include "platform/system.h"
 
 namespace platform {
 
@@ -17,6 +18,10 @@ int RunWithArguments(int argc, char** argv, int (*run)(int, const char* const*))
 // in the code page of the catalogs where the system has one (the ANSI page on
 // Windows): false when that character takes more than one byte.
 bool SeparatorByte(std::string_view argument, char& byte);
+
+// How the program's own lines end: CR LF on Windows, LF elsewhere, where a
+// CR before the LF breaks every tool that reads the lines.
+constexpr std::string_view kConsoleLineEnd = kWindows ? "\r\n" : "\n";
 
 // Write bytes to standard output or standard error unchanged; throw TIoError on failure.
 void WriteToConsole(std::string_view bytes);

@@ -90,6 +90,30 @@ class TMountedFolder {
   bool Mounted_ = false;
 };
 
+// Whether `args` write the CSV to standard output: "-" as the output name,
+// and neither a workbook nor a description asked for.
+inline bool CsvToStandardOutput(const std::vector<std::string>& args) {
+  size_t i = 0;
+  for (; i < args.size() && args[i].size() > 2 && args[i].substr(0, 2) == "--"; ++i) {
+    if (args[i] == "--xlsx" || args[i] == "--info") return false;
+  }
+  if (i < args.size() && args[i] == "--") ++i;
+  return i + 1 < args.size() && args[i + 1] == "-";
+}
+
+// Console lines as the Windows program ends them. A POSIX line must end
+// with LF alone: a CR LF there fails the test.
+inline std::string AsWindowsLines(const std::string& lines) {
+  if (kWindows) return lines;
+  EXPECT_EQ(lines.find("\r\n"), std::string::npos) << "a console line ends with CR LF";
+  std::string windows;
+  for (char c : lines) {
+    if (c == '\n') windows += '\r';
+    windows += c;
+  }
+  return windows;
+}
+
 class Cvt2Csv : public ::testing::Test {
  protected:
   Cvt2Csv() = default;
@@ -103,10 +127,22 @@ class Cvt2Csv : public ::testing::Test {
                                         {{"Alpha, the first", "1999"}, {"Be;ta\r\n", ""}}}));
   }
 
-  // Runs `program` in the test's folder; no run may end by a signal.
+  // Runs `program` in the test's folder; no run may end by a signal. The
+  // program's own lines end with the system's line end; they are given
+  // here with CR LF, as the Windows program writes them, so that one
+  // expectation serves both systems.
   platform::testing::TRunResult RunWithErrors(const std::vector<std::string>& args,
                                               platform::testing::TRunOptions options = {},
                                               const std::string& program = CVT2CSV_BINARY) {
+    platform::testing::TRunResult result = RunAsItIs(args, options, program);
+    if (!CsvToStandardOutput(args)) result.Stdout = AsWindowsLines(result.Stdout);
+    result.Stderr = AsWindowsLines(result.Stderr);
+    return result;
+  }
+  // The same, the program's lines as it wrote them.
+  platform::testing::TRunResult RunAsItIs(const std::vector<std::string>& args,
+                                          platform::testing::TRunOptions options = {},
+                                          const std::string& program = CVT2CSV_BINARY) {
     options.WorkingDirectory = Dir_.string();
     platform::testing::TRunResult result =
         platform::testing::Run(platform::testing::BesideThisProgram(program), args, options);
