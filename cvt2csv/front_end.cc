@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/value_place.h"
+#include "util/shown_text.h"
 
 namespace cvt2csv {
 namespace {
@@ -110,20 +111,17 @@ std::string_view OutputRefusal(const std::string& input, const std::string& outp
 
 // Prints the table's name, record count and fields.
 void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console) {
-  std::string converted;
-  auto text = [&](std::string_view bytes, const std::string& where) -> std::string_view {
-    if (charset == nullptr) return bytes;
-    return charset->ToUtf8OrThrow(bytes, converted, [&] { return where; });
-  };
+  // Scripts read the names: none is cut, and each is shown safely.
+  auto text = [&](std::string_view bytes) { return util::ShownText(bytes, charset, util::kWhole); };
   console.Write("Table: ");
-  console.Line(text(table.TableName(), "Table name"));
+  console.Line(text(table.TableName()));
   console.Line("Records: " + std::to_string(table.Records().Count()));
   PrintZeroTail(table, console);
   console.Line("Fields: " + std::to_string(table.FieldNames().Count()));
   for (int32_t i = 0; i < table.FieldNames().Count(); ++i) {
     const std::string number = std::to_string(i + 1);
     console.Write(number + ": ");
-    console.Write(text(table.FieldNames().View(i), qrl2::FieldNamePlace(i)));
+    console.Write(text(table.FieldNames().View(i)));
     console.Line(" (" + table.FieldTypes().Get(i) + ")");
   }
 }
@@ -215,11 +213,12 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
 
   qrl2::TQrl2 table;
   if (!Load(table, conversion.Input, console, conversion.Recover)) return kExitFailure;
-  // A console window shows names and values in Unicode: from the catalogs'
-  // own page unless another is named.
+  // Names and values are shown in Unicode, from the catalogs' own page
+  // unless another is named: always on POSIX, whose consoles, pipes and
+  // files take UTF-8, and in a Windows console window.
   std::unique_ptr<platform::TCharset> shown;
   platform::TCharset* consoleCharset = conversion.Charset.get();
-  if (consoleCharset == nullptr && console.TakesUtf8()) {
+  if (consoleCharset == nullptr && (!platform::kWindows || console.TakesUtf8())) {
     shown = platform::TCharset::Open(kCatalogCodePage);
     consoleCharset = shown.get();
   }

@@ -253,3 +253,34 @@ TEST_F(Cvt2CsvOptions, ArgumentLinesFromOtherToolsHabits) {
 }
 
 }  // namespace
+
+namespace {
+
+// No catalog writes to the terminal: names and values shown in the
+// program's lines are in UTF-8 from the catalog's page, their control
+// characters and bytes without a character shown as escapes; --info cuts
+// nothing, so that scripts read the whole names.
+TEST_F(Cvt2CsvOptions, CatalogTextIsShownSafely) {
+  const std::string longName(100000, 'n');
+  WriteFile(Dir_ / "hostile.cvt", BuildFile({"Films\x1b]0;owned\x07\r\nConversion complete.",
+                                             {{"Ti\xE9tle", 0}, {longName, 0}, {"No\x1b[2Jtes", 0}},
+                                             {{"a", "b", "c\xAA"}}}));
+  TRunResult info = Run({"--quiet", "--info", "hostile.cvt"});
+  // Redirected, the Windows program writes the catalog's bytes as they are.
+  const std::string e = kWindows ? "\xE9" : "\xC3\xA9";
+  EXPECT_EQ(info.Stdout,
+            "Table: Films\\x1B]0;owned\\x07\\x0D\\x0AConversion complete.\r\n"
+            "Records: 1\r\nFields: 3\r\n1: Ti" +
+                e + "tle (STRING)\r\n2: " + longName +
+                " (STRING)\r\n3: No\\x1B[2Jtes (STRING)\r\n");
+  EXPECT_EQ(info.ExitCode, 0);
+  // A page without a character for a byte of a name shows it escaped, and
+  // a failure names the field as safely.
+  TRunResult greek = Run({"--quiet", "--charset=CP1253", "hostile.cvt", "out.csv"});
+  EXPECT_EQ(greek.Stdout,
+            "Database conversion error: Record 1, field No\\x1B[2Jtes: byte 0xAA cannot be "
+            "converted from CP1253\r\n");
+  EXPECT_EQ(greek.ExitCode, 1);
+}
+
+}  // namespace

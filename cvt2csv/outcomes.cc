@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "cvt2csv/shown_text.h"
+#include "util/shown_text.h"
 #include "util/thousands.h"
 
 namespace cvt2csv {
@@ -16,13 +16,7 @@ std::string Row(const qrl2::TQrl2& table, int32_t index, platform::TCharset* cha
   std::string named = util::Thousands(static_cast<uint64_t>(index) + 1);
   const qrl2::TKStringList* record = table.Records().Get(index);
   if (record == nullptr || record->Count() == 0) return named;
-  std::string title(record->View(0));
-  if (charset != nullptr) {
-    std::string converted;
-    size_t bad = 0;
-    if (charset->ToUtf8(title, converted, bad)) title = converted;
-  }
-  return named + " (\"" + ShownText(title) + "\")";
+  return named + " (\"" + util::ShownText(record->View(0), charset) + "\")";
 }
 
 // Where a damaged stretch lies among the rows of the output.

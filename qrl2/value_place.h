@@ -14,7 +14,8 @@ inline std::string FieldNamePlace(int32_t field) {
   return "Field name " + std::to_string(field + 1);
 }
 
-// "Record 12, field Title" for record 12, counted from 1.
+// "Record 12, field Title" for record 12, counted from 1; the field's name
+// as util::ShownText shows it.
 inline std::string ValuePlace(int32_t record, std::string_view fieldName) {
   return "Record " + std::to_string(record) + ", field " + std::string(fieldName);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qrl2/value_place.h"
+#include "util/shown_text.h"
 
 namespace qrl2 {
 
@@ -64,8 +65,9 @@ void TRunMaker::MakeLineOf(const TKStringList& values, int32_t record) {
         out += value.size();
         written = true;
       } else {
-        value = charset->ToUtf8OrThrow(value, Converted_, [this, record, j] {
-          return record == 0 ? FieldNamePlace(j) : ValuePlace(record, FieldNames_.Peek(j));
+        value = charset->ToUtf8OrThrow(value, Converted_, [this, charset, record, j] {
+          return record == 0 ? FieldNamePlace(j)
+                             : ValuePlace(record, util::ShownText(FieldNames_.Peek(j), charset));
         });
       }
     }

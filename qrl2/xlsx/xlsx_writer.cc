@@ -16,6 +16,7 @@
 #include "qrl2/value_place.h"
 #include "qrl2/xlsx/cell_rules.h"
 #include "qrl2/xlsx/workbook_check.h"
+#include "util/shown_text.h"
 #include "util/thousands.h"
 
 #ifdef CVT2CSV_WITH_XLSX
@@ -265,7 +266,9 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
           continue;
         }
       }
-      auto where = [&] { return ValuePlace(r + 1, names.View(j)); };
+      auto where = [&] {
+        return ValuePlace(r + 1, util::ShownText(names.View(j), &format.Charset));
+      };
       const std::string& cell = text.Of(value, where);
       if (cell.empty()) continue;
       text.CheckLength(where);
