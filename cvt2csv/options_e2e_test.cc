@@ -284,3 +284,25 @@ TEST_F(Cvt2CsvOptions, CatalogTextIsShownSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// --charset names the catalog's page; one typed as the encoding wanted out
+// fails on the first byte beyond ASCII, and a second line says so.
+TEST_F(Cvt2CsvOptions, ACharsetNamedForTheOutputIsExplained) {
+  if (kWindows) GTEST_SKIP() << "the Windows program's pages are CP and WINDOWS- numbers";
+  for (const char* page : {"--charset=utf8", "--charset=UTF-8"}) {
+    TRunResult result = Run({"--quiet", page, "tricky.cvt", "out.csv"});
+    EXPECT_EQ(result.Stdout,
+              "Database conversion error: Record 1, field Title: byte 0xE9 cannot be converted "
+              "from " +
+                  std::string(page).substr(10) +
+                  "\r\n--charset names the code page the catalog's bytes are in (CP1252 in the "
+                  "catalog application), not the encoding wanted out: the output is UTF-8 with "
+                  "any --charset.\r\n")
+        << page;
+    EXPECT_EQ(result.ExitCode, 1);
+  }
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "cvt2csv/options.h"
+#include "platform/charset.h"
 #include "util/shown_text.h"
 #include "util/thousands.h"
 
@@ -83,6 +85,15 @@ void PrintZeroTail(const qrl2::TQrl2& table, const TConsole& console) {
                (zeros == 1 ? " record is" : " records are") +
                " empty and the file ends in zeros: the catalog may be damaged, and --recover "
                "leaves such records out.");
+}
+
+void PrintHintFor(const std::exception& failure, const TConsole& console) {
+  const auto* charset = dynamic_cast<const platform::TCharsetError*>(&failure);
+  if (charset == nullptr || !platform::IsOutputEncoding(charset->Page())) return;
+  console.Line(std::string("--charset names the code page the catalog's bytes are in (") +
+               kCatalogCodePage +
+               " in the catalog application), not the encoding wanted out: the output is UTF-8 "
+               "with any --charset.");
 }
 
 const char* MessageOf(const std::exception& failure) {

@@ -39,6 +39,10 @@ int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const T
 // before a file end of zeros, where they are.
 void PrintZeroTail(const qrl2::TQrl2& table, const TConsole& console);
 
+// After a failure, what to do where the failure suggests a mistake: a
+// --charset that names the encoding wanted out, not the catalog's page.
+void PrintHintFor(const std::exception& failure, const TConsole& console);
+
 // The text of a failure raised during a conversion.
 const char* MessageOf(const std::exception& failure);
 
@@ -50,6 +54,7 @@ int Guarded(const TConsole& console, TConvert convert) {
   } catch (const std::exception& failure) {
     console.Write("Database conversion error: ");
     console.Line(MessageOf(failure));
+    PrintHintFor(failure, console);
     return kExitFailure;
   }
 }

@@ -139,8 +139,9 @@ TEST_F(Cvt2CsvRecover, AStretchLineShowsTitlesSafely) {
   EXPECT_EQ(result.Stdout,
             "Recovered 6 of 7 records; the catalog is damaged.\r\n"
             "Damaged between rows 3 (\"Forged\\x0D\\x0AConversion complete.\\x1B[2J" +
-                std::string(28, 'x') + "...\") and 4 "
-            "(\"Solaris\") of the output: bytes " +
+                std::string(28, 'x') +
+                "...\") and 4 "
+                "(\"Solaris\") of the output: bytes " +
                 std::to_string(from) + " to " + std::to_string(to) + ", 1 record lost.\r\n");
   EXPECT_EQ(result.ExitCode, 3);
 }

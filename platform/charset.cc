@@ -39,4 +39,16 @@ std::string TCharset::DescribeNul(const std::string& where) const {
   return where + ": converted from " + Name_ + ", the text holds a NUL character";
 }
 
+bool IsOutputEncoding(std::string_view page) {
+  std::string name;
+  for (char c : page) {
+    if (c != '-' && c != '_')
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  for (std::string_view encoding : {"UTF8", "UTF16", "UTF16LE", "UTF16BE", "UCS2"}) {
+    if (name == encoding) return true;
+  }
+  return false;
+}
+
 }  // namespace platform

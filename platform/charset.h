@@ -18,11 +18,21 @@
 
 namespace platform {
 
-// A name or value holds a byte that the chosen code page has no character for.
+// A name or value holds a byte that the chosen code page has no character
+// for; Page() names that page as it was asked for.
 class TCharsetError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  TCharsetError(const std::string& what, std::string page)
+      : std::runtime_error(what), Page_(std::move(page)) {}
+  const std::string& Page() const { return Page_; }
+
+ private:
+  std::string Page_;
 };
+
+// Whether `page` names an encoding that text is written in, UTF-8 or
+// UTF-16, rather than a code page a catalog's bytes may be in.
+bool IsOutputEncoding(std::string_view page);
 
 class TCharset {
  public:
@@ -54,9 +64,11 @@ class TCharset {
   std::string_view ToUtf8OrThrow(std::string_view text, std::string& out, TWhere where) {
     if (LeavesAsIs(text)) return text;
     size_t badOffset = 0;
-    if (!ToUtf8(text, out, badOffset)) throw TCharsetError(Describe(where(), text, badOffset));
+    if (!ToUtf8(text, out, badOffset)) {
+      throw TCharsetError(Describe(where(), text, badOffset), Name_);
+    }
     if (MayGiveNul() && out.find('\0') != std::string::npos) {
-      throw TCharsetError(DescribeNul(where()));
+      throw TCharsetError(DescribeNul(where()), Name_);
     }
     return out;
   }
