@@ -215,10 +215,12 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
   if (!Load(table, conversion.Input, console, conversion.Recover)) return kExitFailure;
   // Names and values are shown in Unicode, from the catalogs' own page
   // unless another is named: always on POSIX, whose consoles, pipes and
-  // files take UTF-8, and in a Windows console window.
+  // files take UTF-8, and in a Windows console window. The page is made
+  // only where a line will show the catalog's text.
   std::unique_ptr<platform::TCharset> shown;
   platform::TCharset* consoleCharset = conversion.Charset.get();
-  if (consoleCharset == nullptr && (!platform::kWindows || console.TakesUtf8())) {
+  const bool showsText = conversion.Info || !table.Recovery().Damage.empty();
+  if (consoleCharset == nullptr && showsText && (!platform::kWindows || console.TakesUtf8())) {
     shown = platform::TCharset::Open(kCatalogCodePage);
     consoleCharset = shown.get();
   }

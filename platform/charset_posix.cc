@@ -99,7 +99,13 @@ class TIconvCharset : public TCharset {
 std::unique_ptr<TCharset> TCharset::OpenSystem(const std::string& name) {
   iconv_t cd = ::iconv_open("UTF-8", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-  return std::make_unique<TIconvCharset>(name, cd);
+  // Memory may run out before the object owns the descriptor.
+  try {
+    return std::make_unique<TIconvCharset>(name, cd);
+  } catch (...) {
+    ::iconv_close(cd);
+    throw;
+  }
 }
 
 }  // namespace platform
