@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
 #include <queue>
 #include <utility>
 
@@ -91,56 +90,24 @@ class TRecordReader {
   // before they have met, the bytes hold two readings up to there, and
   // neither is taken: that place is given, with the earliest start.
   void Meet(const std::vector<size_t>& starts, size_t& meet, size_t& earliest) const {
-    enum class TState { Going, Ended, Joined };
-    const size_t n = starts.size();
+    earliest = *std::min_element(starts.begin(), starts.end());
+    meet = earliest;
+    // Where each chain not yet met stands; the one that stands first goes on.
     std::vector<size_t> at = starts;
-    std::vector<size_t> family(n);
-    std::iota(family.begin(), family.end(), size_t{0});
-    std::vector<TState> state(n, TState::Going);
-    std::vector<size_t> metAt = starts;
-    std::vector<size_t> firstStart = starts;
-    auto families = [&] {
-      std::vector<size_t> left;
-      for (size_t i = 0; i < n; ++i) {
-        if (state[i] != TState::Joined &&
-            std::find(left.begin(), left.end(), family[i]) == left.end()) {
-          left.push_back(family[i]);
-        }
-      }
-      return left;
-    };
-    for (std::vector<size_t> left = families(); left.size() > 1; left = families()) {
-      size_t next = n;
-      for (size_t i = 0; i < n; ++i) {
-        if (state[i] == TState::Going && (next == n || at[i] < at[next])) next = i;
-      }
-      if (next == n) break;  // Cannot happen: chains that end the bytes meet there.
+    while (at.size() > 1) {
+      const auto next = std::min_element(at.begin(), at.end());
       size_t end = 0;
-      if (Read(at[next], end) != TRecordShape::Whole) {
-        meet = at[next];
-        earliest = *std::min_element(starts.begin(), starts.end());
+      if (Read(*next, end) != TRecordShape::Whole) {
+        meet = *next;
         return;
       }
-      at[next] = end;
-      if (end == Size()) state[next] = TState::Ended;
-      for (size_t j = 0; j < n; ++j) {
-        if (j == next || at[j] != end || family[j] == family[next]) continue;
-        if (state[j] == TState::Joined) continue;
-        const size_t from = family[next];
-        const size_t into = family[j];
-        for (size_t k = 0; k < n; ++k) {
-          if (family[k] == from) family[k] = into;
-        }
-        metAt[into] = end;
-        firstStart[into] = std::min(firstStart[into], firstStart[from]);
-        state[next] = TState::Joined;  // It goes on as chain j.
-        break;
+      if (std::find(at.begin(), at.end(), end) != at.end()) {
+        meet = end;
+        at.erase(next);  // It goes on as the chain it met.
+      } else {
+        *next = end;
       }
     }
-    const std::vector<size_t> left = families();
-    const size_t last = left.empty() ? family[0] : left.front();
-    meet = metAt[last];
-    earliest = firstStart[last];
   }
 
  private:
@@ -168,17 +135,16 @@ struct TGap {
 // The search for where reading goes on after damage found at `damage`:
 // places where a chain that passes the damage starts, from inside the last
 // kReadsAgain records read since `segment` (the first record read after the
-// last stretch) on, but never at or before `resumedAt`, where reading last
-// went on, nor at a place that the records read, or a chain found, reach,
+// last stretch) on, but never before `notBefore`, just after where reading
+// last went on, nor at a place that the records read, or a chain found, reach,
 // nor at a place passed over.
 class TSearch {
  public:
   TSearch(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, size_t segment,
-          size_t damage, size_t resumedAt, bool resumed, const std::vector<size_t>& passedOver)
+          size_t damage, size_t notBefore, const std::vector<size_t>& passedOver)
       : Reader_(reader), Damage_(damage), PassedOver_(passedOver) {
     const size_t back = kept.size() - std::min<size_t>(kReadsAgain, kept.size() - segment);
-    Next_ = (back < kept.size() ? kept[back].Begin : damage) + 1;
-    if (resumed) Next_ = std::max(Next_, resumedAt + 1);
+    Next_ = std::max((back < kept.size() ? kept[back].Begin : damage) + 1, notBefore);
     for (size_t i = back; i < kept.size(); ++i) Reached_.push_back(kept[i].End);
   }
 
@@ -259,10 +225,10 @@ constexpr int kSearches = 8;
 // of those places; the places passed over for the records inside them in
 // `passedOver`. False when there is none.
 bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, size_t segment,
-          size_t damage, size_t resumedAt, bool resumed, size_t& meet, size_t& earliest,
+          size_t damage, size_t notBefore, size_t& meet, size_t& earliest,
           std::vector<size_t>& passedOver) {
   for (int search = 0; search < kSearches; ++search) {
-    TSearch places(reader, kept, segment, damage, resumedAt, resumed, passedOver);
+    TSearch places(reader, kept, segment, damage, notBefore, passedOver);
     places.LookUpTo(reader.Size());
     if (places.Starts().empty()) return false;
     std::vector<size_t> starts = places.Starts();
@@ -301,9 +267,7 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
   std::vector<TRecordSpan> kept;
   std::vector<TGap> gaps;
   size_t pos = 0;
-  size_t segment = 0;
-  size_t resumedAt = 0;
-  bool resumed = false;
+  size_t segment = 0;  // The first record read since reading last went on.
   for (;;) {
     TRecordShape shape = TRecordShape::Whole;
     size_t end = 0;
@@ -321,6 +285,7 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     // A chain that went on after damage and reads fewer than kTrusted
     // records before more damage vouches for none of them: such chains
     // start in values that hold records and in misaligned bytes.
+    const bool resumed = !gaps.empty();  // Every stretch so far was gone on from.
     if (resumed && kept.size() - segment < kTrusted) kept.resize(segment);
     // A cut is a cut: nothing inside it is looked at. Where another table
     // follows, nothing after damage is this table's for sure.
@@ -331,7 +296,8 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     size_t meet = 0;
     size_t earliest = 0;
     std::vector<size_t> passedOver;
-    if (!GoOn(reader, kept, segment, pos, resumedAt, resumed, meet, earliest, passedOver)) {
+    const size_t notBefore = resumed ? gaps.back().To + 1 : 0;
+    if (!GoOn(reader, kept, segment, pos, notBefore, meet, earliest, passedOver)) {
       gaps.push_back({pos, size});
       break;
     }
@@ -346,8 +312,7 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     // One record passed over, held as a value, is the most a stretch can hide.
     gaps.push_back({kept.empty() ? 0 : std::min(kept.back().End, pos), meet,
                     std::min<size_t>(passedOver.size(), 1)});
-    pos = resumedAt = meet;
-    resumed = true;
+    pos = meet;
     segment = kept.size();
   }
 
