@@ -192,19 +192,6 @@ std::string_view UnknownOption(const TOptions& options) {
   return {};
 }
 
-// What a mistyped option was most likely meant to be: for a single letter
-// after one dash, the long option of that letter; else the nearest.
-std::string_view MeantOption(std::string_view unknown) {
-  if (unknown.size() == 2 && unknown[0] == '-') {
-    for (std::string_view option : kOptionNames) {
-      if (option.size() > 2 && option.substr(0, 2) == "--" && option[2] == unknown[1]) {
-        return option;
-      }
-    }
-  }
-  return NearestOption(unknown);
-}
-
 // Loads the catalog and describes it or writes it as `conversion` says.
 int RunConversion(TConversion& conversion, const TConsole& console) {
   // The CSV goes to a file: a closed console must not end the process. With
@@ -245,7 +232,7 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     if (!options.Help) {
       console.Write("Unknown option: ");
       console.Write(unknown);
-      const std::string_view meant = MeantOption(unknown);
+      const std::string_view meant = NearestOption(unknown);
       if (!meant.empty()) {
         console.Write("; did you mean ");
         console.Write(meant);

@@ -42,6 +42,15 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string_view NearestOption(std::string_view unknown) {
+  // A letter after one dash, as other tools take options: the long option
+  // of that letter.
+  if (unknown.size() == 2 && unknown[0] == '-' && unknown[1] != '-') {
+    for (std::string_view option : kOptionNames) {
+      if (option.size() > 2 && option.substr(0, 2) == "--" && option[2] == unknown[1]) {
+        return option;
+      }
+    }
+  }
   const std::string_view name = unknown.substr(0, unknown.find('='));
   std::string_view nearest;
   size_t best = 3;  // More edits than two is no typing slip.

@@ -46,7 +46,8 @@ struct TOptions {
 // is the program.
 TOptions ParseOptions(int argc, const char* const* argv);
 
-// The option that `unknown` was most likely meant to be: one or two
+// The option that `unknown` was most likely meant to be: for a letter
+// after one dash, the long option of that letter; else one one or two
 // characters from it, before any "="; empty when none is that near.
 std::string_view NearestOption(std::string_view unknown);
 

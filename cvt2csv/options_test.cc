@@ -81,6 +81,8 @@ TEST(NearestOption, NamesTheOptionOneOrTwoSlipsAway) {
   EXPECT_EQ(NearestOption("--charst=UTF-8"), "--charset");
   EXPECT_EQ(NearestOption("--noheader"), "--no-header");
   EXPECT_EQ(NearestOption("--frobnicate"), "");
+  EXPECT_EQ(NearestOption("-q"), "--quiet");
+  EXPECT_EQ(NearestOption("-c"), "--csv");
 }
 
 TEST(ParseOptions, HelpWhereEachSystemsUsersLookForIt) {
