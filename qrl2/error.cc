@@ -9,6 +9,10 @@ namespace {
 using C = TErrorCause;
 
 constexpr const char* kDamaged = "The file ends early or is damaged.";
+constexpr const char* kRescuable =
+    "The file ends early or is damaged: --recover writes the records that can still be read.";
+constexpr const char* kCannotRead = "4-Unable to open file for reading";
+constexpr const char* kCannotWrite = "1-Unable to open the file for writing";
 
 // In the order of the enumeration, which the check below holds.
 constexpr TCauseEntry kCauses[] = {
@@ -21,35 +25,28 @@ constexpr TCauseEntry kCauses[] = {
      "The first block of the catalog is not a table.", false},
     {C::EndOfFile, kInvalidDatabase, "5-Unexpected end of file", kDamaged, false},
     {C::BadStringLength, kInvalidDatabase, "6-Invalid string length", kDamaged, false},
-    {C::RecordsCut, kInvalidDatabase, "5-Unexpected end of file",
-     "The file ends early or is damaged: --recover writes the records that can still be read.",
-     true},
-    {C::RecordBadLength, kInvalidDatabase, "6-Invalid string length",
-     "The file ends early or is damaged: --recover writes the records that can still be read.",
-     true},
-    {C::InputMissing, kCannotOpen, "4-Unable to open file for reading",
+    {C::RecordsCut, kInvalidDatabase, "5-Unexpected end of file", kRescuable, true},
+    {C::RecordBadLength, kInvalidDatabase, "6-Invalid string length", kRescuable, true},
+    {C::InputMissing, kCannotOpen, kCannotRead,
      "The file does not exist: check its name and folder.", false},
-    {C::InputIsFolder, kCannotOpen, "4-Unable to open file for reading",
+    {C::InputIsFolder, kCannotOpen, kCannotRead,
      "The name is that of a folder, not of a catalog file.", false},
-    {C::InputDenied, kCannotOpen, "4-Unable to open file for reading",
-     "Access to the file is denied.", false},
-    {C::InputInUse, kCannotOpen, "4-Unable to open file for reading",
+    {C::InputDenied, kCannotOpen, kCannotRead, "Access to the file is denied.", false},
+    {C::InputInUse, kCannotOpen, kCannotRead,
      "Another program has the file open: close the catalog application and try again.", false},
-    {C::CannotOpenInput, kCannotOpen, "4-Unable to open file for reading",
-     "The file cannot be opened.", false},
-    {C::OutputInUse, kCannotOpen, "1-Unable to open the file for writing",
+    {C::CannotOpenInput, kCannotOpen, kCannotRead, "The file cannot be opened.", false},
+    {C::OutputInUse, kCannotOpen, kCannotWrite,
      "The file is open in another program: close it and try again.", false},
-    {C::OutputRefused, kCannotOpen, "1-Unable to open the file for writing",
+    {C::OutputRefused, kCannotOpen, kCannotWrite,
      "The file may not be written: it is read-only or access is denied.", false},
-    {C::OutputIsFolder, kCannotOpen, "1-Unable to open the file for writing",
-     "The name is that of a folder.", false},
-    {C::OutputNoFolder, kCannotOpen, "1-Unable to open the file for writing",
+    {C::OutputIsFolder, kCannotOpen, kCannotWrite, "The name is that of a folder.", false},
+    {C::OutputNoFolder, kCannotOpen, kCannotWrite,
      "Its folder does not exist: check the output's name.", false},
-    {C::OutputFolderRefused, kCannotOpen, "1-Unable to open the file for writing",
+    {C::OutputFolderRefused, kCannotOpen, kCannotWrite,
      "Its folder takes no new files: the output is written beside the file it replaces, under a "
      "temporary name, and then takes its name.",
      false},
-    {C::CannotCreateOutput, kCannotOpen, "1-Unable to open the file for writing", "", false},
+    {C::CannotCreateOutput, kCannotOpen, kCannotWrite, "", false},
     {C::WorksheetLimit, kDoesNotFit, "2-The table is more than a worksheet holds",
      "A worksheet cannot hold this catalog: --csv writes all of it as a CSV file.", false},
 };
