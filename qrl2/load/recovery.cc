@@ -53,10 +53,12 @@ class TRecordReader {
 
   // Drops from `starts` each place whose first record holds kReadsAgain
   // records or more of the chain from the place whose chain reads its
-  // records soonest (`nearest`), that chain ending where the record ends: a
-  // length that a damaged byte made long, landing on a record's end, reads
-  // as one record around whole ones, and the records inside it are the
-  // reading. Returns the places dropped.
+  // records soonest (`nearest`), that chain ending where the record ends,
+  // and not all of them inside one of its values: such a record is a length
+  // that a damaged byte made long, landing on a record's end, and the
+  // records inside it are the reading. Records that one value holds may be
+  // an export kept in a note, and both readings stay. Returns the places
+  // dropped.
   std::vector<size_t> DropOuterRecords(std::vector<size_t>& starts, size_t nearest) const {
     std::vector<std::pair<size_t, size_t>> firsts;  // Each place, and its first record's end.
     size_t farthest = 0;
@@ -77,10 +79,24 @@ class TRecordReader {
       if (!std::binary_search(chain.begin(), chain.end(), end)) continue;
       const auto inside = std::lower_bound(chain.begin(), chain.end(), end) -
                           std::upper_bound(chain.begin(), chain.end(), a);
-      if (inside >= kReadsAgain) outer.push_back(a);
+      const size_t first = *std::upper_bound(chain.begin(), chain.end(), a);
+      if (inside >= kReadsAgain && !InOneValue(a, first, end)) outer.push_back(a);
     }
     for (size_t a : outer) starts.erase(std::find(starts.begin(), starts.end(), a));
     return outer;
+  }
+
+  // Whether one value of the whole record at `at` holds the bytes from
+  // `from` to `to`.
+  bool InOneValue(size_t at, size_t from, size_t to) const {
+    const char* p = Bytes_.data() + at + kRecordPrefixSize;
+    for (size_t f = 0; f < Layout_.FieldCount(); ++f) {
+      const auto text = static_cast<size_t>(p - Bytes_.data()) + kLengthSize;
+      const size_t length = LengthAt(p, Layout_.LowFirst());
+      if (from >= text && to <= text + length) return true;
+      p += kLengthSize + length;
+    }
+    return false;
   }
 
   // Follows the chains that start at `starts` until they have all met:
@@ -129,7 +145,7 @@ class TRecordReader {
 struct TGap {
   size_t From;
   size_t To;
-  size_t PassedOver = 0;  // Records around the records read on, passed over.
+  size_t Holds;  // The fewest records it held.
 };
 
 // The search for where reading goes on after damage found at `damage`:
@@ -222,11 +238,10 @@ constexpr int kSearches = 8;
 
 // Where reading goes on after damage found at `damage` (see TSearch): the
 // place `meet` where the chains of the places found meet, and the earliest
-// of those places; the places passed over for the records inside them in
-// `passedOver`. False when there is none.
+// of those places. False when there is none.
 bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, size_t segment,
-          size_t damage, size_t notBefore, size_t& meet, size_t& earliest,
-          std::vector<size_t>& passedOver) {
+          size_t damage, size_t notBefore, size_t& meet, size_t& earliest) {
+  std::vector<size_t> passedOver;  // Places whose first record holds the reading, in order.
   for (int search = 0; search < kSearches; ++search) {
     TSearch places(reader, kept, segment, damage, notBefore, passedOver);
     places.LookUpTo(reader.Size());
@@ -279,64 +294,66 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     if (pos == size) {
       // The bytes end after a whole record: damage only where the head
       // promised more and no stretch already accounts for them.
-      if (gaps.empty() && kept.size() < expected) gaps.push_back({size, size});
+      if (gaps.empty() && kept.size() < expected) gaps.push_back({size, size, 1});
       break;
     }
     // A chain that went on after damage and reads fewer than kTrusted
     // records before more damage vouches for none of them: such chains
     // start in values that hold records and in misaligned bytes.
     const bool resumed = !gaps.empty();  // Every stretch so far was gone on from.
+    const size_t read = kept.size();
     if (resumed && kept.size() - segment < kTrusted) kept.resize(segment);
     // A cut is a cut: nothing inside it is looked at. Where another table
     // follows, nothing after damage is this table's for sure.
     if (shape == TRecordShape::Cut || moreTables) {
-      gaps.push_back({pos, size});
+      gaps.push_back({pos, size, 1});
       break;
     }
     size_t meet = 0;
     size_t earliest = 0;
-    std::vector<size_t> passedOver;
     const size_t notBefore = resumed ? gaps.back().To + 1 : 0;
-    if (!GoOn(reader, kept, segment, pos, notBefore, meet, earliest, passedOver)) {
-      gaps.push_back({pos, size});
+    if (!GoOn(reader, kept, segment, pos, notBefore, meet, earliest)) {
+      gaps.push_back({pos, size, 1});
       break;
     }
     // A reading that goes on at `earliest` does not hold the records read
     // on past it; and where less than a record would lie between the last
     // of them and the place where reading goes on, that record's own length
     // was too short: it is damaged.
+    // The record read last is the damaged one where reading goes on inside
+    // it or just after it; otherwise the damage began at a record of its own.
+    const bool lastDamaged = kept.size() > segment && kept.back().Begin < earliest &&
+                             earliest < kept.back().End + reader.SmallestRecord();
     while (kept.size() > segment && kept.back().End > earliest) kept.pop_back();
     if (kept.size() > segment && earliest - kept.back().End < reader.SmallestRecord()) {
       kept.pop_back();
     }
-    // One record passed over, held as a value, is the most a stretch can hide.
+    // The stretch held the records left out of the reading, for one reading
+    // holds them, and the damaged record.
     gaps.push_back({kept.empty() ? 0 : std::min(kept.back().End, pos), meet,
-                    std::min<size_t>(passedOver.size(), 1)});
+                    std::max<size_t>(read - kept.size() + (lastDamaged ? 0 : 1), 1)});
     pos = meet;
     segment = kept.size();
   }
 
-  // Each stretch held a record at least. A reading that holds more than the
-  // head's count then leaves room for may hold records written into a value
-  // just after a stretch, or the head may count fewer records than the file
-  // holds: both readings explain the bytes, so the records just after the
-  // stretches and those past the count are left out alike. A record passed
-  // over for the records inside it may itself have held records as a value:
-  // as many records just after its stretch are left out.
-  const size_t room = expected > gaps.size() ? expected - gaps.size() : 0;
-  size_t excess = kept.size() > room ? kept.size() - room : 0;
-  bool countKnown = excess == 0;
+  // A reading that holds more than the head's count leaves room for, after
+  // what the stretches held, may hold records written into a value just
+  // after a stretch, or the head may count fewer records than the file
+  // holds: both readings explain the bytes, so as many records just after
+  // each stretch, and those past the count, are left out alike.
+  size_t held = 0;
+  for (const TGap& gap : gaps) held += gap.Holds;
+  const size_t room = expected > held ? expected - held : 0;
+  const size_t excess = kept.size() > room ? kept.size() - room : 0;
+  const bool countKnown = excess == 0;
   std::vector<bool> drop(kept.size(), false);
   for (size_t i = room; i < kept.size(); ++i) drop[i] = true;
   for (size_t g = 0, i = 0; g < gaps.size(); ++g) {
     while (i < kept.size() && kept[i].Begin < gaps[g].To) ++i;
-    size_t left = gaps[g].PassedOver + excess;
-    countKnown = countKnown && gaps[g].PassedOver == 0;
-    for (; i < kept.size() && left > 0; ++i, --left) {
+    for (size_t left = excess; i < kept.size() && left > 0; ++i, --left) {
       if (g + 1 < gaps.size() && kept[i].Begin >= gaps[g + 1].To) break;
       drop[i] = true;
     }
-    excess = std::min(excess, left);
   }
 
   // The records kept and the stretches between them: those with no record

@@ -66,14 +66,16 @@ constexpr int32_t kReadsAgain = 4;
 // read on, where kReadsAgain records read whole in a chain that passes the
 // damage (or fewer that end the bytes). Where several such places lie
 // within the first of their chains, the chains are followed until they meet;
-// the records of any of them before the place where they meet are left out,
-// and so are records a chain drops for one that starts inside them: the
-// bytes cannot tell which reading is true, and a record they cannot vouch
-// for is never taken. Where other tables follow, reading never goes on
+// the records of any of them before the place where they meet are left out:
+// the bytes cannot tell which reading is true, and a record they cannot
+// vouch for is never taken. A place whose first record holds such a chain
+// is passed over for it, unless one of its values holds that chain (a note
+// may hold an export): then both are left out. Where other tables follow, reading never goes on
 // after damage, since this table's end is not known. Each stretch holds at
-// least one record, so no more records are taken than the head's count less
-// one for each stretch: where a reading holds more, the records just after
-// a stretch are left out (a value that holds records reads as records
+// least one record, and the records read whole in it that the reading left
+// out, so no more records are taken than the head's count less what the
+// stretches held: where a reading holds more, as many records just after
+// each stretch are left out (a value that holds records reads as records
 // there). The cost grows with the size of the damage, a run of zeros passed
 // in one step.
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,

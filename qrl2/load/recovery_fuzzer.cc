@@ -111,6 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& record : original) {
     for (std::string& value : record) value = value.substr(0, value.find('\0'));
   }
+  if (const char* dump = std::getenv("DUMP")) {
+    FILE* f = std::fopen((std::string(dump) + ".damaged.cvt").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    f = std::fopen((std::string(dump) + ".whole.cvt").c_str(), "wb");
+    std::fwrite(catalog.Bytes.data(), 1, catalog.Bytes.size(), f);
+    std::fclose(f);
+    for (size_t s : catalog.RecordStarts) std::fprintf(stderr, "start %zu\n", s);
+  }
   qrl2::TQrl2 rescued;
   util::TMemorySource source(bytes);
   if (!rescued.LoadFromSource(source, qrl2::TLoadPlan{}, true)) return 0;  // The head is gone.

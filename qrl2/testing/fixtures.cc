@@ -140,9 +140,12 @@ class TDamage {
     }
     return n;
   }
-  // The catalog with the length of record r's field f set to `length`.
+  // The catalog, or `bytes` made from it, with the length of record r's
+  // field f set to `length`.
   std::string WithLength(size_t r, size_t f, uint32_t length) const {
-    std::string bytes = Catalog_.Bytes;
+    return WithLength(Catalog_.Bytes, r, f, length);
+  }
+  std::string WithLength(std::string bytes, size_t r, size_t f, uint32_t length) const {
     const size_t pos = LengthAt(r, f);
     for (size_t b = 0; b < 4; ++b) {
       bytes[pos + b] = static_cast<char>(length >> (8 * (BigEndian_ ? 3 - b : b)));
@@ -273,6 +276,31 @@ std::vector<TRescueCase> RescueCases() {
         damage.WithLength(4, 2, 0x80000001));
     add("a note that holds records, an earlier length of its record made impossible",
         damage.WithLength(4, 1, 0x7FFFFFF0));
+  }
+  {
+    // Exports in notes next to damage: in a middle and in a last field of
+    // the records after a damaged one.
+    auto exportOf = [](uint32_t first) {
+      TFileBuilder records;
+      for (const auto& record : Films(5, first).Records) {
+        records.Prefix();
+        for (const std::string& value : record) records.String(value);
+      }
+      return "export: " + records.Bytes();
+    };
+    auto asHeld = [](std::vector<std::vector<std::string>> records) {
+      for (auto& record : records) {
+        for (std::string& value : record) value = value.substr(0, value.find('\0'));
+      }
+      return records;
+    };
+    TTable near = Films(12);
+    near.Records[6][1] = exportOf(100);
+    near.Records[7][2] = exportOf(200);
+    const TRescueCatalog nearBytes = CatalogOf(near);
+    cases.push_back({"notes that hold records just after a damaged record",
+                     TDamage(nearBytes, {}).WithLength(4, 0, 0xFFFFFFF0), 12,
+                     asHeld(near.Records)});
   }
   {
     // Blocks of zeros at random places, and every 64 KiB, in a larger catalog.
