@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "cvt2csv/progress_line.h"
 #include "platform/console.h"
 
 namespace cvt2csv {
@@ -19,6 +20,7 @@ class TConsole {
   bool TakesUtf8() const { return platform::ConsoleTakesUtf8(Errors_); }
   // Allocates nothing, so that running out of memory can still be reported.
   void Write(std::string_view text) const {
+    if (Overlay_ != nullptr) Overlay_->Erase();
     try {
       if (Errors_) {
         platform::WriteToErrorConsole(text);
@@ -34,8 +36,12 @@ class TConsole {
     Write(platform::kConsoleLineEnd);
   }
 
+  // The progress line to erase before the console's next line; none for null.
+  void Overlay(TProgressLine* line) const { Overlay_ = line; }
+
  private:
   bool Errors_ = false;
+  mutable TProgressLine* Overlay_ = nullptr;
 };
 
 }  // namespace cvt2csv

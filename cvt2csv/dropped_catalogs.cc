@@ -5,10 +5,12 @@
 
 #include "cvt2csv/options.h"
 #include "cvt2csv/outcomes.h"
+#include "cvt2csv/progress_line.h"
 #include "cvt2csv/save.h"
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "qrl2/qrl2.h"
+#include "util/progress.h"
 
 namespace cvt2csv {
 namespace {
@@ -39,8 +41,12 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   const std::string name = file.substr(folder.size());
   const size_t dot = name.rfind('.');
   std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-  // A user who drops a damaged catalog wants what can be saved of it.
+  // A user who drops a damaged catalog wants what can be saved of it, and
+  // sees how far a long one has come.
+  util::TProgress progress;
+  TProgressLine line(progress, console);
   qrl2::TQrl2 table;
+  table.SetProgress(&progress);
   if (!table.LoadFromFile(file)) {
     if (!qrl2::OnlyRecordsDamaged(table.Cause()) || !table.LoadFromFile(file, true)) {
       PrintLoadFailure(table, console);
@@ -61,6 +67,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
     save.Kind = TOutputKind::Workbook;
     save.Output = FreeName(outputs, stem, ".xlsx");
     console.Line(file + " -> " + save.Output);
+    line.Resume();
     const bool saved = Save(table, save);
     if (saved || table.Cause() != qrl2::TErrorCause::WorksheetLimit) {
       return Report(table, saved, save, console);
@@ -75,7 +82,9 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   save.Format.Bom = true;
   save.Separator = std::string(1, qrl2::SeparatorFor(true));
   console.Line(file + " -> " + save.Output);
-  return Report(table, Save(table, save), save, console);
+  line.Resume();
+  const bool saved = Save(table, save);
+  return Report(table, saved, save, console);
 }
 
 }  // namespace

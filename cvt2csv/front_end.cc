@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "cvt2csv/dropped_catalogs.h"
 #include "cvt2csv/options.h"
 #include "cvt2csv/outcomes.h"
+#include "cvt2csv/progress_line.h"
 #include "cvt2csv/save.h"
 #include "platform/charset.h"
 #include "platform/console.h"
@@ -18,6 +20,7 @@
 #include "platform/process.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/value_place.h"
+#include "util/progress.h"
 #include "util/shown_text.h"
 
 namespace cvt2csv {
@@ -198,7 +201,15 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
   // the CSV on standard output, a closed pipe ends it quietly, as filters do.
   if (conversion.Save.Kind != TOutputKind::StandardOutput) platform::IgnoreBrokenPipes();
 
+  // Long work shows how far it has come where someone watches the console.
+  util::TProgress progress;
+  std::optional<TProgressLine> line;
+  if (!conversion.Save.Quiet && conversion.Save.Kind != TOutputKind::StandardOutput &&
+      platform::ErrorStreamIsTerminal()) {
+    line.emplace(progress, console);
+  }
   qrl2::TQrl2 table;
+  table.SetProgress(&progress);
   if (!Load(table, conversion.Input, console, conversion.Recover)) return kExitFailure;
   // Names and values are shown in Unicode, from the catalogs' own page
   // unless another is named: always on POSIX, whose consoles, pipes and

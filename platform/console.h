@@ -27,6 +27,15 @@ constexpr std::string_view kConsoleLineEnd = kWindows ? "\r\n" : "\n";
 void WriteToConsole(std::string_view bytes);
 void WriteToErrorConsole(std::string_view bytes);
 
+// Writes to standard error as it was at the first call, even while a
+// TQuietErrorStream lives: for the program's own line that shows progress
+// while a library works. Throws TIoError on failure.
+void WriteToOwnErrorStream(std::string_view bytes);
+
+// Whether standard error is a terminal or a console window, where a line
+// that changes in place can be shown; not a pipe or a file.
+bool ErrorStreamIsTerminal();
+
 // Whether the console is a window that shows text in UTF-8 correctly, whatever
 // its code page; elsewhere (a file, a pipe) bytes go as they are.
 bool ConsoleTakesUtf8(bool errorStream);

@@ -33,6 +33,15 @@ void WriteToErrorConsole(std::string_view bytes) {
   WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
+void WriteToOwnErrorStream(std::string_view bytes) {
+  // A descriptor of its own, which no change of descriptor 2 closes.
+  static const int own = [] {
+    const int copy = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    return copy >= 0 ? copy : STDERR_FILENO;
+  }();
+  WriteAll(own, bytes.data(), bytes.size());
+}
+
 TQuietErrorStream::TQuietErrorStream() : Saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (Saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
@@ -44,6 +53,8 @@ TQuietErrorStream::~TQuietErrorStream() {
   ::dup2(Saved_, STDERR_FILENO);
   ::close(Saved_);
 }
+
+bool ErrorStreamIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 bool ConsoleTakesUtf8(bool /*errorStream*/) { return false; }  // Bytes go as they are.
 

@@ -78,8 +78,7 @@ bool IsConsole(HANDLE handle) {
 // such as a file or a pipe, the bytes as they are. Straight to the handle
 // either way: no C runtime text mode that would turn "\r\n" into "\r\r\n".
 // Allocates nothing, so that running out of memory can still be reported.
-void WriteTo(DWORD stream, std::string_view bytes) {
-  HANDLE handle = ::GetStdHandle(stream);
+void WriteTo(HANDLE handle, std::string_view bytes) {
   if (!IsConsole(handle)) return WriteAll(handle, bytes.data(), bytes.size());
   while (!bytes.empty()) {
     // A piece that ends at the end of a character.
@@ -119,12 +118,30 @@ TQuietErrorStream::~TQuietErrorStream() {
   ::_close(Saved_);
 }
 
+bool ErrorStreamIsTerminal() { return IsConsole(::GetStdHandle(STD_ERROR_HANDLE)); }
+
 bool ConsoleTakesUtf8(bool errorStream) {
   return IsConsole(::GetStdHandle(errorStream ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE));
 }
 
-void WriteToConsole(std::string_view bytes) { WriteTo(STD_OUTPUT_HANDLE, bytes); }
+void WriteToConsole(std::string_view bytes) { WriteTo(::GetStdHandle(STD_OUTPUT_HANDLE), bytes); }
 
-void WriteToErrorConsole(std::string_view bytes) { WriteTo(STD_ERROR_HANDLE, bytes); }
+void WriteToErrorConsole(std::string_view bytes) {
+  WriteTo(::GetStdHandle(STD_ERROR_HANDLE), bytes);
+}
+
+void WriteToOwnErrorStream(std::string_view bytes) {
+  // A handle of its own, which no change of descriptor 2 closes.
+  static const HANDLE own = [] {
+    HANDLE process = ::GetCurrentProcess();
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(process, ::GetStdHandle(STD_ERROR_HANDLE), process, &copy, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS)) {
+      return ::GetStdHandle(STD_ERROR_HANDLE);
+    }
+    return copy;
+  }();
+  WriteTo(own, bytes);
+}
 
 }  // namespace platform

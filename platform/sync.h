@@ -7,6 +7,7 @@
 #ifndef CVT2CSV_PLATFORM_SYNC_H_
 #define CVT2CSV_PLATFORM_SYNC_H_
 
+#include <chrono>
 #include <mutex>
 #if !defined(_WIN32)
 #include <condition_variable>
@@ -40,10 +41,23 @@ class TCondition {
   void wait(std::unique_lock<TMutex>& lock, TPredicate ready) {
     while (!ready()) wait(lock);
   }
+  // Waits as wait does until `ready()` or `time` has passed; returns ready().
+  template <class TPredicate>
+  bool wait_for(std::unique_lock<TMutex>& lock, std::chrono::milliseconds time, TPredicate ready) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (!ready()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      WaitAtMost(lock, static_cast<unsigned long>(left.count()) + 1);
+    }
+    return true;
+  }
   void notify_one();
   void notify_all();
 
  private:
+  void WaitAtMost(std::unique_lock<TMutex>& lock, unsigned long milliseconds);
   void* Condition_ = nullptr;  // The system's condition, a pointer wide, all zero at first.
 };
 

@@ -51,5 +51,21 @@ TEST(Sync, NotifyAllWakesEveryWaiter) {
   EXPECT_EQ(through, 4);
 }
 
+TEST(Sync, AWaitForEndsAtItsTimeOrWhenReady) {
+  TMutex mutex;
+  TCondition changed;
+  bool ready = false;
+  std::unique_lock<TMutex> lock(mutex);
+  EXPECT_FALSE(changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return ready; }));
+  std::thread setter([&] {
+    std::lock_guard<TMutex> hold(mutex);
+    ready = true;
+    changed.notify_one();
+  });
+  EXPECT_TRUE(changed.wait_for(lock, std::chrono::hours(1), [&] { return ready; }));
+  lock.unlock();
+  setter.join();
+}
+
 }  // namespace
 }  // namespace platform

@@ -23,6 +23,10 @@ void TCondition::wait(std::unique_lock<TMutex>& lock) {
   ::SleepConditionVariableSRW(SystemCondition(Condition_), SystemLock(lock.mutex()->Lock_),
                               INFINITE, 0);
 }
+void TCondition::WaitAtMost(std::unique_lock<TMutex>& lock, unsigned long milliseconds) {
+  ::SleepConditionVariableSRW(SystemCondition(Condition_), SystemLock(lock.mutex()->Lock_),
+                              milliseconds, 0);
+}
 void TCondition::notify_one() { ::WakeConditionVariable(SystemCondition(Condition_)); }
 void TCondition::notify_all() { ::WakeAllConditionVariable(SystemCondition(Condition_)); }
 

@@ -25,8 +25,9 @@ namespace platform {
 class TByteSource;
 }
 namespace util {
+class TProgress;
 class TTextFile;
-}
+}  // namespace util
 
 namespace qrl2 {
 
@@ -116,6 +117,10 @@ class TQrl2 {
   // not at all.
   bool SaveToXlsx(const std::string& fileName, const TXlsxFormat& format);
 
+  // Where loading and writing tell how far they have come; none by default.
+  void SetProgress(util::TProgress* progress) { Progress_ = progress; }
+  util::TProgress* Progress() const { return Progress_; }
+
  private:
   void SetError(TErrorCause cause, std::string detail = std::string());
   // Fails a save to `fileName` for why it cannot be created.
@@ -144,6 +149,7 @@ class TQrl2 {
   std::string ErrorText_;
   std::string ErrorDetail_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
+  util::TProgress* Progress_ = nullptr;
 };
 
 template <class TNext>

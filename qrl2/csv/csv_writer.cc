@@ -7,6 +7,7 @@
 #include "qrl2/csv/run_maker.h"
 #include "qrl2/csv/run_queue.h"
 #include "qrl2/qrl2.h"
+#include "util/progress.h"
 #include "util/text_file.h"
 #include "util/worker_thread.h"
 
@@ -43,7 +44,11 @@ void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& 
     file.Write(mine.Text.View());
   }
 
-  TRunQueue queue(records, file, kRunBytes, kFirstRunRecords, kRunRecords, plan.Helpers + 1);
+  if (table.Progress() != nullptr) {
+    table.Progress()->Begin(util::TStage::Writing, records.Count());
+  }
+  TRunQueue queue(records, file, kRunBytes, kFirstRunRecords, kRunRecords, plan.Helpers + 1,
+                  table.Progress());
   // Helpers make and write runs beside this thread. A character set that
   // converts through state of its own keeps to this thread; one made of a
   // table is shared.

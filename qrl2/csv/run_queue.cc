@@ -5,11 +5,13 @@
 namespace qrl2 {
 
 TRunQueue::TRunQueue(const TKBaseList& records, util::TTextFile& output, size_t runBytes,
-                     size_t firstRecords, size_t mostRecords, size_t mostThreads)
+                     size_t firstRecords, size_t mostRecords, size_t mostThreads,
+                     util::TProgress* progress)
     : Records_(records),
       Output_(output),
       RunBytes_(runBytes),
       MostRecords_(mostRecords),
+      Progress_(progress),
       TurnCame_(std::max<size_t>(mostThreads, 1)),
       RunRecords_(firstRecords) {}
 
@@ -74,6 +76,8 @@ void TRunQueue::Hand(const TRunMaker& maker, size_t place) {
   const size_t perRecord = std::max<size_t>(1, maker.Text.View().size() / maker.Records.size());
   lock.lock();
   RunRecords_ = std::clamp<size_t>(RunBytes_ / perRecord, 1, MostRecords_);
+  Written_ += static_cast<int64_t>(maker.Records.size());
+  if (Progress_ != nullptr) Progress_->Reached(Written_);
   ++Turn_;
   platform::TCondition& next = TurnCame_[Turn_ % TurnCame_.size()];
   lock.unlock();

@@ -14,6 +14,7 @@
 #include "platform/sync.h"
 #include "qrl2/csv/run_maker.h"
 #include "qrl2/lists/record_list.h"
+#include "util/progress.h"
 #include "util/text_file.h"
 
 namespace qrl2 {
@@ -23,8 +24,10 @@ class TRunQueue {
   // Runs hold about `runBytes` of text and at most `mostRecords` records; the
   // first ones `firstRecords`, later ones sized after the bytes per record so
   // far, so that a table of long memos holds little of its text at a time.
+  // The records written so far reach `progress`, where there is one.
   TRunQueue(const TKBaseList& records, util::TTextFile& output, size_t runBytes,
-            size_t firstRecords, size_t mostRecords, size_t mostThreads);
+            size_t firstRecords, size_t mostRecords, size_t mostThreads,
+            util::TProgress* progress = nullptr);
 
   // Makes and writes runs with `maker` until every record is written or the
   // queue is stopped; on at most `mostThreads` threads at once. A failure
@@ -50,6 +53,7 @@ class TRunQueue {
   util::TTextFile& Output_;
   const size_t RunBytes_;
   const size_t MostRecords_;
+  util::TProgress* const Progress_;
 
   platform::TMutex Mutex_;
   // A thread holds one run at a time, so the runs waiting for their turn
@@ -59,7 +63,8 @@ class TRunQueue {
   int32_t NextRecord_ = 0;
   size_t RunRecords_;
   size_t NextPlace_ = 0;
-  size_t Turn_ = 0;  // The place of the run to be written next.
+  size_t Turn_ = 0;      // The place of the run to be written next.
+  int64_t Written_ = 0;  // The records written.
   bool Stopped_ = false;
   std::exception_ptr Failure_;
   size_t FailedPlace_ = SIZE_MAX;  // SIZE_MAX too for a failure before a run was taken.

@@ -7,6 +7,7 @@
 
 #include "qrl2/load/record_walk.h"
 #include "qrl2/qrl2.h"
+#include "util/progress.h"
 #include "util/worker_thread.h"
 
 namespace qrl2 {
@@ -185,6 +186,7 @@ TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields&
     }
     cut += static_cast<int32_t>(batch.Records.size());
     previous = &batch;
+    if (table.Progress() != nullptr) table.Progress()->Reached(cut);
     if (thread < firstHelper) {
       FillRecords(batch, fill);
     } else {

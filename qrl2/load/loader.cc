@@ -13,6 +13,7 @@
 #include "qrl2/load/zero_runs.h"
 #include "qrl2/qrl2.h"
 #include "util/memory_source.h"
+#include "util/progress.h"
 
 namespace qrl2 {
 namespace {
@@ -107,6 +108,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   }
 
   recovery.Expected = std::max(recordCount, 0);
+  if (table.Progress() != nullptr) table.Progress()->Begin(util::TStage::Reading, recordCount);
   TRecordsRead read;
   if (!rescue) {
     const TErrorCause cause = LoadRecords(in, recordCount, kept, table, plan, read);

@@ -16,6 +16,7 @@
 #include "qrl2/value_place.h"
 #include "qrl2/xlsx/cell_rules.h"
 #include "qrl2/xlsx/workbook_check.h"
+#include "util/progress.h"
 #include "util/shown_text.h"
 #include "util/thousands.h"
 
@@ -249,7 +250,10 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
 
   std::vector<bool> isFloat;
   for (int32_t j = 0; j < fields; ++j) isFloat.push_back(table.FieldTypes().View(j) == "FLOAT");
+  util::TProgress* const progress = table.Progress();
+  if (progress != nullptr) progress->Begin(util::TStage::Writing, recordCount);
   for (int32_t r = 0; r < recordCount; ++r) {
+    if (progress != nullptr && r % 4096 == 0) progress->Reached(r);
     const TKStringList& values = *records.Get(r);
     const auto row = static_cast<lxw_row_t>(firstRow + static_cast<size_t>(r));
     size_t lines = 1;
@@ -287,7 +291,9 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
 
   CheckRowsFile(sheet->optimize_tmpfile);
   platform::ClearLastFailure();
+  if (progress != nullptr) progress->Begin(util::TStage::Packing);
   Check(workbook_close(workbook.release()));
+  if (progress != nullptr) progress->Begin(util::TStage::Checking);
   // The library reports nothing part by part: the file takes its name only
   // once it reads back whole.
   std::unique_ptr<platform::TByteSource> written = platform::OpenInputFile(staged->Path());
