@@ -104,22 +104,38 @@ class TRecordReader {
   // that ends the bytes meets the others there). Gives the place where they
   // last met, and the earliest of their starts. Where a chain cannot go on
   // before they have met, the bytes hold two readings up to there, and
-  // neither is taken: that place is given, with the earliest start.
-  void Meet(const std::vector<size_t>& starts, size_t& meet, size_t& earliest) const {
+  // neither is taken: that place is given, with the earliest start, and in
+  // `rivals` where the others stand, readings that the search after that
+  // place must weigh.
+  void Meet(const std::vector<size_t>& starts, size_t& meet, size_t& earliest,
+            std::vector<size_t>& rivals) const {
+    rivals.clear();
     earliest = *std::min_element(starts.begin(), starts.end());
     meet = earliest;
-    // Where each chain not yet met stands; the one that stands first goes on.
+    // Where each chain not yet met stands, and how many records it read;
+    // the one that stands first goes on.
     std::vector<size_t> at = starts;
+    std::vector<size_t> read(at.size(), 0);
     while (at.size() > 1) {
       const auto next = std::min_element(at.begin(), at.end());
+      const auto i = static_cast<size_t>(next - at.begin());
       size_t end = 0;
       if (Read(*next, end) != TRecordShape::Whole) {
         meet = *next;
+        // A lone record that runs far is no chain to weigh.
+        for (size_t j = 0; j < at.size(); ++j) {
+          if (j != i && read[j] >= kReadsAgain) rivals.push_back(at[j]);
+        }
         return;
       }
-      if (std::find(at.begin(), at.end(), end) != at.end()) {
+      ++read[i];
+      const auto met = std::find(at.begin(), at.end(), end);
+      if (met != at.end()) {
         meet = end;
+        const auto m = static_cast<size_t>(met - at.begin());
+        read[m] = std::max(read[m], read[i]);
         at.erase(next);  // It goes on as the chain it met.
+        read.erase(read.begin() + static_cast<std::ptrdiff_t>(i));
       } else {
         *next = end;
       }
@@ -183,6 +199,17 @@ class TSearch {
       Frontiers_.push({ends.front(), Starts_.size() - 1});
     }
   }
+  // Takes `places` as places found too, each where its chain passes the damage.
+  void Add(const std::vector<size_t>& places) {
+    std::vector<size_t> ends;
+    for (size_t p : places) {
+      if (std::find(Starts_.begin(), Starts_.end(), p) != Starts_.end()) continue;
+      if (!Reader_.ReadsAgainAt(p, Damage_, ends)) continue;
+      Starts_.push_back(p);
+      ChainEnds_.push_back(ends.back());
+      Nearest_ = std::min(Nearest_, ends.back());
+    }
+  }
   size_t LookedTo() const { return Next_; }
   // The place whose kReadsAgain records end soonest.
   size_t NearestStart() const {
@@ -236,15 +263,20 @@ constexpr int kWidenings = 8;
 // so that places on their chains are looked at.
 constexpr int kSearches = 8;
 
-// Where reading goes on after damage found at `damage` (see TSearch): the
-// place `meet` where the chains of the places found meet, and the earliest
-// of those places. False when there is none.
+// Where reading goes on after damage found at `damage` (see TSearch), the
+// places in `rivals` weighed too: the place `meet` where the chains of the
+// places found meet, and the earliest of those places; in `rivals`, where
+// the chains that had not met stood, where one could not go on before they
+// met. False when there is none.
 bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, size_t segment,
-          size_t damage, size_t notBefore, size_t& meet, size_t& earliest) {
+          size_t damage, size_t notBefore, size_t& meet, size_t& earliest,
+          std::vector<size_t>& rivals) {
   std::vector<size_t> passedOver;  // Places whose first record holds the reading, in order.
+  std::vector<size_t> next;
   for (int search = 0; search < kSearches; ++search) {
     TSearch places(reader, kept, segment, damage, notBefore, passedOver);
     places.LookUpTo(reader.Size());
+    places.Add(rivals);
     if (places.Starts().empty()) return false;
     std::vector<size_t> starts = places.Starts();
     const std::vector<size_t> outer = reader.DropOuterRecords(starts, places.NearestStart());
@@ -259,12 +291,14 @@ bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, siz
     // chain may start later than the window first taken in.
     for (int i = 0; i < kWidenings; ++i) {
       meet = earliest = starts.front();
-      if (starts.size() > 1) reader.Meet(starts, meet, earliest);
+      next.clear();
+      if (starts.size() > 1) reader.Meet(starts, meet, earliest, next);
       const size_t needed = std::max(places.ChainEnd(earliest), meet);
       if (needed <= places.LookedTo()) break;
       places.LookUpTo(needed);
       starts = places.Starts();
     }
+    rivals = next;
     return true;
   }
   return false;
@@ -282,7 +316,8 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
   std::vector<TRecordSpan> kept;
   std::vector<TGap> gaps;
   size_t pos = 0;
-  size_t segment = 0;  // The first record read since reading last went on.
+  size_t segment = 0;          // The first record read since reading last went on.
+  std::vector<size_t> rivals;  // Readings that the next search weighs.
   for (;;) {
     TRecordShape shape = TRecordShape::Whole;
     size_t end = 0;
@@ -312,7 +347,7 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     size_t meet = 0;
     size_t earliest = 0;
     const size_t notBefore = resumed ? gaps.back().To + 1 : 0;
-    if (!GoOn(reader, kept, segment, pos, notBefore, meet, earliest)) {
+    if (!GoOn(reader, kept, segment, pos, notBefore, meet, earliest, rivals)) {
       gaps.push_back({pos, size, 1});
       break;
     }

@@ -301,6 +301,36 @@ std::vector<TRescueCase> RescueCases() {
     cases.push_back({"notes that hold records just after a damaged record",
                      TDamage(nearBytes, {}).WithLength(4, 0, 0xFFFFFFF0), 12,
                      asHeld(near.Records)});
+    // Four fields, exports of records of that layout in several values, the
+    // first record overwritten.
+    TTable four{"Four", {{"A", 0}, {"B", 1}, {"C", 0}, {"D", 0}}, {}};
+    auto fourExport = [](const std::string& label) {
+      std::string text = "export " + label + ":";
+      for (int i = 0; i < 5; ++i) {
+        TFileBuilder record;
+        record.Prefix();
+        for (int f = 0; f < 4; ++f) record.String("x" + std::to_string(i));
+        text += record.Bytes();
+      }
+      return text;
+    };
+    for (size_t r = 0; r < 20; ++r) {
+      std::vector<std::string> values;
+      for (size_t f = 0; f < 4; ++f) {
+        values.push_back("v" + std::to_string(r) + "." + std::to_string(f) +
+                         std::string(8 + (r * 7 + f * 5) % 23, static_cast<char>('a' + r % 26)));
+      }
+      four.Records.push_back(values);
+    }
+    for (auto [r, f] : {std::pair<size_t, size_t>{2, 0}, {6, 2}, {6, 3}, {8, 1}, {8, 2}}) {
+      four.Records[r][f] = fourExport(std::to_string(r) + "." + std::to_string(f));
+    }
+    const TRescueCatalog fourBytes = CatalogOf(four);
+    std::string overwritten = fourBytes.Bytes;
+    std::fill_n(overwritten.begin() + static_cast<std::ptrdiff_t>(fourBytes.RecordStarts[0]), 64,
+                '\xFF');
+    cases.push_back({"records whose values hold records, the first overwritten", overwritten, 20,
+                     asHeld(four.Records)});
   }
   {
     // Blocks of zeros at random places, and every 64 KiB, in a larger catalog.
