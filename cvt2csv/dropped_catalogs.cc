@@ -60,6 +60,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   // No file is ever replaced, not even one that appears meanwhile; the user
   // sees how much of the catalog was saved.
   TSave save;
+  save.Input = file;
   save.Format.Charset = &charset;
   save.Format.Replace = false;
   save.Shown = &charset;

@@ -150,6 +150,7 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
   conversion.Recover = options.Recover;
   TSave& save = conversion.Save;
   if (!options.Info) save.Output = std::string(names[1]);
+  save.Input = conversion.Input;
   save.Kind = options.Xlsx && !options.Info  ? TOutputKind::Workbook
               : CsvToStandardOutput(options) ? TOutputKind::StandardOutput
                                              : TOutputKind::Csv;

@@ -1,10 +1,42 @@
 #include "cvt2csv/save.h"
 
+#include <string>
+#include <string_view>
+
 #include "cvt2csv/outcomes.h"
 #include "platform/files.h"
 #include "util/text_file.h"
 
 namespace cvt2csv {
+namespace {
+
+// `name` with every byte that is not part of a UTF-8 character, and every
+// control character, as "?": text that a workbook's XML can hold.
+std::string AsXmlText(std::string_view name) {
+  std::string text;
+  for (size_t i = 0; i < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    const size_t size = lead < 0x80                    ? 1
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+    bool whole = size > 0 && i + size <= name.size();
+    for (size_t k = 1; whole && k < size; ++k) {
+      whole = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
+    }
+    if (!whole || lead < 0x20 || lead == 0x7F) {
+      text += '?';
+      ++i;
+      continue;
+    }
+    text.append(name, i, size);
+    i += size;
+  }
+  return text;
+}
+
+}  // namespace
 
 bool Save(qrl2::TQrl2& table, const TSave& save) {
   switch (save.Kind) {
@@ -12,6 +44,11 @@ bool Save(qrl2::TQrl2& table, const TSave& save) {
       qrl2::TXlsxFormat format{*save.Format.Charset};
       format.Header = save.Format.Header;
       format.Replace = save.Format.Replace;
+      // The catalog's name without its folder, which a shared workbook must
+      // not carry; its time, so that one catalog always gives the same bytes.
+      const std::string name = save.Input.substr(platform::FolderOf(save.Input).size());
+      format.Comment = "Converted from " + AsXmlText(name) + " by cvt2csv " CVT2CSV_VERSION;
+      format.Created = platform::ModificationTime(save.Input);
       return table.SaveToXlsx(save.Output, format);
     }
     case TOutputKind::StandardOutput: {

@@ -18,6 +18,7 @@ enum class TOutputKind { Csv, Workbook, StandardOutput };
 struct TSave {
   TOutputKind Kind = TOutputKind::Csv;
   std::string Output;  // The file's name; none for standard output.
+  std::string Input;   // The catalog's, which a workbook's properties name.
   std::string Separator = std::string(1, qrl2::SeparatorFor(false));  // A CSV's.
   // Header, Charset and Replace serve every kind of output; a workbook's
   // Charset is never null. Rfc4180 and Bom are a CSV's.

@@ -117,7 +117,13 @@ class Workbook(unittest.TestCase):
         sheet = self.convert()
         self.assertEqual(sheet.title, "Films_ _best__")
         self.assertEqual(sheet.freeze_panes, "A2")
-        self.assertEqual(sheet.auto_filter.ref, "A1:E1")
+        # The filter takes in every record, in the sheet and in its defined name.
+        last = f"E{1 + len(RECORDS)}"
+        self.assertEqual(sheet.auto_filter.ref, f"A1:{last}")
+        with zipfile.ZipFile(self.workbook()) as z:
+            names = z.read("xl/workbook.xml").decode()
+        self.assertRegex(names, r'_xlnm\._FilterDatabase"[^>]*>[^<]*!\$A\$1:\$E\$' +
+                         str(1 + len(RECORDS)) + "<")
         rows = list(sheet.iter_rows(values_only=True))
         self.assertEqual(list(rows[0]), [name for name, _ in FIELDS])
         self.assertTrue(all(cell.font.b for cell in sheet[1]))
@@ -154,6 +160,33 @@ class Workbook(unittest.TestCase):
         # One format for each shape, shared by every cell of that shape.
         styles = zipfile.ZipFile(self.workbook()).read("xl/styles.xml").decode()
         self.assertEqual(styles.count("<numFmt "), len(formats))
+
+    def test_every_cell_of_a_record_stands_at_the_top_of_its_row(self):
+        sheet = self.convert()
+        for row in sheet.iter_rows(min_row=2):
+            for cell in row:
+                if cell.value is not None:
+                    self.assertEqual(cell.alignment.vertical, "top", cell.coordinate)
+
+    def test_properties_name_the_table_and_the_catalog_and_keep_the_bytes_the_same(self):
+        path = os.path.join(self.dir.name, "movies.cvt")
+        self.convert()
+        os.utime(path, (1_600_000_000, 1_600_000_000))
+        first = self.workbook_after_a_new_conversion()
+        props = openpyxl.load_workbook(self.workbook()).properties
+        self.assertEqual(props.title, TABLE_NAME.decode())
+        self.assertRegex(props.description or "", r"^Converted from movies\.cvt by cvt2csv \d")
+        self.assertNotIn(self.dir.name, props.description)
+        self.assertEqual(props.created.timestamp(), 1_600_000_000)
+        self.assertEqual(self.workbook_after_a_new_conversion(), first)
+
+    def workbook_after_a_new_conversion(self):
+        os.remove(self.workbook())
+        command = ([] if not WINE else ["wine"]) + [PROGRAM, "--quiet", "--xlsx", "movies.cvt",
+                                                    "movies.xlsx"]
+        subprocess.run(command, cwd=self.dir.name, check=True, capture_output=True)
+        with open(self.workbook(), "rb") as f:
+            return f.read()
 
     def test_line_breaks_are_line_feeds_and_only_long_or_broken_text_wraps(self):
         sheet = self.convert()
@@ -198,10 +231,15 @@ class Workbook(unittest.TestCase):
         self.assertTrue(sheet.sheet_properties.pageSetUpPr.fitToPage)
         self.assertIn(sheet.page_setup.fitToWidth, (None, 1))
         self.assertEqual(sheet.page_setup.fitToHeight, 0)
-        # A table too wide for a page prints across pages instead.
+        self.assertIsNone(sheet.print_title_cols)
+        self.assertIsNone(sheet.page_setup.paperSize)  # The printer's own paper.
+        # A table too wide for a readable page prints across pages, each with
+        # the first column beside the header row.
         fields = [(f"Field {i}", 0) for i in range(30)]
         wide = self.convert(fields=fields, records=[[b"x" * 20] * 30])
         self.assertFalse(wide.sheet_properties.pageSetUpPr.fitToPage)
+        self.assertEqual(wide.print_title_cols, "$A:$A")
+        self.assertEqual(wide.print_title_rows, "$1:$1")
 
     def shown_by(self, program):
         """The FLOAT cells as another spreadsheet program shows them, by its CSV export."""

@@ -91,6 +91,9 @@ bool FileStartsWith(const std::string& name, std::string_view prefix);
 
 bool FileExists(const std::string& name);
 
+// When `name` was last written, in seconds since 1970 (UTC); 0 when unknown.
+int64_t ModificationTime(const std::string& name);
+
 // Where dropped catalogs' outputs go when their own folder will not do: the
 // user's documents folder, ending in a separator; empty when there is none.
 std::string DocumentsFolder();

@@ -207,6 +207,11 @@ bool FileExists(const std::string& name) {
   return ::lstat(name.c_str(), &st) == 0;
 }
 
+int64_t ModificationTime(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
+}
+
 TCreateFailure WhyCannotCreate(const std::string& name) {
   const std::string target = ResolvedTarget(name);
   const std::string folder = FolderOf(target);

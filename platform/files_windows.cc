@@ -214,6 +214,16 @@ bool FileExists(const std::string& name) {
   return ::GetFileAttributesW(WidePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+int64_t ModificationTime(const std::string& name) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(WidePath(name).c_str(), GetFileExInfoStandard, &data)) return 0;
+  // Hundreds of nanoseconds since 1601.
+  const uint64_t ticks =
+      (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+  constexpr uint64_t kTicksTo1970 = 116444736000000000ull;
+  return ticks < kTicksTo1970 ? 0 : static_cast<int64_t>((ticks - kTicksTo1970) / 10000000);
+}
+
 TCreateFailure WhyCannotCreate(const std::string& name) {
   const std::wstring wide = WidePath(name);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());

@@ -151,6 +151,15 @@ size_t LineCount(std::string_view text, size_t width) {
   }
 }
 
+bool FitsOnePageWide(size_t total, size_t columns) {
+  // Letter's 11 inches less margins of 0.7 on each side, at 96 pixels an
+  // inch; a column of width w takes 7 w + 5 pixels in the default font.
+  constexpr double kPagePixels = (11 - 2 * 0.7) * 96;
+  constexpr double kSmallestScale = 0.6;
+  const double pixels = 7.0 * static_cast<double>(total) + 5.0 * static_cast<double>(columns);
+  return pixels * kSmallestScale <= kPagePixels;
+}
+
 double RowHeight(size_t lines) {
   // 15 points a line in the default font, up to the most a row may be.
   constexpr double kLine = 15;

@@ -50,11 +50,14 @@ size_t LineCount(std::string_view text, size_t width);
 
 // Column widths: at least kMinColumnWidth, and at most kMaxColumnWidth, so
 // that one long plot does not make a column screens wide; a value wider
-// than that wraps in its cell. A table whose columns add up to at most
-// kFitOnePageWidth prints one page wide.
+// than that wraps in its cell.
 constexpr size_t kMinColumnWidth = 8;
 constexpr size_t kMaxColumnWidth = 60;
-constexpr size_t kFitOnePageWidth = 250;
+// Whether `columns` columns whose widths add up to `total` print one page
+// wide at a scale that still reads (60% or more), on the narrower of Letter
+// and A4 in landscape, less the default margins, whatever the paper the
+// printer uses.
+bool FitsOnePageWide(size_t total, size_t columns);
 // The width of a column whose widest value, the header included, shows
 // `widest` wide: a fifth more, for fonts whose letters are wider than a
 // digit, and room for the header's filter button, clamped to the limits.

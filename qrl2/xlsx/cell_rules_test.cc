@@ -124,6 +124,15 @@ TEST(ColumnWidth, KeepsWithinAFloorAndACap) {
   EXPECT_EQ(ColumnWidth(5000), kMaxColumnWidth);
 }
 
+TEST(FitsOnePageWide, AtSixtyPercentOfALandscapeLetterPage) {
+  // 7 pixels a width unit and 5 a column, against 1,536 pixels at 60%.
+  EXPECT_TRUE(FitsOnePageWide(0, 0));
+  EXPECT_TRUE(FitsOnePageWide(212, 10));  // 1,534 pixels.
+  EXPECT_FALSE(FitsOnePageWide(213, 10));
+  EXPECT_TRUE(FitsOnePageWide(8 * 25, 25));  // 1,525 pixels.
+  EXPECT_FALSE(FitsOnePageWide(8 * 26, 26));
+}
+
 TEST(Utf16Length, CountsAsASpreadsheetDoes) {
   EXPECT_EQ(Utf16Length(""), 0u);
   EXPECT_EQ(Utf16Length("abc"), 3u);

@@ -103,7 +103,7 @@ TEST(IsWholeWorkbook, RefusesAWrittenWorkbookCutAnywhere) {
   util::TMemorySource source(catalog);
   ASSERT_TRUE(table.LoadFromSource(source));
   std::unique_ptr<platform::TCharset> charset = platform::TCharset::Open("CP1252");
-  ASSERT_TRUE(table.SaveToXlsx(path, {*charset, true, true}));
+  ASSERT_TRUE(table.SaveToXlsx(path, qrl2::TXlsxFormat(*charset)));
   std::ifstream in(path, std::ios::binary);
   const std::string bytes(std::istreambuf_iterator<char>(in), {});
   ASSERT_TRUE(IsWhole(bytes));

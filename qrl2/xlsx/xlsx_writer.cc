@@ -132,10 +132,13 @@ class TLook {
   lxw_format* Bold() {
     return Made(Bold_, [](lxw_format* f) { format_set_bold(f); });
   }
-  // Text that wraps in its cell, from the top. Its row is as tall as its
-  // lines, and the row's other cells stand at the bottom, as a spreadsheet
-  // puts them beside a note typed with line breaks: each cell carries no
-  // format of its own, which keeps a large sheet quick to write.
+  // Every cell of a record stands at the top of its row, so that a row made
+  // tall by a wrapped note reads as one record: a spreadsheet would put the
+  // others at the bottom, level with the next record's.
+  lxw_format* Top() {
+    return Made(Top_, [](lxw_format* f) { format_set_align(f, LXW_ALIGN_VERTICAL_TOP); });
+  }
+  // Text that wraps in its cell, from the top; its row is as tall as its lines.
   lxw_format* Wrapped() {
     return Made(Wrapped_, [](lxw_format* f) {
       format_set_text_wrap(f);
@@ -143,25 +146,28 @@ class TLook {
     });
   }
   // Whether a FLOAT value is a number cell, and the format under which it
-  // shows as its text in `shown` (null: the default).
+  // shows as its text in `shown`.
   bool IsNumber(std::string_view value, lxw_format*& shown) {
     const std::string code = xlsx::NumberFormatFor(value);
     if (code.empty()) return false;
-    shown = nullptr;
-    if (code != xlsx::kGeneral) {
-      // The negative form spelled out, so that every reader shows a plain minus.
-      shown = Made(Numbers_[code], [&code](lxw_format* f) {
-        format_set_num_format(f, (code + ";-" + code).c_str());
-      });
+    if (code == xlsx::kGeneral) {
+      shown = Top();
+      return true;
     }
+    // The negative form spelled out, so that every reader shows a plain minus.
+    shown = Made(Numbers_[code], [&code](lxw_format* f) {
+      format_set_num_format(f, (code + ";-" + code).c_str());
+      format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+    });
     return true;
   }
   void Widen(int32_t field, size_t width) {
     size_t& widest = Widest_[static_cast<size_t>(field)];
     if (width > widest) widest = width;
   }
-  // Each column as wide as its content; a table that fits prints one page
-  // wide, landscape, as many pages tall as it takes.
+  // Each column as wide as its content; printed landscape on the printer's
+  // own paper, one page wide where that still reads, and otherwise with the
+  // first column on every page, so that each page names its records.
   void SetColumns(lxw_worksheet* sheet) const {
     size_t total = 0;
     for (size_t j = 0; j < Widest_.size(); ++j) {
@@ -171,7 +177,11 @@ class TLook {
       Check(worksheet_set_column(sheet, column, column, static_cast<double>(width), nullptr));
     }
     worksheet_set_landscape(sheet);
-    if (total <= xlsx::kFitOnePageWidth) worksheet_fit_to_pages(sheet, 1, 0);
+    if (xlsx::FitsOnePageWide(total, Widest_.size())) {
+      worksheet_fit_to_pages(sheet, 1, 0);
+    } else {
+      Check(worksheet_repeat_columns(sheet, 0, 0));
+    }
   }
 
  private:
@@ -188,6 +198,7 @@ class TLook {
   lxw_workbook* Workbook_;
   std::vector<size_t> Widest_;
   lxw_format* Bold_ = nullptr;
+  lxw_format* Top_ = nullptr;
   lxw_format* Wrapped_ = nullptr;
   std::map<std::string, lxw_format*> Numbers_;
 };
@@ -229,10 +240,16 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
   if (!workbook) throw std::bad_alloc();
 
   TCellText text(format.Charset);
-  const std::string& sheetName =
-      text.Of(table.TableName(), [] { return std::string("Table name"); });
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), xlsx::SheetName(sheetName).c_str());
+  std::string title = text.Of(table.TableName(), [] { return std::string("Table name"); });
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), xlsx::SheetName(title).c_str());
   if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
+  // The properties copy the strings.
+  std::string comment = format.Comment;
+  lxw_doc_properties properties = {};
+  properties.title = title.data();
+  properties.comments = comment.empty() ? nullptr : comment.data();
+  properties.created = static_cast<time_t>(format.Created);
+  Check(workbook_set_properties(workbook.get(), &properties));
 
   TLook look(workbook.get(), fields);
   if (header) {
@@ -244,7 +261,9 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
       Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j), name.c_str(), look.Bold()));
     }
     worksheet_freeze_panes(sheet, 1, 0);
-    Check(worksheet_autofilter(sheet, 0, 0, 0, static_cast<lxw_col_t>(fields - 1)));
+    // The filter takes in every record, for a spreadsheet to sort and filter them all.
+    const auto lastRow = static_cast<lxw_row_t>(recordCount > 0 ? recordCount : 0);
+    Check(worksheet_autofilter(sheet, 0, 0, lastRow, static_cast<lxw_col_t>(fields - 1)));
     Check(worksheet_repeat_rows(sheet, 0, 0));
   }
 
@@ -282,7 +301,7 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
       const bool wraps = text.HasLineBreak() || width > xlsx::kWidestOneLine;
       if (wraps) lines = std::max(lines, text.Lines());
       Check(worksheet_write_string(sheet, row, column, cell.c_str(),
-                                   wraps ? look.Wrapped() : nullptr));
+                                   wraps ? look.Wrapped() : look.Top()));
     }
     // A row is as tall as its wrapped lines, which not every reader works out.
     if (lines > 1) Check(worksheet_set_row(sheet, row, xlsx::RowHeight(lines), nullptr));
