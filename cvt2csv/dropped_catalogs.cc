@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "qrl2/qrl2.h"
 #include "util/progress.h"
+#include "util/thousands.h"
 
 namespace cvt2csv {
 namespace {
@@ -31,12 +32,18 @@ std::string OutputFolder(const std::string& catalogFolder, const TConsole& conso
   return documents;
 }
 
+// Writes `table` as `save` says, telling how many records went where.
+bool SaveTelling(qrl2::TQrl2& table, const TSave& save, const TConsole& console) {
+  if (!Save(table, save)) return false;
+  const auto records = static_cast<uint64_t>(table.Records().Count());
+  const std::string name = save.Output.substr(platform::FolderOf(save.Output).size());
+  console.Line(util::Thousands(records) + (records == 1 ? " record" : " records") + " went into " +
+               name + ".");
+  return true;
+}
+
 // Converts one dropped file; returns its exit code.
 int ConvertOne(const std::string& file, platform::TCharset& charset, const TConsole& console) {
-  if (!qrl2::TQrl2::LooksLikeCatalog(file)) {
-    console.Line(file + ": not a catalog; it is left as it is.");
-    return kExitFailure;
-  }
   const std::string folder = platform::FolderOf(file);
   const std::string name = file.substr(folder.size());
   const size_t dot = name.rfind('.');
@@ -48,8 +55,14 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   qrl2::TQrl2 table;
   table.SetProgress(&progress);
   if (!table.LoadFromFile(file)) {
+    // A file that cannot be read is told why, as the console tells it; a
+    // file that was read and is none is left as it is.
+    if (table.Cause() == qrl2::TErrorCause::NotACatalog) {
+      console.Line(file + ": not a catalog; it is left as it is.");
+      return kExitFailure;
+    }
     if (!qrl2::OnlyRecordsDamaged(table.Cause()) || !table.LoadFromFile(file, true)) {
-      PrintLoadFailure(table, console);
+      console.Line(file + ": " + std::string(qrl2::UserLineOf(table.Cause())));
       return kExitFailure;
     }
   }
@@ -69,7 +82,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
     save.Output = FreeName(outputs, stem, ".xlsx");
     console.Line(file + " -> " + save.Output);
     line.Resume();
-    const bool saved = Save(table, save);
+    const bool saved = SaveTelling(table, save, console);
     if (saved || table.Cause() != qrl2::TErrorCause::WorksheetLimit) {
       return Report(table, saved, save, console);
     }
@@ -84,7 +97,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   save.Separator = std::string(1, qrl2::SeparatorFor(true));
   console.Line(file + " -> " + save.Output);
   line.Resume();
-  const bool saved = Save(table, save);
+  const bool saved = SaveTelling(table, save, console);
   return Report(table, saved, save, console);
 }
 

@@ -140,8 +140,8 @@ TEST_F(Cvt2CsvFaults, ReadOnlyFolderOrFileGetsNoFileAndSaysWhy) {
   TRunOptions user;
   user.Unprivileged = true;
   const std::string folderRefused =
-      "Its folder takes no new files: the output is written beside the file it replaces, under "
-      "a temporary name, and then takes its name.\r\n";
+      "Its folder takes no new files: the output is first written there under a temporary name, "
+      "and then takes its own.\r\n";
   const struct {
     const char* Output;
     std::string Reason;

@@ -40,8 +40,11 @@ TEST_F(Cvt2CsvOwnWindow, DroppedCatalogsBecomeWorkbooksBesideThem) {
   WriteFile(Dir_ / "in.xlsx", "a file of the user's");
   TRunResult result = RunInOwnWindow({dir + "in.cvt", dir + "second.cvt"});
   EXPECT_EQ(result.Stdout, kBanner + dir + "in.cvt -> " + dir + "in (2).xlsx\r\n" +
-                               "Conversion complete.\r\n\r\n" + dir + "second.cvt -> " + dir +
-                               "second.xlsx\r\nConversion complete.\r\n\r\n" + kPressEnter);
+                               "2 records went into in (2).xlsx.\r\nConversion complete.\r\n\r\n" +
+                               dir + "second.cvt -> " + dir +
+                               "second.xlsx\r\n2 records went into second.xlsx.\r\n"
+                               "Conversion complete.\r\n\r\n" +
+                               kPressEnter);
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(ReadFile(Dir_ / "in.xlsx"), "a file of the user's");
   EXPECT_EQ(ReadFile(Dir_ / "in (2).xlsx").substr(0, 2), "PK");
@@ -64,15 +67,27 @@ TEST_F(Cvt2CsvOwnWindow, ADroppedFileThatIsNoCatalogIsLeftAsItIs) {
   WriteFile(Dir_ / "old.xlsx", "PK an old workbook");
   const std::string dir = Folder_;
   TRunResult result = RunInOwnWindow({dir + "in.cvt", dir + "notes.txt", dir + "old.xlsx"});
-  const std::string converted = qrl2::TQrl2::CanSaveToXlsx()
-                                    ? dir + "in.cvt -> " + dir + "in.xlsx\r\n"
-                                    : dir + "in.cvt -> " + dir + "in.csv\r\n";
+  const std::string converted =
+      qrl2::TQrl2::CanSaveToXlsx()
+          ? dir + "in.cvt -> " + dir + "in.xlsx\r\n2 records went into in.xlsx.\r\n"
+          : dir + "in.cvt -> " + dir + "in.csv\r\n2 records went into in.csv.\r\n";
   EXPECT_EQ(result.Stdout, kBanner + converted + "Conversion complete.\r\n\r\n" + dir +
                                "notes.txt: not a catalog; it is left as it is.\r\n\r\n" + dir +
                                "old.xlsx: not a catalog; it is left as it is.\r\n\r\n" +
                                kPressEnter);
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(ReadFile(Dir_ / "notes.txt"), "my notes");
+  // A file that cannot be read is told why, as the console tells it.
+  fs::create_directory(Dir_ / "folder.cvt");
+  TRunResult unread = RunInOwnWindow({dir + "gone.cvt", dir + "folder.cvt"});
+  EXPECT_EQ(unread.Stdout, kBanner + dir +
+                               "gone.cvt: The file does not exist: check its name and folder.\r\n"
+                               "\r\n" +
+                               dir +
+                               "folder.cvt: The name is that of a folder, not of a catalog "
+                               "file.\r\n\r\n" +
+                               kPressEnter);
+  EXPECT_EQ(unread.ExitCode, 1);
   EXPECT_EQ(ReadFile(Dir_ / "old.xlsx"), "PK an old workbook");
 }
 
@@ -86,13 +101,15 @@ TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {
                                           {{"Caf\xE9", "b"}, {"c", std::string(40000, 'x')}}}));
   WriteFile(Dir_ / "long.csv", "a file of the user's");
   TRunResult result = RunInOwnWindow({dir + "long.cvt"});
-  EXPECT_EQ(result.Stdout,
-            kBanner + dir + "long.cvt -> " + dir + "long.xlsx\r\n" +
-                "Record 2, field Notes: 40,000 characters, more than a worksheet cell holds "
-                "(32,767)\r\n" +
-                "A worksheet cannot hold this catalog: it is written as a CSV file instead.\r\n" +
-                dir + "long.cvt -> " + dir + "long (2).csv\r\nConversion complete.\r\n\r\n" +
-                kPressEnter);
+  EXPECT_EQ(
+      result.Stdout,
+      kBanner + dir + "long.cvt -> " + dir + "long.xlsx\r\n" +
+          "Record 2, field Notes: 40,000 characters, more than a worksheet cell holds "
+          "(32,767)\r\n" +
+          "A worksheet cannot hold this catalog: it is written as a CSV file instead.\r\n" + dir +
+          "long.cvt -> " + dir +
+          "long (2).csv\r\n2 records went into long (2).csv.\r\nConversion complete.\r\n\r\n" +
+          kPressEnter);
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_FALSE(fs::exists(Dir_ / "long.xlsx"));
   EXPECT_EQ(ReadFile(Dir_ / "long.csv"), "a file of the user's");
@@ -119,10 +136,10 @@ TEST_F(Cvt2CsvOwnWindow, ACatalogInAFolderThatTakesNoFilesHasItsWorkbookInTheDoc
   const std::string bytes = ReadFile(workbook);
   std::error_code ignored;
   fs::remove(workbook, ignored);
-  EXPECT_EQ(result.Stdout, kBanner +
-                               "The catalog's folder takes no new files: the output goes to " +
-                               documents + "\r\n" + catalog + " -> " + documents + stem +
-                               ".xlsx\r\nConversion complete.\r\n\r\n" + kPressEnter);
+  EXPECT_EQ(result.Stdout,
+            kBanner + "The catalog's folder takes no new files: the output goes to " + documents +
+                "\r\n" + catalog + " -> " + documents + stem + ".xlsx\r\n2 records went into " +
+                stem + ".xlsx.\r\nConversion complete.\r\n\r\n" + kPressEnter);
   EXPECT_EQ(bytes.substr(0, 2), "PK");
 }
 

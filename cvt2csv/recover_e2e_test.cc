@@ -166,7 +166,8 @@ TEST_F(Cvt2CsvRecover, ADroppedDamagedCatalogIsRescued) {
   fs::copy_file(Dir_ / "damaged.cvt", beside.Path() / "movies.cvt");
   TRunResult result = Run({dir + "movies.cvt"}, {}, CVT2CSV_OWN_WINDOW_BINARY);
   EXPECT_EQ(result.Stdout, kBanner + dir + "movies.cvt -> " + dir + "movies (recovered).xlsx\r\n" +
-                               Stretch_ + "\r\nPress Enter to close this window.\r\n");
+                               "6 records went into movies (recovered).xlsx.\r\n" + Stretch_ +
+                               "\r\nPress Enter to close this window.\r\n");
   EXPECT_EQ(result.ExitCode, 3);
   EXPECT_EQ(ReadFile(beside.Path() / "movies (recovered).xlsx").substr(0, 2), "PK");
 }

@@ -43,8 +43,8 @@ constexpr TCauseEntry kCauses[] = {
     {C::OutputNoFolder, kCannotOpen, kCannotWrite,
      "Its folder does not exist: check the output's name.", false},
     {C::OutputFolderRefused, kCannotOpen, kCannotWrite,
-     "Its folder takes no new files: the output is written beside the file it replaces, under a "
-     "temporary name, and then takes its name.",
+     "Its folder takes no new files: the output is first written there under a temporary name, "
+     "and then takes its own.",
      false},
     {C::CannotCreateOutput, kCannotOpen, kCannotWrite, "", false},
     {C::WorksheetLimit, kDoesNotFit, "2-The table is more than a worksheet holds",
