@@ -163,6 +163,43 @@ TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {
 #endif
 }
 
+// A workbook is stopped while its rows are written, while it is zipped and
+// while it is read back: each time the earlier file stays and nothing else does.
+TEST_F(Cvt2CsvSafety, AnInterruptedWorkbookLeavesNothingAtAnyMoment) {
+  if (kWindows) GTEST_SKIP() << "POSIX signals";
+  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+#ifndef _WIN32
+  WriteLargeCatalog("large.cvt");
+  const std::vector<std::string> known = {"in.cvt", "large.cvt", "out.xlsx"};
+  Run({"--xlsx", "large.cvt", "out.xlsx"});
+  const uintmax_t whole = fs::file_size(Dir_ / "out.xlsx");
+  // The staged file's size at which the stop comes: made (its rows being
+  // written), zipped in part, half zipped, being read back.
+  for (const uintmax_t size : {uintmax_t{0}, uintmax_t{1}, whole / 2, whole}) {
+    WriteFile(Dir_ / "out.xlsx", kEarlier);
+    TRunOptions interrupted;
+    interrupted.InterruptSignal = SIGINT;
+    interrupted.InterruptWhen = [&] {
+      for (const std::string& name : OtherFiles(known)) {
+        std::error_code error;
+        if (fs::file_size(Dir_ / name, error) >= size && !error) return true;
+      }
+      return false;
+    };
+    interrupted.WorkingDirectory = Dir_.string();
+    TRunResult result = platform::testing::Run(platform::testing::BesideThisProgram(CVT2CSV_BINARY),
+                                               {"--xlsx", "large.cvt", "out.xlsx"}, interrupted);
+    if (result.Signal == SIGINT) {
+      EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), kEarlier) << size;
+    } else {
+      EXPECT_EQ(result.ExitCode, 0) << size;  // Done before the stop came.
+      EXPECT_EQ(ReadFile(Dir_ / "out.xlsx").substr(0, 2), "PK") << size;
+    }
+    EXPECT_EQ(OtherFiles(known), std::vector<std::string>{}) << size;
+  }
+#endif
+}
+
 TEST_F(Cvt2CsvSafety, TwoRunsOnOneOutputLeaveOneWholeFile) {
   // Two catalogs, since on Windows a catalog is read by one run at a time.
   WriteLargeCatalog("first.cvt");

@@ -149,7 +149,8 @@ TEST_F(Cvt2CsvWindows, ADroppedCatalogInATemporaryFolderGoesToTheDocuments) {
                                "The catalog is in a temporary folder, which may be emptied: the "
                                "output goes to " +
                                documents + "\r\n" + catalog + " -> " + documents + stem +
-                               ".xlsx\r\nConversion complete.\r\n\r\nPress Enter to close "
+                               ".xlsx\r\n2 records went into " + stem +
+                               ".xlsx.\r\nConversion complete.\r\n\r\nPress Enter to close "
                                "this window.\r\n");
   EXPECT_EQ(bytes.substr(0, 2), "PK");
   EXPECT_FALSE(fs::exists(Dir_ / (stem + ".xlsx")));

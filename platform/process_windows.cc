@@ -8,13 +8,21 @@
 namespace platform {
 namespace {
 
-// Runs on a thread of its own while the rest of the process goes on; the
-// file was opened with FILE_SHARE_DELETE, so it goes when the process ends.
+// The exit code of a console program ended by Ctrl+C.
+constexpr UINT kInterruptedExitCode = 0xC000013A;
+
+// Runs on a thread of its own while the rest of the process goes on. Every
+// open of the file in the making allows its deletion, so it goes when the
+// process ends, here, at once, with the code of an interrupted program
+// (a library's thread could otherwise still be writing for a while, and
+// the system's own handling left some exit codes 0).
 BOOL WINAPI RemovePending(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    RemovePendingOutput();
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
   }
-  return FALSE;  // The system's own handling ends the process.
+  RemovePendingOutput();
+  ::TerminateProcess(::GetCurrentProcess(), kInterruptedExitCode);
+  return TRUE;
 }
 
 }  // namespace
