@@ -228,7 +228,18 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
     return PrintRecovery(table, consoleCharset, console);
   }
   conversion.Save.Shown = consoleCharset;
-  return Report(table, Save(table, conversion.Save), conversion.Save, console);
+  bool saved = false;
+  try {
+    saved = Save(table, conversion.Save);
+  } catch (const platform::TCharsetError& failure) {
+    const qrl2::TCsvFormat& format = conversion.Save.Format;
+    if (format.Charset == nullptr || failure.FirstBeyondAscii() ||
+        !FailsAtFirstBeyondAscii(table, format.Header, *format.Charset)) {
+      throw;
+    }
+    throw platform::TCharsetError(failure.what(), failure.Page(), true);
+  }
+  return Report(table, saved, conversion.Save, console);
 }
 
 int Convert(int argc, const char* const* argv, TConsole& console) {

@@ -102,7 +102,7 @@ TEST_F(Cvt2CsvOptions, CharsetFailuresNameTheRecordAndField) {
   EXPECT_EQ(result.ExitCode, 2);
 
   WriteFile(Dir_ / "bad.cvt",
-            BuildFile({"T", {{"Title", 0}, {"Notes", 0}}, {{"ok", "x"}, {"fine", "a\xAA"}}}));
+            BuildFile({"T", {{"Title", 0}, {"Notes", 0}}, {{"\xE9", "x"}, {"fine", "a\xAA"}}}));
   WriteFile(Dir_ / "out.csv", "earlier output");
   result = Run({"--charset=CP1253", "bad.cvt", "out.csv"});
   EXPECT_EQ(result.Stdout, kBanner +
@@ -303,6 +303,24 @@ TEST_F(Cvt2CsvOptions, ACharsetNamedForTheOutputIsExplained) {
         << page;
     EXPECT_EQ(result.ExitCode, 1);
   }
+}
+
+// A page that cannot convert the catalog's first byte beyond ASCII is
+// likely the wrong one; a failure further on is told alone.
+TEST_F(Cvt2CsvOptions, APageThatFailsAtTheFirstByteBeyondAsciiIsQuestioned) {
+  WriteFile(Dir_ / "greek.cvt", BuildFile({"T", {{"Title", 0}}, {{"plain"}, {"\xAA"}}}));
+  TRunResult first = Run({"--quiet", "--charset=CP1253", "greek.cvt", "out.csv"});
+  EXPECT_EQ(first.Stdout,
+            "Database conversion error: Record 2, field Title: byte 0xAA cannot be converted "
+            "from CP1253\r\n--charset names the code page the catalog's bytes are in (CP1252 in "
+            "the catalog application): the catalog's first byte beyond ASCII has no character "
+            "in CP1253, so its bytes may be in another page.\r\n");
+  EXPECT_EQ(first.ExitCode, 1);
+  WriteFile(Dir_ / "later.cvt", BuildFile({"T", {{"Title", 0}}, {{"\xE9t\xE9"}, {"\xAA"}}}));
+  TRunResult later = Run({"--quiet", "--charset=CP1253", "later.cvt", "out.csv"});
+  EXPECT_EQ(later.Stdout,
+            "Database conversion error: Record 2, field Title: byte 0xAA cannot be converted "
+            "from CP1253\r\n");
 }
 
 }  // namespace

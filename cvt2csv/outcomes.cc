@@ -89,11 +89,48 @@ void PrintZeroTail(const qrl2::TQrl2& table, const TConsole& console) {
 
 void PrintHintFor(const std::exception& failure, const TConsole& console) {
   const auto* charset = dynamic_cast<const platform::TCharsetError*>(&failure);
-  if (charset == nullptr || !platform::IsOutputEncoding(charset->Page())) return;
-  console.Line(std::string("--charset names the code page the catalog's bytes are in (") +
-               kCatalogCodePage +
-               " in the catalog application), not the encoding wanted out: the output is UTF-8 "
-               "with any --charset.");
+  if (charset == nullptr) return;
+  const std::string names =
+      std::string("--charset names the code page the catalog's bytes are in (") + kCatalogCodePage +
+      " in the catalog application)";
+  if (platform::IsOutputEncoding(charset->Page())) {
+    console.Line(names + ", not the encoding wanted out: the output is UTF-8 with any --charset.");
+  } else if (charset->FirstBeyondAscii()) {
+    console.Line(names + ": the catalog's first byte beyond ASCII has no character in " +
+                 charset->Page() + ", so its bytes may be in another page.");
+  }
+}
+
+bool FailsAtFirstBeyondAscii(const qrl2::TQrl2& table, bool header, platform::TCharset& charset) {
+  auto firstBeyond = [](std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (static_cast<unsigned char>(text[i]) >= 0x80) return i;
+    }
+    return std::string_view::npos;
+  };
+  // The first text beyond ASCII, as the writers meet the texts: the names,
+  // then each record's values.
+  auto fails = [&](std::string_view text, bool& found) {
+    const size_t at = firstBeyond(text);
+    if (at == std::string_view::npos) return false;
+    found = true;
+    std::string out;
+    size_t bad = 0;
+    return !charset.ToUtf8(text, out, bad) && bad == at;
+  };
+  bool found = false;
+  const qrl2::TKStringList& names = table.FieldNames();
+  for (int32_t j = 0; header && j < names.Count() && !found; ++j) {
+    if (fails(names.View(j), found)) return true;
+  }
+  const qrl2::TKBaseList& records = table.Records();
+  for (int32_t r = 0; r < records.Count() && !found; ++r) {
+    const qrl2::TKStringList& values = *records.Get(r);
+    for (int32_t j = 0; j < values.Count() && !found; ++j) {
+      if (fails(values.View(j), found)) return true;
+    }
+  }
+  return false;
 }
 
 const char* MessageOf(const std::exception& failure) {

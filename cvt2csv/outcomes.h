@@ -40,8 +40,13 @@ int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const T
 void PrintZeroTail(const qrl2::TQrl2& table, const TConsole& console);
 
 // After a failure, what to do where the failure suggests a mistake: a
-// --charset that names the encoding wanted out, not the catalog's page.
+// --charset that names the encoding wanted out, not the catalog's page, or
+// a page that cannot convert the catalog's first byte beyond ASCII.
 void PrintHintFor(const std::exception& failure, const TConsole& console);
+// Whether `charset` fails on the first byte beyond ASCII that a writing of
+// `table` meets (its names first, with `header`). Looked for only after a
+// failure.
+bool FailsAtFirstBeyondAscii(const qrl2::TQrl2& table, bool header, platform::TCharset& charset);
 
 // The text of a failure raised during a conversion.
 const char* MessageOf(const std::exception& failure);

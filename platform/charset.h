@@ -22,12 +22,16 @@ namespace platform {
 // for; Page() names that page as it was asked for.
 class TCharsetError : public std::runtime_error {
  public:
-  TCharsetError(const std::string& what, std::string page)
-      : std::runtime_error(what), Page_(std::move(page)) {}
+  TCharsetError(const std::string& what, std::string page, bool firstBeyondAscii = false)
+      : std::runtime_error(what), Page_(std::move(page)), FirstBeyondAscii_(firstBeyondAscii) {}
   const std::string& Page() const { return Page_; }
+  // Whether the byte was the first beyond ASCII of all the text converted,
+  // where a page that cannot convert it is likely the wrong page.
+  bool FirstBeyondAscii() const { return FirstBeyondAscii_; }
 
  private:
   std::string Page_;
+  bool FirstBeyondAscii_;
 };
 
 // Whether `page` names an encoding that text is written in, UTF-8 or
