@@ -37,8 +37,10 @@ bool SaveTelling(qrl2::TQrl2& table, const TSave& save, const TConsole& console)
   if (!Save(table, save)) return false;
   const auto records = static_cast<uint64_t>(table.Records().Count());
   const std::string name = save.Output.substr(platform::FolderOf(save.Output).size());
+  const size_t sheets =
+      save.Kind == TOutputKind::Workbook ? table.WorkbookSheets(save.Format.Header) : 1;
   console.Line(util::Thousands(records) + (records == 1 ? " record" : " records") + " went into " +
-               name + ".");
+               name + (sheets > 1 ? " (" + std::to_string(sheets) + " worksheets)" : "") + ".");
   return true;
 }
 
@@ -89,6 +91,10 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
     // No option can be added to a drop: the whole catalog goes to a CSV.
     console.Line(table.ErrorDetail());
     console.Line("A worksheet cannot hold this catalog: it is written as a CSV file instead.");
+    // A double-click would make values that begin with "=" formulas.
+    console.Line(
+        "Open it with the spreadsheet's import of text files (in Excel: Data, From Text/CSV), "
+        "not by a double-click, so that every value stays text.");
   }
   save.Kind = TOutputKind::Csv;
   save.Output = FreeName(outputs, stem, ".csv");

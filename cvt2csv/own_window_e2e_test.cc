@@ -106,7 +106,10 @@ TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {
       kBanner + dir + "long.cvt -> " + dir + "long.xlsx\r\n" +
           "Record 2, field Notes: 40,000 characters, more than a worksheet cell holds "
           "(32,767)\r\n" +
-          "A worksheet cannot hold this catalog: it is written as a CSV file instead.\r\n" + dir +
+          "A worksheet cannot hold this catalog: it is written as a CSV file instead.\r\n"
+          "Open it with the spreadsheet's import of text files (in Excel: Data, From "
+          "Text/CSV), not by a double-click, so that every value stays text.\r\n" +
+          dir +
           "long.cvt -> " + dir +
           "long (2).csv\r\n2 records went into long (2).csv.\r\nConversion complete.\r\n\r\n" +
           kPressEnter);

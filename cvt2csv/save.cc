@@ -5,7 +5,9 @@
 
 #include "cvt2csv/outcomes.h"
 #include "platform/files.h"
+#include "qrl2/xlsx/cell_rules.h"
 #include "util/text_file.h"
+#include "util/thousands.h"
 
 namespace cvt2csv {
 namespace {
@@ -77,6 +79,13 @@ int Report(const qrl2::TQrl2& table, bool saved, const TSave& save, const TConso
   // What a rescue lost is told even with --quiet, as failures are, and so
   // is a tail of zeros.
   const int code = PrintRecovery(table, save.Shown, console);
+  const size_t sheets =
+      save.Kind == TOutputKind::Workbook ? table.WorkbookSheets(save.Format.Header) : 1;
+  if (sheets > 1 && !save.Quiet) {
+    console.Line("The workbook holds " + std::to_string(sheets) + " worksheets, " +
+                 util::Thousands(qrl2::xlsx::RecordsPerSheet(save.Format.Header)) +
+                 " records in each but the last.");
+  }
   if (code == kExitSuccess && !save.Quiet) console.Line("Conversion complete.");
   PrintZeroTail(table, console);
   return code;

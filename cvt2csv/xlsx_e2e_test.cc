@@ -45,23 +45,28 @@ TEST_F(Cvt2CsvXlsx, WritesAWorkbookWholeOrNotAtAll) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir_), fs::directory_iterator()), 3);
 }
 
-TEST_F(Cvt2CsvXlsx, RefusesMoreRecordsThanAWorksheetHolds) {
+// Records past a worksheet's rows go on in a further worksheet, under the
+// header row again; without the header row one more fits.
+TEST_F(Cvt2CsvXlsx, RecordsPastAWorksheetsRowsGoOnInTheNext) {
   if (!HasWorkbooks()) GTEST_SKIP() << "built without workbook output";
-  // 1,048,576 records without fields, four bytes each: one more than fit below a header.
+  // 1,048,576 records of one value: one more than fit below a header.
   TFileBuilder file;
   file.Head().String("T").Long(1).Long(1048576).Byte(0).String("A");
   std::string bytes = file.TakeBytes();
-  for (int i = 0; i < 1048576; ++i) bytes += std::string("\0\0\0\0\0\0\0\0", 8);
+  for (int i = 0; i < 1048575; ++i) bytes += std::string("\0\0\0\0\0\0\0\0", 8);
+  bytes += std::string("\0\0\0\0\x04\0\0\0last", 12);
   WriteFile(Dir_ / "many.cvt", bytes);
   TRunResult result = Run({"--xlsx", "many.cvt", "out.xlsx"});
-  EXPECT_EQ(result.Stdout, kBanner + "Cannot write workbook file.\r\n" +
-                               "Record 1048576: more records than a worksheet has rows "
-                               "(1,048,576)\r\n" +
-                               kUseCsv);
-  EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_FALSE(fs::exists(Dir_ / "out.xlsx"));
-  // Without the header row they fit.
-  EXPECT_EQ(Run({"--xlsx", "--no-header", "--quiet", "many.cvt", "out.xlsx"}).ExitCode, 0);
+  EXPECT_EQ(result.Stdout, kBanner +
+                               "The workbook holds 2 worksheets, 1,048,575 records in each but "
+                               "the last.\r\nConversion complete.\r\n");
+  EXPECT_EQ(result.ExitCode, 0);
+  const std::string workbook = ReadFile(Dir_ / "out.xlsx");
+  EXPECT_NE(workbook.find("xl/worksheets/sheet2.xml"), std::string::npos);
+  EXPECT_EQ(workbook.find("xl/worksheets/sheet3.xml"), std::string::npos);
+  EXPECT_EQ(Run({"--xlsx", "--no-header", "many.cvt", "one.xlsx"}).Stdout,
+            kBanner + "Conversion complete.\r\n");
+  EXPECT_EQ(ReadFile(Dir_ / "one.xlsx").find("xl/worksheets/sheet2.xml"), std::string::npos);
 }
 
 // What a worksheet cannot hold is refused with the limit, the record and the

@@ -8,6 +8,7 @@
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/load/loader.h"
 #include "qrl2/load/record_layout.h"
+#include "qrl2/xlsx/cell_rules.h"
 #include "qrl2/xlsx/xlsx_writer.h"
 #include "util/text_file.h"
 
@@ -220,6 +221,11 @@ bool TQrl2::CanSaveToXlsx() { return CanWriteXlsx(); }
 
 bool TQrl2::LooksLikeCatalog(const std::string& fileName) {
   return platform::FileStartsWith(fileName, kSignature);
+}
+
+size_t TQrl2::WorkbookSheets(bool header) const {
+  return xlsx::SheetsFor(static_cast<size_t>(Records_->Count()),
+                         header && FieldNames_->Count() > 0);
 }
 
 bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {

@@ -113,9 +113,12 @@ class TQrl2 {
   static bool CanSaveToXlsx();
   // Writes the table as a workbook; false, with ErrorCode 3, when the file
   // cannot be created, and with ErrorCode 4 before anything is written when
-  // the table is more than a worksheet holds. The workbook appears whole or
+  // a value or the fields are more than a worksheet holds. The workbook appears whole or
   // not at all.
   bool SaveToXlsx(const std::string& fileName, const TXlsxFormat& format);
+  // How many worksheets a workbook of the table takes, with or without a
+  // header row: records past a worksheet's rows go on in the next one.
+  size_t WorkbookSheets(bool header) const;
 
   // Where loading and writing tell how far they have come; none by default.
   void SetProgress(util::TProgress* progress) { Progress_ = progress; }

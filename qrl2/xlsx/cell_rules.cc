@@ -12,25 +12,27 @@ bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 
 
 }  // namespace
 
-std::string SheetName(std::string_view tableName) {
+std::string SheetName(std::string_view tableName, size_t number) {
+  const std::string suffix = number > 1 ? " (" + std::to_string(number) + ")" : "";
+  const size_t most = 31 - suffix.size();
   std::string name;
   size_t characters = 0;
   for (size_t i = 0; i < tableName.size(); ++i) {
     const char c = tableName[i];
-    if (StartsCharacter(c) && ++characters > 31) break;
+    if (StartsCharacter(c) && ++characters > most) break;
     const bool refused = std::string_view("[]:*?/\\").find(c) != std::string_view::npos ||
                          (static_cast<unsigned char>(c) < 0x20);
     name += refused ? '_' : c;
   }
-  if (name.empty()) return "Table";
-  if (name.size() == 7) {
+  if (name.empty()) name = "Table";
+  if (name.size() == 7 && suffix.empty()) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "history") return name + "_";
   }
   if (name.front() == '\'') name.front() = '_';
-  if (name.back() == '\'') name.back() = '_';
-  return name;
+  if (name.back() == '\'' && suffix.empty()) name.back() = '_';
+  return name + suffix;
 }
 
 std::string KeepLiteralEscapes(std::string_view text) {

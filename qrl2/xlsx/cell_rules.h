@@ -15,11 +15,19 @@ constexpr size_t kMaxCellCharacters = 32767;
 constexpr size_t kMaxRows = 1048576;
 constexpr size_t kMaxColumns = 16384;
 
-// A worksheet name after the table's: at most 31 characters, none of
-// []:*?/\ or a control character and no apostrophe at either end (each
-// becomes "_"), "Table" for an empty one, and "History_" for the name that
-// spreadsheets keep for themselves.
-std::string SheetName(std::string_view tableName);
+// The records a worksheet holds, below a header row or without one, and the
+// worksheets that `records` records take: at least one.
+constexpr size_t RecordsPerSheet(bool header) { return header ? kMaxRows - 1 : kMaxRows; }
+constexpr size_t SheetsFor(size_t records, bool header) {
+  return records == 0 ? 1 : (records + RecordsPerSheet(header) - 1) / RecordsPerSheet(header);
+}
+
+// The name of the `number`th worksheet (from 1) after the table's: at most
+// 31 characters, none of []:*?/\ or a control character and no apostrophe
+// at either end (each becomes "_"), "Table" for an empty one, and
+// "History_" for the name that spreadsheets keep for themselves; from the
+// second on, " (2)" and so on after the name, cut to make room.
+std::string SheetName(std::string_view tableName, size_t number = 1);
 
 // The text with every "_x" + four hex digits + "_" in it made to read back
 // as itself: a workbook takes such a sequence for the character it names.

@@ -33,6 +33,19 @@ TEST(SheetName, KeepsWithinTheWorkbooksRules) {
   for (const auto& c : cases) EXPECT_EQ(SheetName(c.Table), c.Sheet) << c.Table;
 }
 
+TEST(SheetName, NumbersFurtherSheetsWithinTheLimit) {
+  EXPECT_EQ(SheetName("Movies", 2), "Movies (2)");
+  EXPECT_EQ(SheetName("History", 2), "History (2)");
+  EXPECT_EQ(SheetName("", 3), "Table (3)");
+  EXPECT_EQ(SheetName("quoted'", 2), "quoted' (2)");
+  EXPECT_EQ(SheetName("1234567890123456789012345678901", 12), "12345678901234567890123456 (12)");
+  EXPECT_EQ(SheetsFor(0, true), 1u);
+  EXPECT_EQ(SheetsFor(kMaxRows - 1, true), 1u);
+  EXPECT_EQ(SheetsFor(kMaxRows, true), 2u);
+  EXPECT_EQ(SheetsFor(kMaxRows, false), 1u);
+  EXPECT_EQ(SheetsFor(kMaxRows + 1, false), 2u);
+}
+
 TEST(KeepLiteralEscapes, EscapesTheUnderscoreOfEveryEscapeLookalike) {
   const struct {
     const char* Text;

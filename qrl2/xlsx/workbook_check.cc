@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -106,13 +107,26 @@ class TInflater {
   std::vector<unsigned char> Out_ = std::vector<unsigned char>(size_t{1} << 18);
 };
 
+// Whether an entry's name is a worksheet's: xl/worksheets/sheet<number>.xml.
+bool IsWorksheet(std::string_view name) {
+  constexpr std::string_view kStart = "xl/worksheets/sheet";
+  constexpr std::string_view kEnd = ".xml";
+  if (name.size() <= kStart.size() + kEnd.size() || name.substr(0, kStart.size()) != kStart ||
+      name.substr(name.size() - kEnd.size()) != kEnd) {
+    return false;
+  }
+  const std::string_view number =
+      name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
 
-bool IsWholeWorkbook(platform::TByteSource& workbook, std::string_view sheet) {
+bool IsWholeWorkbook(platform::TByteSource& workbook, size_t sheets) {
   TReader in(workbook);
   TInflater inflater;
   uint32_t entries = 0;
-  bool sheetSeen = false;
+  size_t sheetsSeen = 0;
   unsigned char header[kLocalHeaderSize];
   for (;;) {
     if (!in.Exact(header, 4)) return false;
@@ -135,9 +149,9 @@ bool IsWholeWorkbook(platform::TByteSource& workbook, std::string_view sheet) {
     }
     const TEntryData data = inflater.Inflate(in, packed, method);
     if (!data.Read || data.Crc != crc || data.Size != size) return false;
-    if (name == sheet) {
+    if (IsWorksheet(name)) {
       if (data.Tail != kSheetEnd) return false;
-      sheetSeen = true;
+      ++sheetsSeen;
     }
     ++entries;
   }
@@ -150,7 +164,7 @@ bool IsWholeWorkbook(platform::TByteSource& workbook, std::string_view sheet) {
   }
   if (rest.size() < kEndSize) return false;
   const unsigned char* end = rest.data() + rest.size() - kEndSize;
-  return sheetSeen && util::DecodeFixed32LE(end) == kEndOfCentralDirectory &&
+  return sheetsSeen == sheets && util::DecodeFixed32LE(end) == kEndOfCentralDirectory &&
          util::DecodeFixed16LE(end + 10) == entries;
 }
 

@@ -4,7 +4,7 @@
 #ifndef CVT2CSV_QRL2_XLSX_WORKBOOK_CHECK_H_
 #define CVT2CSV_QRL2_XLSX_WORKBOOK_CHECK_H_
 
-#include <string_view>
+#include <cstddef>
 
 namespace platform {
 class TByteSource;
@@ -13,11 +13,11 @@ class TByteSource;
 namespace qrl2::xlsx {
 
 // Reads the zip in `workbook` front to back: true when every entry inflates
-// to the size and checksum its header gives, the entry named `sheet` ends
-// with the worksheet's closing tag, and the central directory closes the
-// file, counting as many entries. Throws platform::TIoError on a failed
-// read and std::bad_alloc.
-bool IsWholeWorkbook(platform::TByteSource& workbook, std::string_view sheet);
+// to the size and checksum its header gives, it holds `sheets` worksheets
+// (xl/worksheets/sheet1.xml and on), each ending with the worksheet's
+// closing tag, and the central directory closes the file, counting as many
+// entries. Throws platform::TIoError on a failed read and std::bad_alloc.
+bool IsWholeWorkbook(platform::TByteSource& workbook, size_t sheets);
 
 }  // namespace qrl2::xlsx
 

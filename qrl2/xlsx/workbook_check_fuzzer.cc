@@ -10,6 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   util::TMemorySource source(std::string_view(reinterpret_cast<const char*>(data), size),
                              1 + size % 13);
-  qrl2::xlsx::IsWholeWorkbook(source, "xl/worksheets/sheet1.xml");
+  qrl2::xlsx::IsWholeWorkbook(source, 1);
   return 0;
 }

@@ -19,9 +19,9 @@ namespace {
 
 constexpr char kSheet[] = "xl/worksheets/sheet1.xml";
 
-bool IsWhole(const std::string& bytes) {
+bool IsWhole(const std::string& bytes, size_t sheets = 1) {
   util::TMemorySource source(bytes, 7);  // Small reads cross every field.
-  return IsWholeWorkbook(source, kSheet);
+  return IsWholeWorkbook(source, sheets);
 }
 
 void Put16(std::string& out, uint32_t value) {
@@ -79,19 +79,24 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& en
 TEST(IsWholeWorkbook, TakesOnlyAZipWhoseEntriesAndSheetAreWhole) {
   const std::string sheet = "<worksheet><sheetData/></worksheet>";
   const std::string cut = sheet.substr(0, sheet.size() - 3);
+  constexpr char kSecond[] = "xl/worksheets/sheet2.xml";
   const struct {
     const char* What;
     std::string Zip;
+    size_t Sheets;
     bool Whole;
   } cases[] = {
-      {"whole", StoredZip({{"a.xml", "<a/>"}, {kSheet, sheet}}), true},
-      {"the sheet cut short", StoredZip({{"a.xml", "<a/>"}, {kSheet, cut}}), false},
-      {"no sheet", StoredZip({{"a.xml", "<a/>"}}), false},
-      {"a wrong checksum", StoredZip({{"a.xml", "<a/>"}, {kSheet, sheet}}, 0), false},
-      {"a count that differs", StoredZip({{"a.xml", "<a/>"}, {kSheet, sheet}}, ~0u, 1), false},
-      {"empty", "", false},
+      {"whole", StoredZip({{"a.xml", "<a/>"}, {kSheet, sheet}}), 1, true},
+      {"the sheet cut short", StoredZip({{"a.xml", "<a/>"}, {kSheet, cut}}), 1, false},
+      {"no sheet", StoredZip({{"a.xml", "<a/>"}}), 1, false},
+      {"a wrong checksum", StoredZip({{"a.xml", "<a/>"}, {kSheet, sheet}}, 0), 1, false},
+      {"a count that differs", StoredZip({{"a.xml", "<a/>"}, {kSheet, sheet}}, ~0u, 1), 1, false},
+      {"two sheets whole", StoredZip({{kSheet, sheet}, {kSecond, sheet}}), 2, true},
+      {"the second sheet cut short", StoredZip({{kSheet, sheet}, {kSecond, cut}}), 2, false},
+      {"a sheet missing", StoredZip({{kSheet, sheet}}), 2, false},
+      {"empty", "", 1, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsWhole(c.Zip), c.Whole) << c.What;
+  for (const auto& c : cases) EXPECT_EQ(IsWhole(c.Zip, c.Sheets), c.Whole) << c.What;
 }
 
 TEST(IsWholeWorkbook, RefusesAWrittenWorkbookCutAnywhere) {

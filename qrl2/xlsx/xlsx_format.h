@@ -9,9 +9,9 @@
 
 namespace qrl2 {
 
-// One worksheet, a bold, frozen header row with an autofilter over every
-// record, every STRING value a text cell and a FLOAT value a number cell
-// only where it shows as the same text, every cell at the top of its row.
+// A worksheet (and more for records past its rows), each with a bold,
+// frozen header row with an autofilter over every record, every STRING value a text cell and a
+// FLOAT value a number cell only where it shows as the same text, every cell at the top of its row.
 struct TXlsxFormat {
   explicit TXlsxFormat(platform::TCharset& charset) : Charset(charset) {}
 

@@ -218,11 +218,9 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
                                ": more fields than a worksheet has columns (" +
                                util::Thousands(xlsx::kMaxColumns) + ")");
   }
-  if (firstRow + static_cast<size_t>(recordCount) > xlsx::kMaxRows) {
-    throw TWorksheetLimitError("Record " + std::to_string(xlsx::kMaxRows - firstRow + 1) +
-                               ": more records than a worksheet has rows (" +
-                               util::Thousands(xlsx::kMaxRows) + ")");
-  }
+  // Records past a worksheet's rows go on in further worksheets.
+  const size_t perSheet = xlsx::RecordsPerSheet(header);
+  const size_t sheets = table.WorkbookSheets(format.Header);
   if (!format.Replace && platform::FileExists(fileName)) return TXlsxWrite::CannotCreate;
   std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);
   if (!staged) return TXlsxWrite::CannotCreate;
@@ -241,8 +239,13 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
 
   TCellText text(format.Charset);
   std::string title = text.Of(table.TableName(), [] { return std::string("Table name"); });
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), xlsx::SheetName(title).c_str());
-  if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
+  std::vector<lxw_worksheet*> sheetList;
+  for (size_t s = 0; s < sheets; ++s) {
+    lxw_worksheet* sheet =
+        workbook_add_worksheet(workbook.get(), xlsx::SheetName(title, s + 1).c_str());
+    if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
+    sheetList.push_back(sheet);
+  }
   // The properties copy the strings.
   std::string comment = format.Comment;
   lxw_doc_properties properties = {};
@@ -253,18 +256,27 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
 
   TLook look(workbook.get(), fields);
   if (header) {
+    std::vector<std::string> cells;
     for (int32_t j = 0; j < fields; ++j) {
       auto where = [j] { return FieldNamePlace(j); };
-      const std::string& name = text.Of(names.View(j), where);
+      cells.push_back(text.Of(names.View(j), where));
       text.CheckLength(where);
       look.Widen(j, text.Width());
-      Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j), name.c_str(), look.Bold()));
     }
-    worksheet_freeze_panes(sheet, 1, 0);
-    // The filter takes in every record, for a spreadsheet to sort and filter them all.
-    const auto lastRow = static_cast<lxw_row_t>(recordCount > 0 ? recordCount : 0);
-    Check(worksheet_autofilter(sheet, 0, 0, lastRow, static_cast<lxw_col_t>(fields - 1)));
-    Check(worksheet_repeat_rows(sheet, 0, 0));
+    for (size_t s = 0; s < sheets; ++s) {
+      lxw_worksheet* sheet = sheetList[s];
+      for (int32_t j = 0; j < fields; ++j) {
+        Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j),
+                                     cells[static_cast<size_t>(j)].c_str(), look.Bold()));
+      }
+      worksheet_freeze_panes(sheet, 1, 0);
+      // The filter takes in every record of the sheet, for a spreadsheet to
+      // sort and filter them all.
+      const size_t held = std::min(perSheet, static_cast<size_t>(recordCount) - s * perSheet);
+      Check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(held),
+                                 static_cast<lxw_col_t>(fields - 1)));
+      Check(worksheet_repeat_rows(sheet, 0, 0));
+    }
   }
 
   std::vector<bool> isFloat;
@@ -274,7 +286,8 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
   for (int32_t r = 0; r < recordCount; ++r) {
     if (progress != nullptr && r % 4096 == 0) progress->Reached(r);
     const TKStringList& values = *records.Get(r);
-    const auto row = static_cast<lxw_row_t>(firstRow + static_cast<size_t>(r));
+    lxw_worksheet* const sheet = sheetList[static_cast<size_t>(r) / perSheet];
+    const auto row = static_cast<lxw_row_t>(firstRow + static_cast<size_t>(r) % perSheet);
     size_t lines = 1;
     for (int32_t j = 0; j < fields; ++j) {
       const std::string_view value = values.View(j);
@@ -306,9 +319,10 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
     // A row is as tall as its wrapped lines, which not every reader works out.
     if (lines > 1) Check(worksheet_set_row(sheet, row, xlsx::RowHeight(lines), nullptr));
   }
-  look.SetColumns(sheet);
-
-  CheckRowsFile(sheet->optimize_tmpfile);
+  for (lxw_worksheet* sheet : sheetList) {
+    look.SetColumns(sheet);
+    CheckRowsFile(sheet->optimize_tmpfile);
+  }
   platform::ClearLastFailure();
   if (progress != nullptr) progress->Begin(util::TStage::Packing);
   Check(workbook_close(workbook.release()));
@@ -316,7 +330,7 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
   // The library reports nothing part by part: the file takes its name only
   // once it reads back whole.
   std::unique_ptr<platform::TByteSource> written = platform::OpenInputFile(staged->Path());
-  if (!written || !xlsx::IsWholeWorkbook(*written, "xl/worksheets/sheet1.xml")) {
+  if (!written || !xlsx::IsWholeWorkbook(*written, sheets)) {
     throw platform::TIoError("The workbook did not read back whole");
   }
   written.reset();

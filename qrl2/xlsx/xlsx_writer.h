@@ -1,5 +1,4 @@
-// Writes a table as a workbook of one worksheet, through libxlsxwriter when
-// the build has it.
+// Writes a table as a workbook, through libxlsxwriter when the build has it.
 #ifndef CVT2CSV_QRL2_XLSX_XLSX_WRITER_H_
 #define CVT2CSV_QRL2_XLSX_XLSX_WRITER_H_
 
@@ -17,7 +16,7 @@ bool CanWriteXlsx();
 enum class TXlsxWrite {
   Written,
   CannotCreate,  // The file cannot be made (or this build writes no workbooks).
-  DoesNotFit,    // The table is more than a worksheet holds.
+  DoesNotFit,    // A value or the fields are more than a worksheet holds.
 };
 
 // Writes `table` to the named file, which appears whole or not at all. When
