@@ -45,6 +45,8 @@ void PrintOptions(const TConsole& console) {
   console.Write("                  converted from ");
   console.Write(kCatalogCodePage);
   console.Line(" unless --charset names another page");
+  console.Line("  --sqlite        an SQLite database: a STRICT table, numbers typed where exact;");
+  console.Line("                  an existing file is replaced whole, never changed");
   console.Write("  --charset=NAME  convert names and values from code page NAME (e.g. ");
   console.Write(kCatalogCodePage);
   console.Line(") to UTF-8;");
@@ -83,7 +85,9 @@ std::string_view SeparatorRefusal(char separator, const TOptions& options) {
 bool DashOutput(const TOptions& options) {
   return !options.Info && options.NameCount >= 2 && options.Names[1] == "-";
 }
-bool CsvToStandardOutput(const TOptions& options) { return DashOutput(options) && !options.Xlsx; }
+bool CsvToStandardOutput(const TOptions& options) {
+  return DashOutput(options) && !options.Xlsx && !options.Sqlite;
+}
 
 // Why the options asked for cannot go together, or empty when they can.
 std::string_view ChoiceRefusal(const TOptions& options, bool dashOutput) {
@@ -94,6 +98,15 @@ std::string_view ChoiceRefusal(const TOptions& options, bool dashOutput) {
   if (options.Xlsx && options.Csv) return "--xlsx and --csv cannot be used together.";
   if (options.Xlsx && dashOutput) return "A workbook cannot be written to standard output.";
   if (options.Bom && options.Xlsx) return "--bom is for a CSV file, not a workbook.";
+  if (options.Sqlite && !qrl2::TQrl2::CanSaveToSqlite()) {
+    return "This cvt2csv was built without SQLite output.";
+  }
+  if (options.Sqlite && (options.Csv || options.Xlsx)) {
+    return options.Csv ? "--sqlite and --csv cannot be used together."
+                       : "--sqlite and --xlsx cannot be used together.";
+  }
+  if (options.Sqlite && dashOutput) return "A database cannot be written to standard output.";
+  if (options.Bom && options.Sqlite) return "--bom is for a CSV file, not a database.";
   if (options.Bom && options.Charset.empty()) {
     return "--bom needs --charset: only then is the CSV in UTF-8.";
   }
@@ -151,15 +164,17 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
   TSave& save = conversion.Save;
   if (!options.Info) save.Output = std::string(names[1]);
   save.Input = conversion.Input;
-  save.Kind = options.Xlsx && !options.Info  ? TOutputKind::Workbook
-              : CsvToStandardOutput(options) ? TOutputKind::StandardOutput
-                                             : TOutputKind::Csv;
+  save.Kind = options.Xlsx && !options.Info     ? TOutputKind::Workbook
+              : options.Sqlite && !options.Info ? TOutputKind::Database
+              : CsvToStandardOutput(options)    ? TOutputKind::StandardOutput
+                                                : TOutputKind::Csv;
   save.Quiet = options.Quiet;
 
-  // A workbook holds Unicode text: the catalogs' own page unless another is named.
-  const std::string_view charsetName = options.Charset.empty() && save.Kind == TOutputKind::Workbook
-                                           ? kCatalogCodePage
-                                           : options.Charset;
+  // A workbook and a database hold Unicode text: the catalogs' own page
+  // unless another is named.
+  const bool unicode = save.Kind == TOutputKind::Workbook || save.Kind == TOutputKind::Database;
+  const std::string_view charsetName =
+      options.Charset.empty() && unicode ? kCatalogCodePage : options.Charset;
   if (!charsetName.empty()) {
     conversion.Charset = platform::TCharset::Open(std::string(charsetName));
     if (!conversion.Charset) return "Unknown character set: " + std::string(charsetName);
@@ -173,8 +188,8 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
   char separatorByte = qrl2::SeparatorFor(options.Csv);
   const bool oneByte = count <= 2 || platform::SeparatorByte(names[2], separatorByte);
   save.Separator = std::string(1, separatorByte);
-  // A workbook has no separator: the argument is ignored then.
-  const bool separated = !options.Info && !options.Xlsx;
+  // A workbook and a database have no separator: the argument is ignored then.
+  const bool separated = !options.Info && !options.Xlsx && !options.Sqlite;
   std::string_view refusal = separated ? SeparatorRefusal(separatorByte, options) : "";
   if (refusal.empty() && separated && !oneByte) {
     refusal = "The separator must be a character of one byte.";

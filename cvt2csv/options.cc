@@ -83,6 +83,8 @@ TOptions ParseOptions(int argc, const char* const* argv) {
       options.Csv = true;
     } else if (arg == "--xlsx") {
       options.Xlsx = true;
+    } else if (arg == "--sqlite") {
+      options.Sqlite = true;
     } else if (arg == "--bom") {
       options.Bom = true;
     } else if (arg == "--no-header") {

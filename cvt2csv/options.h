@@ -12,16 +12,17 @@ namespace cvt2csv {
 constexpr char kCatalogCodePage[] = "CP1252";
 
 // The long options and -h, as typed alone.
-constexpr std::string_view kOptionNames[] = {"--csv",       "--xlsx", "--charset", "--bom",
-                                             "--no-header", "--info", "--recover", "--quiet",
-                                             "--help",      "-h",     "--version"};
+constexpr std::string_view kOptionNames[] = {"--csv",   "--xlsx",      "--sqlite", "--charset",
+                                             "--bom",   "--no-header", "--info",   "--recover",
+                                             "--quiet", "--help",      "-h",       "--version"};
 
 // Views into the arguments; parsing allocates nothing, so that the banner comes
 // first even when memory is short.
 struct TOptions {
-  bool Csv = false;   // RFC 4180 output.
-  bool Xlsx = false;  // A workbook instead of a CSV file.
-  bool Bom = false;   // A UTF-8 byte-order mark before the CSV.
+  bool Csv = false;     // RFC 4180 output.
+  bool Xlsx = false;    // A workbook instead of a CSV file.
+  bool Sqlite = false;  // An SQLite database instead of a CSV file.
+  bool Bom = false;     // A UTF-8 byte-order mark before the CSV.
   bool Header = true;
   bool Info = false;     // Describe the table instead of converting it.
   bool Recover = false;  // Load the records a damaged catalog still holds.

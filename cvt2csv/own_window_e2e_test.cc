@@ -109,8 +109,7 @@ TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {
           "A worksheet cannot hold this catalog: it is written as a CSV file instead.\r\n"
           "Open it with the spreadsheet's import of text files (in Excel: Data, From "
           "Text/CSV), not by a double-click, so that every value stays text.\r\n" +
-          dir +
-          "long.cvt -> " + dir +
+          dir + "long.cvt -> " + dir +
           "long (2).csv\r\n2 records went into long (2).csv.\r\nConversion complete.\r\n\r\n" +
           kPressEnter);
   EXPECT_EQ(result.ExitCode, 0);

@@ -53,6 +53,11 @@ bool Save(qrl2::TQrl2& table, const TSave& save) {
       format.Created = platform::ModificationTime(save.Input);
       return table.SaveToXlsx(save.Output, format);
     }
+    case TOutputKind::Database: {
+      qrl2::TSqliteFormat format{*save.Format.Charset};
+      format.Replace = save.Format.Replace;
+      return table.SaveToSqlite(save.Output, format);
+    }
     case TOutputKind::StandardOutput: {
       table.SetSeparator(save.Separator);
       util::TTextFile out(platform::StandardOutput());
@@ -69,8 +74,9 @@ bool Save(qrl2::TQrl2& table, const TSave& save) {
 
 int Report(const qrl2::TQrl2& table, bool saved, const TSave& save, const TConsole& console) {
   if (!saved) {
-    console.Line(save.Kind == TOutputKind::Workbook ? "Cannot write workbook file."
-                                                    : "Cannot write CSV file.");
+    console.Line(save.Kind == TOutputKind::Workbook   ? "Cannot write workbook file."
+                 : save.Kind == TOutputKind::Database ? "Cannot write database file."
+                                                      : "Cannot write CSV file.");
     if (!table.ErrorDetail().empty()) console.Line(table.ErrorDetail());
     const std::string_view why = qrl2::UserLineOf(table.Cause());
     if (!why.empty()) console.Line(why);

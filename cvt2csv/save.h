@@ -12,7 +12,7 @@
 
 namespace cvt2csv {
 
-enum class TOutputKind { Csv, Workbook, StandardOutput };
+enum class TOutputKind { Csv, Workbook, Database, StandardOutput };
 
 // Where and how a table is written.
 struct TSave {
@@ -20,8 +20,9 @@ struct TSave {
   std::string Output;  // The file's name; none for standard output.
   std::string Input;   // The catalog's, which a workbook's properties name.
   std::string Separator = std::string(1, qrl2::SeparatorFor(false));  // A CSV's.
-  // Header, Charset and Replace serve every kind of output; a workbook's
-  // Charset is never null. Rfc4180 and Bom are a CSV's.
+  // Header, Charset and Replace serve every kind of output (a database has
+  // no header row); a workbook's and a database's Charset is never null.
+  // Rfc4180 and Bom are a CSV's.
   qrl2::TCsvFormat Format;
   bool Quiet = false;                   // No "Conversion complete." line.
   platform::TCharset* Shown = nullptr;  // How a rescue's lines show values; null: as they are.

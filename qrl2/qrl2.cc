@@ -223,6 +223,14 @@ bool TQrl2::LooksLikeCatalog(const std::string& fileName) {
   return platform::FileStartsWith(fileName, kSignature);
 }
 
+bool TQrl2::CanSaveToSqlite() { return CanWriteSqlite(); }
+
+bool TQrl2::SaveToSqlite(const std::string& fileName, const TSqliteFormat& format) {
+  ClearError();
+  if (WriteSqliteTable(*this, fileName, format)) return true;
+  return CannotCreate(fileName);
+}
+
 size_t TQrl2::WorkbookSheets(bool header) const {
   return xlsx::SheetsFor(static_cast<size_t>(Records_->Count()),
                          header && FieldNames_->Count() > 0);

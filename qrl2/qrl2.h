@@ -19,6 +19,7 @@
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
 #include "qrl2/load/recovery.h"
+#include "qrl2/sqlite/sqlite_writer.h"
 #include "qrl2/xlsx/xlsx_format.h"
 
 namespace platform {
@@ -116,6 +117,12 @@ class TQrl2 {
   // a value or the fields are more than a worksheet holds. The workbook appears whole or
   // not at all.
   bool SaveToXlsx(const std::string& fileName, const TXlsxFormat& format);
+  // Whether this build writes SQLite databases.
+  static bool CanSaveToSqlite();
+  // Writes the table as a table of a new SQLite database (see
+  // TSqliteFormat); false, with ErrorCode 3, when the file cannot be
+  // created. The database appears whole or not at all.
+  bool SaveToSqlite(const std::string& fileName, const TSqliteFormat& format);
   // How many worksheets a workbook of the table takes, with or without a
   // header row: records past a worksheet's rows go on in the next one.
   size_t WorkbookSheets(bool header) const;
