@@ -24,9 +24,11 @@ constexpr const char* kFieldsTable = "cvt2csv_fields";
 // The library's failures as the program's.
 class TDatabase {
  public:
+  // One thread uses it: no locks of its own.
   explicit TDatabase(const std::string& path) {
     const int opened =
-        sqlite3_open_v2(path.c_str(), &Db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(path.c_str(), &Db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) Fail(opened);
   }
   ~TDatabase() { sqlite3_close(Db_); }
