@@ -8,7 +8,8 @@ catalog of N records:
   README gives for spreadsheets, SQLite and pandas;
 - dd copying the same input file (the floor: the bytes must be read and
   written anyway) and sqlite3 -csv exporting the same rows;
-- cvt2csv --xlsx writing the same table as a workbook.
+- cvt2csv --xlsx writing the same table as a workbook;
+- cvt2csv --sqlite against sqlite3 importing the same catalog's CSV.
 
 On all processors it also times the catalog of N/4 records (how time and
 memory grow), the peak memory of a catalog of long memos against that of
@@ -262,7 +263,26 @@ def main():
     # Records of one empty value: what each record costs the table.
     empty = make_kind(args.build, args.work, 2500000, "empty")
     empty_csv = median_of(args.runs, [program, empty, out], out)
+    # Straight into SQLite, against sqlite3 importing the CSV of the same
+    # catalog, in the same rounds.
+    rows = os.path.join(args.work, "rows.csv")
+    subprocess.run([program, "--quiet", "--csv", "--charset=CP1252", cvt, rows], check=True)
+    sqlite_out = os.path.join(args.work, "out.db")
+    imported = os.path.join(args.work, "imported.db")
+    databases = paired_medians(args.runs, {
+        "--sqlite": ([program, "--sqlite", cvt, sqlite_out], sqlite_out, False, args.runs),
+        "import": (["sqlite3", imported, ".import --csv " + rows + " movies"], imported, False,
+                   args.runs)})
+    os.remove(rows)
+    print(f"\n--sqlite {databases['--sqlite'][0]:.3f} s, peak {databases['--sqlite'][1] / mb:.1f} MB;"
+          f" sqlite3 .import of its CSV {databases['import'][0]:.3f} s")
     rss = full["plain"][1]
+    checks += [
+        ("--sqlite / sqlite3 .import", databases["--sqlite"][0] / databases["import"][0], "<=",
+         1.0),
+        # The CSV path's memory and the library's page cache, a few megabytes.
+        ("--sqlite RSS - plain RSS, MB", (databases["--sqlite"][1] - rss) / mb, "<=", 16.0),
+    ]
     checks += [
         ("peak RSS / input size", rss / full["input"], "<=", 2.0),
         ("time growth, N/4 -> N", growth["full"][0] / growth["small"][0], "<=", 4.3),
