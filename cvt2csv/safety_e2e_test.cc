@@ -200,6 +200,38 @@ TEST_F(Cvt2CsvSafety, AnInterruptedWorkbookLeavesNothingAtAnyMoment) {
 #endif
 }
 
+// A database stopped while it is written: the earlier file stays and
+// nothing else does.
+TEST_F(Cvt2CsvSafety, AnInterruptedDatabaseLeavesNothingBehind) {
+  if (kWindows) GTEST_SKIP() << "POSIX signals";
+  if (!qrl2::TQrl2::CanSaveToSqlite()) GTEST_SKIP() << "built without SQLite output";
+#ifndef _WIN32
+  WriteLargeCatalog("large.cvt");
+  const std::vector<std::string> known = {"in.cvt", "large.cvt", "out.db"};
+  for (const uintmax_t size : {uintmax_t{0}, uintmax_t{1} << 20}) {
+    WriteFile(Dir_ / "out.db", kEarlier);
+    TRunOptions interrupted;
+    interrupted.InterruptSignal = SIGINT;
+    interrupted.InterruptWhen = [&] {
+      for (const std::string& name : OtherFiles(known)) {
+        std::error_code error;
+        if (fs::file_size(Dir_ / name, error) >= size && !error) return true;
+      }
+      return false;
+    };
+    interrupted.WorkingDirectory = Dir_.string();
+    TRunResult result = platform::testing::Run(platform::testing::BesideThisProgram(CVT2CSV_BINARY),
+                                               {"--sqlite", "large.cvt", "out.db"}, interrupted);
+    if (result.Signal == SIGINT) {
+      EXPECT_EQ(ReadFile(Dir_ / "out.db"), kEarlier) << size;
+    } else {
+      EXPECT_EQ(result.ExitCode, 0) << size;  // Done before the stop came.
+    }
+    EXPECT_EQ(OtherFiles(known), std::vector<std::string>{}) << size;
+  }
+#endif
+}
+
 TEST_F(Cvt2CsvSafety, TwoRunsOnOneOutputLeaveOneWholeFile) {
   // Two catalogs, since on Windows a catalog is read by one run at a time.
   WriteLargeCatalog("first.cvt");
