@@ -21,9 +21,9 @@ class Cvt2CsvSqlite : public Cvt2Csv {
   std::vector<std::string> Query(const std::string& database, const std::string& sql) {
     sqlite3* db = nullptr;
     std::vector<std::string> rows;
-    EXPECT_EQ(
-        sqlite3_open_v2((Dir_ / database).string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-        SQLITE_OK);
+    // The library takes names in UTF-8 on every system.
+    const std::string path = (Dir_ / fs::u8path(database)).u8string();
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
     while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
@@ -76,6 +76,13 @@ TEST_F(Cvt2CsvSqlite, AnyNameWorksAndTheFieldsAreKept) {
   EXPECT_EQ(Query("names.db", "SELECT * FROM cvt2csv_fields ORDER BY Number"),
             (std::vector<std::string>{"1|Title|STRING", "2|TITLE|STRING",
                                       "3|a \"b\"; DROP TABLE t|FLOAT"}));
+}
+
+TEST_F(Cvt2CsvSqlite, ANameOutsideAsciiIsThatName) {
+  const std::string name = "caf\xC3\xA9 \xE6\x98\xA0\xE7\x94\xBB.db";
+  EXPECT_EQ(Run({"--quiet", "--sqlite", "in.cvt", name}).ExitCode, 0);
+  EXPECT_TRUE(fs::exists(Dir_ / fs::u8path(name)));
+  EXPECT_EQ(Query(name, "SELECT count(*) FROM cvt2csv_fields").size(), 1u);
 }
 
 TEST_F(Cvt2CsvSqlite, AnExistingDatabaseIsReplacedWholeOrNotAtAll) {
