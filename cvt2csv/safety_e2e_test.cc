@@ -114,8 +114,10 @@ TEST_F(Cvt2CsvSafety, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
   for (const TFault& fault : faults) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"large.cvt", fault.Folder + "out.csv"},
-          std::vector<std::string>{"--xlsx", "medium.cvt", fault.Folder + "out.xlsx"}}) {
+          std::vector<std::string>{"--xlsx", "medium.cvt", fault.Folder + "out.xlsx"},
+          std::vector<std::string>{"--sqlite", "large.cvt", fault.Folder + "out.db"}}) {
       if (args[0] == "--xlsx" && !qrl2::TQrl2::CanSaveToXlsx()) continue;
+      if (args[0] == "--sqlite" && !qrl2::TQrl2::CanSaveToSqlite()) continue;
       const std::string& output = args.back();
       const std::string what = std::string(fault.What) + ", " + output;
       WriteFile(Dir_ / output, kEarlier);

@@ -18,6 +18,8 @@ class TIoError : public std::runtime_error {
 std::string IoErrorText(int code);
 
 [[noreturn]] inline void ThrowIoError(int code) { throw TIoError(IoErrorText(code)); }
+// The text for a full disk, which a library may report without the system's code.
+std::string DiskFullText();
 
 // For a library's calls, which report a failure without its cause: forgets
 // the last failure of a system or C runtime call on this thread, and gives

@@ -27,6 +27,8 @@ std::string IoErrorText(int code) {
 
 void ClearLastFailure() { errno = 0; }
 
+std::string DiskFullText() { return IoErrorText(ENOSPC); }
+
 std::string LastFailureText() { return IoErrorText(errno != 0 ? errno : EIO); }
 
 }  // namespace platform

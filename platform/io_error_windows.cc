@@ -26,6 +26,8 @@ void ClearLastFailure() {
   ::SetLastError(0);
 }
 
+std::string DiskFullText() { return IoErrorText(ERROR_DISK_FULL); }
+
 std::string LastFailureText() {
   // The C runtime's own numbers, in the system's where they have one.
   switch (errno) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/io_error.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/sqlite/value_rules.h"
 #include "qrl2/value_place.h"
@@ -52,12 +53,14 @@ class TDatabase {
   }
 
  private:
+  // The system's reason where the library met one, as for every other
+  // output; the library's own text otherwise.
   [[noreturn]] void Fail(int result) {
     if (result == SQLITE_NOMEM) throw std::bad_alloc();
-    const std::string text = result == SQLITE_FULL ? "The disk is full"
-                             : Db_ != nullptr      ? sqlite3_errmsg(Db_)
-                                                   : sqlite3_errstr(result);
-    throw platform::TIoError(text);
+    const int system = Db_ != nullptr ? sqlite3_system_errno(Db_) : 0;
+    if (system != 0) throw platform::TIoError(platform::IoErrorText(system));
+    if (result == SQLITE_FULL) throw platform::TIoError(platform::DiskFullText());
+    throw platform::TIoError(Db_ != nullptr ? sqlite3_errmsg(Db_) : sqlite3_errstr(result));
   }
 
   sqlite3* Db_ = nullptr;
