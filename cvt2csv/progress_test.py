@@ -41,7 +41,7 @@ class Progress(unittest.TestCase):
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="cvt2csv_progress_")
         cls.cvt = os.path.join(cls.dir, "catalog.cvt")
-        subprocess.run([MAKE_CATALOG, "150000", cls.cvt, os.path.join(cls.dir, "rows.csv")],
+        subprocess.run([MAKE_CATALOG, "250000", cls.cvt, os.path.join(cls.dir, "rows.csv")],
                        check=True, stdout=subprocess.DEVNULL)
 
     @classmethod
@@ -57,7 +57,9 @@ class Progress(unittest.TestCase):
     def test_a_terminal_sees_the_line_and_then_only_the_outcome(self):
         code, shown = on_terminal([CVT2CSV, "--xlsx", self.cvt, self.output("shown.xlsx")])
         self.assertEqual(code, 0)
-        self.assertRegex(shown, rb"\rWriting: [\d,]+ of 150,000 records \(\d+%\)")
+        # Which stage the first second ends in depends on the machine.
+        self.assertRegex(shown, rb"\r(Writing: [\d,]+ of 250,000 records \(\d+%\)"
+                                rb"|Packing the workbook|Checking the workbook)")
         # Erased before the outcome: blanks over it, and the outcome at the line's start.
         self.assertRegex(shown, rb"\r +\rConversion complete\.\r?\n$")
 
