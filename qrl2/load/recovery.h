@@ -68,10 +68,12 @@ constexpr int32_t kReadsAgain = 4;
 // within the first of their chains, the chains are followed until they meet;
 // the records of any of them before the place where they meet are left out:
 // the bytes cannot tell which reading is true, and a record they cannot
-// vouch for is never taken. A place whose first record holds such a chain
-// is passed over for it, unless one of its values holds that chain (a note
-// may hold an export): then both are left out. Where other tables follow, reading never goes on
-// after damage, since this table's end is not known. Each stretch holds at
+// vouch for is never taken. Where one cannot go on before they meet, the
+// search after that place weighs the others too. A place whose first record
+// holds such a chain is passed over for it, unless one of its values holds
+// that chain (a note may hold an export): then both are left out. Where
+// other tables follow, reading never goes on after damage, since this
+// table's end is not known. Each stretch holds at
 // least one record, and the records read whole in it that the reading left
 // out, so no more records are taken than the head's count less what the
 // stretches held: where a reading holds more, as many records just after
