@@ -36,6 +36,27 @@ class Cvt2CsvSafety : public Cvt2Csv {
     return others;
   }
 
+#ifndef _WIN32
+  // Runs the program on `args` in the test's folder and sends it `signal`
+  // as soon as a file other than `known`, the output in the making, holds
+  // `size` bytes or more.
+  TRunResult RunStopped(const std::vector<std::string>& args, const std::vector<std::string>& known,
+                        uintmax_t size, int signal) {
+    TRunOptions interrupted;
+    interrupted.InterruptSignal = signal;
+    interrupted.InterruptWhen = [&] {
+      for (const std::string& name : OtherFiles(known)) {
+        std::error_code error;
+        if (fs::file_size(Dir_ / name, error) >= size && !error) return true;
+      }
+      return false;
+    };
+    interrupted.WorkingDirectory = Dir_.string();
+    return platform::testing::Run(platform::testing::BesideThisProgram(CVT2CSV_BINARY), args,
+                                  interrupted);
+  }
+#endif
+
   // A catalog whose CSV takes a while to write.
   void WriteLargeCatalog(const std::string& name) {
     TTable table = qrl2::testing::Movies();
@@ -145,19 +166,9 @@ TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {
   WriteLargeCatalog("large.cvt");
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     WriteFile(Dir_ / "out.csv", kEarlier);
-    TRunOptions interrupted;
-    interrupted.InterruptSignal = signal;
     // As soon as the file in the making has taken some bytes.
-    interrupted.InterruptWhen = [this] {
-      for (const std::string& name : OtherFiles({"in.cvt", "large.cvt", "out.csv"})) {
-        std::error_code error;
-        if (fs::file_size(Dir_ / name, error) > 0) return true;
-      }
-      return false;
-    };
-    interrupted.WorkingDirectory = Dir_.string();
-    TRunResult result = platform::testing::Run(platform::testing::BesideThisProgram(CVT2CSV_BINARY),
-                                               {"large.cvt", "out.csv"}, interrupted);
+    TRunResult result =
+        RunStopped({"large.cvt", "out.csv"}, {"in.cvt", "large.cvt", "out.csv"}, 1, signal);
     EXPECT_EQ(result.Signal, signal);
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier) << signal;
     EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "out.csv"}), std::vector<std::string>{}) << signal;
@@ -179,18 +190,7 @@ TEST_F(Cvt2CsvSafety, AnInterruptedWorkbookLeavesNothingAtAnyMoment) {
   // written), zipped in part, half zipped, being read back.
   for (const uintmax_t size : {uintmax_t{0}, uintmax_t{1}, whole / 2, whole}) {
     WriteFile(Dir_ / "out.xlsx", kEarlier);
-    TRunOptions interrupted;
-    interrupted.InterruptSignal = SIGINT;
-    interrupted.InterruptWhen = [&] {
-      for (const std::string& name : OtherFiles(known)) {
-        std::error_code error;
-        if (fs::file_size(Dir_ / name, error) >= size && !error) return true;
-      }
-      return false;
-    };
-    interrupted.WorkingDirectory = Dir_.string();
-    TRunResult result = platform::testing::Run(platform::testing::BesideThisProgram(CVT2CSV_BINARY),
-                                               {"--xlsx", "large.cvt", "out.xlsx"}, interrupted);
+    TRunResult result = RunStopped({"--xlsx", "large.cvt", "out.xlsx"}, known, size, SIGINT);
     if (result.Signal == SIGINT) {
       EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), kEarlier) << size;
     } else {
@@ -212,18 +212,7 @@ TEST_F(Cvt2CsvSafety, AnInterruptedDatabaseLeavesNothingBehind) {
   const std::vector<std::string> known = {"in.cvt", "large.cvt", "out.db"};
   for (const uintmax_t size : {uintmax_t{0}, uintmax_t{1} << 20}) {
     WriteFile(Dir_ / "out.db", kEarlier);
-    TRunOptions interrupted;
-    interrupted.InterruptSignal = SIGINT;
-    interrupted.InterruptWhen = [&] {
-      for (const std::string& name : OtherFiles(known)) {
-        std::error_code error;
-        if (fs::file_size(Dir_ / name, error) >= size && !error) return true;
-      }
-      return false;
-    };
-    interrupted.WorkingDirectory = Dir_.string();
-    TRunResult result = platform::testing::Run(platform::testing::BesideThisProgram(CVT2CSV_BINARY),
-                                               {"--sqlite", "large.cvt", "out.db"}, interrupted);
+    TRunResult result = RunStopped({"--sqlite", "large.cvt", "out.db"}, known, size, SIGINT);
     if (result.Signal == SIGINT) {
       EXPECT_EQ(ReadFile(Dir_ / "out.db"), kEarlier) << size;
     } else {
