@@ -37,8 +37,7 @@ bool SaveTelling(qrl2::TQrl2& table, const TSave& save, const TConsole& console)
   if (!Save(table, save)) return false;
   const auto records = static_cast<uint64_t>(table.Records().Count());
   const std::string name = save.Output.substr(platform::FolderOf(save.Output).size());
-  const size_t sheets =
-      save.Kind == TOutputKind::Workbook ? table.WorkbookSheets(save.Format.Header) : 1;
+  const size_t sheets = WorksheetsOf(table, save);
   console.Line(util::Thousands(records) + (records == 1 ? " record" : " records") + " went into " +
                name + (sheets > 1 ? " (" + std::to_string(sheets) + " worksheets)" : "") + ".");
   return true;

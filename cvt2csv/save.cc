@@ -72,6 +72,10 @@ bool Save(qrl2::TQrl2& table, const TSave& save) {
   return table.SaveToCSV(save.Output, save.Format);
 }
 
+size_t WorksheetsOf(const qrl2::TQrl2& table, const TSave& save) {
+  return save.Kind == TOutputKind::Workbook ? table.WorkbookSheets(save.Format.Header) : 1;
+}
+
 int Report(const qrl2::TQrl2& table, bool saved, const TSave& save, const TConsole& console) {
   if (!saved) {
     console.Line(save.Kind == TOutputKind::Workbook   ? "Cannot write workbook file."
@@ -85,8 +89,7 @@ int Report(const qrl2::TQrl2& table, bool saved, const TSave& save, const TConso
   // What a rescue lost is told even with --quiet, as failures are, and so
   // is a tail of zeros.
   const int code = PrintRecovery(table, save.Shown, console);
-  const size_t sheets =
-      save.Kind == TOutputKind::Workbook ? table.WorkbookSheets(save.Format.Header) : 1;
+  const size_t sheets = WorksheetsOf(table, save);
   if (sheets > 1 && !save.Quiet) {
     console.Line("The workbook holds " + std::to_string(sheets) + " worksheets, " +
                  util::Thousands(qrl2::xlsx::RecordsPerSheet(save.Format.Header)) +

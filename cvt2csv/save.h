@@ -32,6 +32,9 @@ struct TSave {
 // cannot. Throws what the writers throw.
 bool Save(qrl2::TQrl2& table, const TSave& save);
 
+// How many worksheets `save` makes of `table`: 1 for any output but a workbook.
+size_t WorksheetsOf(const qrl2::TQrl2& table, const TSave& save);
+
 // Tells how a save went: the failure and why, or what a rescue lost, or
 // "Conversion complete."; returns the conversion's exit code.
 int Report(const qrl2::TQrl2& table, bool saved, const TSave& save, const TConsole& console);
