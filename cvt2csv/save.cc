@@ -18,16 +18,8 @@ std::string AsXmlText(std::string_view name) {
   std::string text;
   for (size_t i = 0; i < name.size();) {
     const auto lead = static_cast<unsigned char>(name[i]);
-    const size_t size = lead < 0x80                    ? 1
-                        : lead >= 0xC2 && lead <= 0xDF ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-    bool whole = size > 0 && i + size <= name.size();
-    for (size_t k = 1; whole && k < size; ++k) {
-      whole = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
-    }
-    if (!whole || lead < 0x20 || lead == 0x7F) {
+    const size_t size = platform::Utf8CharacterSize(name, i);
+    if (size == 0 || lead < 0x20 || lead == 0x7F) {
       text += '?';
       ++i;
       continue;

@@ -18,6 +18,22 @@
 
 namespace platform {
 
+// The size of the UTF-8 character that starts at `at` of `text`: 1 for
+// ASCII, up to 4; 0 where the bytes there start no whole character.
+inline size_t Utf8CharacterSize(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t size = lead < 0x80                    ? 1
+                      : lead >= 0xC2 && lead <= 0xDF ? 2
+                      : lead >= 0xE0 && lead <= 0xEF ? 3
+                      : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                     : 0;
+  if (size == 0 || text.size() - at < size) return 0;
+  for (size_t k = 1; k < size; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+  }
+  return size;
+}
+
 // A name or value holds a byte that the chosen code page has no character
 // for; Page() names that page as it was asked for.
 class TCharsetError : public std::runtime_error {

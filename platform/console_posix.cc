@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/charset.h"
 #include "platform/console.h"
 #include "platform/descriptor_posix.h"
 
@@ -14,17 +15,8 @@ bool SeparatorByte(std::string_view argument, char& byte) {
   // Arguments are taken as UTF-8: a lead byte followed by its continuation
   // bytes is one character; any other byte stands alone.
   if (argument.empty()) return false;
-  const auto lead = static_cast<unsigned char>(argument[0]);
-  const size_t size = lead >= 0xF0 && lead <= 0xF4   ? 4
-                      : lead >= 0xE0 && lead <= 0xEF ? 3
-                      : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                     : 1;
-  bool multiByte = size > 1 && argument.size() >= size;
-  for (size_t i = 1; multiByte && i < size; ++i) {
-    multiByte = (static_cast<unsigned char>(argument[i]) & 0xC0) == 0x80;
-  }
   byte = argument[0];
-  return !multiByte;
+  return platform::Utf8CharacterSize(argument, 0) <= 1;
 }
 
 void WriteToConsole(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
