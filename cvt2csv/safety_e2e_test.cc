@@ -38,16 +38,22 @@ class Cvt2CsvSafety : public Cvt2Csv {
 
 #ifndef _WIN32
   // Runs the program on `args` in the test's folder and sends it `signal`
-  // as soon as a file other than `known`, the output in the making, holds
-  // `size` bytes or more.
-  TRunResult RunStopped(const std::vector<std::string>& args, const std::vector<std::string>& known,
-                        uintmax_t size, int signal) {
+  // as soon as the output in the making (the last argument, staged under a
+  // name that begins with "." and the output's) holds `size` bytes or more.
+  // The library's own temporary files are not waited for: they have a name
+  // only for the instant between being made and being unlinked.
+  TRunResult RunStopped(const std::vector<std::string>& args, uintmax_t size, int signal) {
+    const std::string staged = "." + args.back() + ".";
     TRunOptions interrupted;
     interrupted.InterruptSignal = signal;
     interrupted.InterruptWhen = [&] {
-      for (const std::string& name : OtherFiles(known)) {
+      for (const auto& entry : fs::directory_iterator(Dir_)) {
+        const std::string name = entry.path().filename().string();
         std::error_code error;
-        if (fs::file_size(Dir_ / name, error) >= size && !error) return true;
+        if (name.compare(0, staged.size(), staged) == 0 &&
+            fs::file_size(entry.path(), error) >= size && !error) {
+          return true;
+        }
       }
       return false;
     };
@@ -167,8 +173,7 @@ TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     WriteFile(Dir_ / "out.csv", kEarlier);
     // As soon as the file in the making has taken some bytes.
-    TRunResult result =
-        RunStopped({"large.cvt", "out.csv"}, {"in.cvt", "large.cvt", "out.csv"}, 1, signal);
+    TRunResult result = RunStopped({"large.cvt", "out.csv"}, 1, signal);
     EXPECT_EQ(result.Signal, signal);
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier) << signal;
     EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "out.csv"}), std::vector<std::string>{}) << signal;
@@ -190,7 +195,7 @@ TEST_F(Cvt2CsvSafety, AnInterruptedWorkbookLeavesNothingAtAnyMoment) {
   // written), zipped in part, half zipped, being read back.
   for (const uintmax_t size : {uintmax_t{0}, uintmax_t{1}, whole / 2, whole}) {
     WriteFile(Dir_ / "out.xlsx", kEarlier);
-    TRunResult result = RunStopped({"--xlsx", "large.cvt", "out.xlsx"}, known, size, SIGINT);
+    TRunResult result = RunStopped({"--xlsx", "large.cvt", "out.xlsx"}, size, SIGINT);
     if (result.Signal == SIGINT) {
       EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), kEarlier) << size;
     } else {
@@ -212,7 +217,7 @@ TEST_F(Cvt2CsvSafety, AnInterruptedDatabaseLeavesNothingBehind) {
   const std::vector<std::string> known = {"in.cvt", "large.cvt", "out.db"};
   for (const uintmax_t size : {uintmax_t{0}, uintmax_t{1} << 20}) {
     WriteFile(Dir_ / "out.db", kEarlier);
-    TRunResult result = RunStopped({"--sqlite", "large.cvt", "out.db"}, known, size, SIGINT);
+    TRunResult result = RunStopped({"--sqlite", "large.cvt", "out.db"}, size, SIGINT);
     if (result.Signal == SIGINT) {
       EXPECT_EQ(ReadFile(Dir_ / "out.db"), kEarlier) << size;
     } else {
