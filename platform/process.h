@@ -14,6 +14,17 @@ namespace platform {
 // closed console window) removes the output file in the making before the process ends with it.
 void PrepareProcess();
 
+// While one lives, an interruption waits for its end: a library that makes
+// a temporary file and then unlinks it leaves a file behind if stopped in
+// between. Not nested.
+class TInterruptsDeferred {
+ public:
+  TInterruptsDeferred();
+  ~TInterruptsDeferred();
+  TInterruptsDeferred(const TInterruptsDeferred&) = delete;
+  TInterruptsDeferred& operator=(const TInterruptsDeferred&) = delete;
+};
+
 // A write to a pipe whose reader is gone then fails with TIoError, rather
 // than ending the process.
 void IgnoreBrokenPipes();

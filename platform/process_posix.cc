@@ -15,14 +15,29 @@
 namespace platform {
 namespace {
 
+// Whether interruptions wait, and the one that came meanwhile (0: none).
+volatile sig_atomic_t gDeferring = 0;
+volatile sig_atomic_t gDeferred = 0;
+
 // Runs in a signal handler: only async-signal-safe calls.
 void RemovePendingAndDie(int signal) {
+  if (gDeferring != 0) {
+    gDeferred = signal;
+    return;
+  }
   RemovePendingOutput();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
 
 }  // namespace
+
+TInterruptsDeferred::TInterruptsDeferred() { gDeferring = 1; }
+
+TInterruptsDeferred::~TInterruptsDeferred() {
+  gDeferring = 0;
+  if (gDeferred != 0) RemovePendingAndDie(gDeferred);
+}
 
 void PrepareProcess() {
   // Read-only, so that a write to a stream that was closed still fails as

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <new>
 
 #include "platform/pending_output.h"
@@ -11,6 +12,9 @@ namespace {
 // The exit code of a console program ended by Ctrl+C.
 constexpr UINT kInterruptedExitCode = 0xC000013A;
 
+// Whether interruptions wait; the handler's own thread waits for them.
+std::atomic<bool> gDeferring{false};
+
 // Runs on a thread of its own while the rest of the process goes on. Every
 // open of the file in the making allows its deletion, so it goes when the
 // process ends, here, at once, with the code of an interrupted program
@@ -20,12 +24,16 @@ BOOL WINAPI RemovePending(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
+  while (gDeferring.load()) ::Sleep(1);
   RemovePendingOutput();
   ::TerminateProcess(::GetCurrentProcess(), kInterruptedExitCode);
   return TRUE;
 }
 
 }  // namespace
+
+TInterruptsDeferred::TInterruptsDeferred() { gDeferring = true; }
+TInterruptsDeferred::~TInterruptsDeferred() { gDeferring = false; }
 
 void PrepareProcess() { ::SetConsoleCtrlHandler(RemovePending, TRUE); }
 

@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/value_place.h"
 #include "qrl2/xlsx/cell_rules.h"
@@ -240,11 +241,15 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
   TCellText text(format.Charset);
   std::string title = text.Of(table.TableName(), [] { return std::string("Table name"); });
   std::vector<lxw_worksheet*> sheetList;
-  for (size_t s = 0; s < sheets; ++s) {
-    lxw_worksheet* sheet =
-        workbook_add_worksheet(workbook.get(), xlsx::SheetName(title, s + 1).c_str());
-    if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
-    sheetList.push_back(sheet);
+  {
+    // Each sheet's rows file has a name from its making to its unlinking.
+    platform::TInterruptsDeferred making;
+    for (size_t s = 0; s < sheets; ++s) {
+      lxw_worksheet* sheet =
+          workbook_add_worksheet(workbook.get(), xlsx::SheetName(title, s + 1).c_str());
+      if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
+      sheetList.push_back(sheet);
+    }
   }
   // The properties copy the strings.
   std::string comment = format.Comment;
@@ -325,7 +330,12 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
   }
   platform::ClearLastFailure();
   if (progress != nullptr) progress->Begin(util::TStage::Packing);
-  Check(workbook_close(workbook.release()));
+  {
+    // The library makes a temporary file for each part it zips, with a name
+    // until it unlinks it: a stop waits for the zip, then removes it all.
+    platform::TInterruptsDeferred zipping;
+    Check(workbook_close(workbook.release()));
+  }
   if (progress != nullptr) progress->Begin(util::TStage::Checking);
   // The library reports nothing part by part: the file takes its name only
   // once it reads back whole.
