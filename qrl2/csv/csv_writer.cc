@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "qrl2/csv/run_maker.h"
-#include "qrl2/csv/run_queue.h"
 #include "qrl2/qrl2.h"
+#include "qrl2/run_queue.h"
 #include "util/progress.h"
 #include "util/text_file.h"
 #include "util/worker_thread.h"
@@ -22,6 +22,15 @@ constexpr size_t kRunRecords = 4096;
 constexpr size_t kFirstRunRecords = 16;
 // More threads than this gain little: the output takes every run in turn.
 constexpr unsigned kMostHelpers = 7;
+
+class TFileOutput : public TRunOutput {
+ public:
+  explicit TFileOutput(util::TTextFile& file) : File_(file) {}
+  void Write(std::string_view text) override { File_.Write(text); }
+
+ private:
+  util::TTextFile& File_;
+};
 
 }  // namespace
 
@@ -47,7 +56,8 @@ void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& 
   if (table.Progress() != nullptr) {
     table.Progress()->Begin(util::TStage::Writing, records.Count());
   }
-  TRunQueue queue(records, file, kRunBytes, kFirstRunRecords, kRunRecords, plan.Helpers + 1,
+  TFileOutput output(file);
+  TRunQueue queue(records, output, kRunBytes, kFirstRunRecords, kRunRecords, plan.Helpers + 1,
                   table.Progress());
   // Helpers make and write runs beside this thread. A character set that
   // converts through state of its own keeps to this thread; one made of a

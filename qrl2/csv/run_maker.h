@@ -15,24 +15,20 @@
 #include "qrl2/csv/escaper.h"
 #include "qrl2/csv/rfc4180_quoter.h"
 #include "qrl2/lists/string_list.h"
+#include "qrl2/run_queue.h"
 #include "util/text_buffer.h"
 
 namespace qrl2 {
 
 // Aligned, and apart from everything another thread writes, since sharing a
 // cache line made the writing a third slower.
-class alignas(128) TRunMaker {
+class alignas(128) TRunMaker : public TRun {
  public:
   TRunMaker(const TQrl2ParseCSV& escaper, const std::string& separator, const TCsvFormat& format,
             const TKStringList& fieldNames);
 
-  // The run's records and the record number of the first.
-  std::vector<const TKStringList*> Records;
-  int32_t First = 0;
-  util::TTextBuffer Text;  // The run's lines.
-
   // Replaces Text with the lines of Records.
-  void MakeRun();
+  void MakeRun() override;
   // Adds one line of `values` to Text; record 0 is the header.
   void MakeLine(const TKStringList& values, int32_t record);
 

@@ -1,4 +1,4 @@
-#include "qrl2/csv/run_queue.h"
+#include "qrl2/run_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "qrl2/csv/run_maker.h"
 #include "qrl2/qrl2.h"
 #include "util/testing/memory_output.h"
+#include "util/text_file.h"
 
 namespace qrl2 {
 namespace {
@@ -30,7 +32,12 @@ void Fill(TQrl2& table, int records) {
 std::string Write(TQrl2& table, int threads, size_t runBytes, int failAt = 1 << 30) {
   std::string bytes;
   util::TTextFile file(std::make_unique<TMemoryOutput>(bytes, failAt));
-  TRunQueue queue(table.Records(), file, runBytes, 3, 100, static_cast<size_t>(threads));
+  struct : TRunOutput {
+    util::TTextFile* File;
+    void Write(std::string_view text) override { File->Write(text); }
+  } output;
+  output.File = &file;
+  TRunQueue queue(table.Records(), output, runBytes, 3, 100, static_cast<size_t>(threads));
   std::list<TRunMaker> makers;
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {

@@ -1,27 +1,31 @@
-#include "qrl2/csv/run_queue.h"
+#include "qrl2/run_queue.h"
 
 #include <algorithm>
 
 namespace qrl2 {
 
-TRunQueue::TRunQueue(const TKBaseList& records, util::TTextFile& output, size_t runBytes,
+TRunQueue::TRunQueue(const TKBaseList& records, TRunOutput& output, size_t runBytes,
                      size_t firstRecords, size_t mostRecords, size_t mostThreads,
-                     util::TProgress* progress)
+                     util::TProgress* progress, int32_t begin, int32_t end)
     : Records_(records),
       Output_(output),
+      End_(end < 0 ? records.Count() : end),
       RunBytes_(runBytes),
       MostRecords_(mostRecords),
       Progress_(progress),
       TurnCame_(std::max<size_t>(mostThreads, 1)),
-      RunRecords_(firstRecords) {}
+      NextRecord_(begin),
+      RunRecords_(firstRecords),
+      Written_(begin) {}
 
-void TRunQueue::Work(TRunMaker& maker) {
+void TRunQueue::Work(TRun& maker) {
   size_t place = SIZE_MAX;
   try {
     while (Take(maker, place)) {
       maker.MakeRun();
       Hand(maker, place);
       place = SIZE_MAX;
+      Output_.AfterTurn();
     }
   } catch (...) {
     Fail(place, std::current_exception());
@@ -52,11 +56,11 @@ void TRunQueue::ThrowFirstFailure() {
   if (Failure_) std::rethrow_exception(Failure_);
 }
 
-bool TRunQueue::Take(TRunMaker& maker, size_t& place) {
+bool TRunQueue::Take(TRun& maker, size_t& place) {
   maker.Records.clear();
   maker.Records.reserve(MostRecords_);  // So that nothing below can throw.
   std::lock_guard<platform::TMutex> lock(Mutex_);
-  const int32_t count = Records_.Count();
+  const int32_t count = End_;
   if (Stopped_ || NextRecord_ >= count) return false;
   maker.First = NextRecord_ + 1;
   const size_t take = std::min(RunRecords_, static_cast<size_t>(count - NextRecord_));
@@ -65,7 +69,7 @@ bool TRunQueue::Take(TRunMaker& maker, size_t& place) {
   return true;
 }
 
-void TRunQueue::Hand(const TRunMaker& maker, size_t place) {
+void TRunQueue::Hand(const TRun& maker, size_t place) {
   std::unique_lock<platform::TMutex> lock(Mutex_);
   TurnCame_[place % TurnCame_.size()].wait(lock, [&] { return Stopped_ || Turn_ == place; });
   if (Stopped_) return;
