@@ -1,0 +1,122 @@
+#include "qrl2/xlsx/deflate_pieces.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qrl2::xlsx {
+namespace {
+
+constexpr size_t kPiece = 1000;
+
+// Text that compresses with matches reaching back past a piece's start.
+std::string Bytes(size_t size) {
+  std::string text;
+  for (size_t i = 0; text.size() < size; ++i) text += "<c r=\"A" + std::to_string(i % 97) + "\"/>";
+  text.resize(size);
+  return text;
+}
+
+// The stream made of `bytes` appended in chunks of `chunk` by `threads`
+// threads taking turns, each compressing between its appends.
+std::string Deflated(const std::string& bytes, size_t chunk, int threads, TPieceMap& map) {
+  std::string stream;
+  TPieceDeflater deflater([&](const char* data, size_t size) { stream.append(data, size); },
+                          kPiece);
+  std::mutex turn;
+  size_t next = 0;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      for (;;) {
+        {
+          std::lock_guard<std::mutex> lock(turn);
+          if (next >= bytes.size()) return;
+          deflater.Append(std::string_view(bytes).substr(next, chunk));
+          next += chunk;
+        }
+        deflater.Compress();
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  if (threads == 0) deflater.Append(bytes);
+  map = deflater.Finish();
+  return stream;
+}
+
+std::string Inflated(std::string_view stream, const std::string& dictionary = "") {
+  z_stream z = {};
+  EXPECT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
+  if (!dictionary.empty()) {
+    inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
+                         static_cast<uInt>(dictionary.size()));
+  }
+  std::string out(1 << 20, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  z.avail_in = static_cast<uInt>(stream.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  inflate(&z, Z_SYNC_FLUSH);
+  out.resize(out.size() - z.avail_out);
+  inflateEnd(&z);
+  return out;
+}
+
+TEST(TPieceDeflater, TheJoinedPiecesAreOneStreamWhateverTheThreads) {
+  for (size_t size : {size_t{0}, size_t{1}, kPiece - 1, kPiece, kPiece + 1, 5 * kPiece + 7}) {
+    const std::string bytes = Bytes(size);
+    TPieceMap alone;
+    const std::string stream = Deflated(bytes, 333, 0, alone);
+    EXPECT_EQ(Inflated(stream), bytes) << size;
+    EXPECT_EQ(alone.Crc, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
+                               static_cast<uInt>(bytes.size())));
+    EXPECT_EQ(alone.Size, size);
+    EXPECT_EQ(alone.Packed, stream.size());
+    EXPECT_EQ(alone.Pieces.size(), size / kPiece + 1);
+    for (int threads : {1, 3}) {
+      for (size_t chunk : {size_t{1}, size_t{777}, size_t{2500}}) {
+        TPieceMap map;
+        EXPECT_TRUE(Deflated(bytes, chunk, threads, map) == stream) << size << " " << chunk;
+      }
+    }
+    // Each piece inflates alone from its place, primed with its dictionary.
+    size_t at = 0, from = 0;
+    for (const TPiece& piece : alone.Pieces) {
+      EXPECT_EQ(Inflated(std::string_view(stream).substr(at, piece.Packed), piece.Dictionary),
+                bytes.substr(from, piece.Size));
+      EXPECT_EQ(piece.Dictionary,
+                bytes.substr(from - std::min(from, kWindowBytes), std::min(from, kWindowBytes)));
+      at += piece.Packed;
+      from += piece.Size;
+    }
+  }
+}
+
+TEST(TPieceDeflater, AFailingSinkStopsEveryThread) {
+  const std::string bytes = Bytes(20 * kPiece);
+  TPieceDeflater deflater([](const char*, size_t) { throw std::runtime_error("full"); }, kPiece);
+  deflater.Append(bytes);
+  std::vector<std::thread> workers;
+  int failures = 0;
+  std::mutex counted;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&] {
+      try {
+        deflater.Compress();
+      } catch (const std::runtime_error&) {
+        std::lock_guard<std::mutex> lock(counted);
+        ++failures;
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(failures, 1);
+}
+
+}  // namespace
+}  // namespace qrl2::xlsx
