@@ -29,8 +29,6 @@ std::string ProgressText(util::TStage stage, int64_t done, int64_t total) {
       return counted("Reading the catalog");
     case util::TStage::Writing:
       return counted("Writing");
-    case util::TStage::Packing:
-      return "Packing the workbook";
     case util::TStage::Checking:
       return "Checking the workbook";
     case util::TStage::None:

@@ -19,7 +19,6 @@ TEST(ProgressText, SaysTheStageAndHowFarItHasCome) {
       {util::TStage::Writing, 999, 1000, "Writing: 999 of 1,000 records (99%)"},
       {util::TStage::Writing, 3000000000, 3000000000,
        "Writing: 3,000,000,000 of 3,000,000,000 records (100%)"},
-      {util::TStage::Packing, 0, 0, "Packing the workbook"},
       {util::TStage::Checking, 0, 0, "Checking the workbook"},
   };
   for (const TCase& c : cases) {

@@ -21,7 +21,10 @@ def on_terminal(args):
     """Runs args with a pseudo-terminal for every stream; gives the exit code and all it showed."""
     pid, fd = pty.fork()
     if pid == 0:
-        os.execv(args[0], args)
+        try:
+            os.execv(args[0], args)
+        finally:
+            os._exit(127)  # Never back into the tests.
     shown = b""
     while True:
         try:
@@ -55,11 +58,14 @@ class Progress(unittest.TestCase):
         return path
 
     def test_a_terminal_sees_the_line_and_then_only_the_outcome(self):
-        code, shown = on_terminal([CVT2CSV, "--xlsx", self.cvt, self.output("shown.xlsx")])
+        # On one processor, so that the workbook takes longer than the
+        # second before the line shows.
+        code, shown = on_terminal([shutil.which("taskset"), "-c", "0", CVT2CSV, "--xlsx", self.cvt,
+                                   self.output("shown.xlsx")])
         self.assertEqual(code, 0)
         # Which stage the first second ends in depends on the machine.
         self.assertRegex(shown, rb"\r(Writing: [\d,]+ of 250,000 records \(\d+%\)"
-                                rb"|Packing the workbook|Checking the workbook)")
+                                rb"|Checking the workbook)")
         # Erased before the outcome: blanks over it, and the outcome at the line's start.
         self.assertRegex(shown, rb"\r +\rConversion complete\.\r?\n$")
 

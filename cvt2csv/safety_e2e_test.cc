@@ -69,10 +69,19 @@ class Cvt2CsvSafety : public Cvt2Csv {
     table.Records.assign(300000, {"A title that takes some room", "1999", "Two\r\nlines"});
     WriteFile(Dir_ / name, BuildFile(table));
   }
-  // Whose worksheet is a few megabytes: quick to write as a workbook.
+  // Whose workbook is a few megabytes, its titles too varied to compress
+  // much: quick to write as a workbook, and larger than the limits below.
   void WriteWorkbookCatalog(const std::string& name) {
     TTable table = qrl2::testing::Movies();
-    table.Records.assign(20000, {"A title that takes some room", "1999", "Two\r\nlines"});
+    uint64_t state = 1;
+    for (int i = 0; i < 100000; ++i) {
+      std::string title;
+      for (int k = 0; k < 32; ++k) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        title += "0123456789abcdef"[state >> 60];
+      }
+      table.Records.push_back({title, "1999", "Two\r\nlines"});
+    }
     WriteFile(Dir_ / name, BuildFile(table));
   }
 };

@@ -49,31 +49,41 @@ class TPosixInputFile : public TByteSource {
   int64_t Left_;
 };
 
-// The temporary file of the output in the making, which an interruption
-// removes. One at a time: the program writes one output after another.
-char gPending[PATH_MAX + 64];
-std::atomic<bool> gHasPending{false};
+// The temporary files of the output in the making, which an interruption
+// removes: the program writes one output after another, but a workbook is
+// made of a file that its library writes beside it. Set by the main thread.
+constexpr int kPendingSlots = 2;
+char gPending[kPendingSlots][PATH_MAX + 64];
+std::atomic<bool> gHasPending[kPendingSlots];
 
-void SetPending(const std::string& path) {
-  if (path.size() >= sizeof gPending) return;
-  std::memcpy(gPending, path.c_str(), path.size() + 1);
-  gHasPending = true;
+// The slot that holds `path`, or -1 when none does.
+int SetPending(const std::string& path) {
+  if (path.size() >= sizeof gPending[0]) return -1;
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (gHasPending[slot]) continue;
+    std::memcpy(gPending[slot], path.c_str(), path.size() + 1);
+    gHasPending[slot] = true;
+    return slot;
+  }
+  return -1;
 }
 
-void ClearPending() { gHasPending = false; }
+void ClearPending(int slot) {
+  if (slot >= 0) gHasPending[slot] = false;
+}
 
 // A file made under a temporary name, which takes its target's name on
 // Commit and is removed if it never does.
 class TStaging {
  public:
   TStaging(std::string temporary, std::string target)
-      : Temporary_(std::move(temporary)), Target_(std::move(target)) {
-    SetPending(Temporary_);
-  }
+      : Temporary_(std::move(temporary)),
+        Target_(std::move(target)),
+        Slot_(SetPending(Temporary_)) {}
   ~TStaging() {
     if (Temporary_.empty()) return;
     ::unlink(Temporary_.c_str());
-    ClearPending();
+    ClearPending(Slot_);
   }
   TStaging(const TStaging&) = delete;
   TStaging& operator=(const TStaging&) = delete;
@@ -89,12 +99,13 @@ class TStaging {
       ThrowIoError(errno);
     }
     Temporary_.clear();
-    ClearPending();
+    ClearPending(Slot_);
   }
 
  private:
   std::string Temporary_;
   std::string Target_;
+  const int Slot_;
 };
 
 class TPosixOutputFile : public TOutputFile {
@@ -160,7 +171,9 @@ int CreateBeside(const std::string& target, std::string& path) {
 }  // namespace
 
 void RemovePendingOutput() {
-  if (gHasPending) ::unlink(gPending);
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (gHasPending[slot]) ::unlink(gPending[slot]);
+  }
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

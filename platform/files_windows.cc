@@ -45,26 +45,40 @@ class TWindowsInputFile : public TByteSource {
   int64_t Left_;
 };
 
-// The temporary file of the output in the making, which an interruption
-// removes. One at a time: the program writes one output after another.
-std::atomic<bool> gHasPending{false};
-wchar_t gPending[32768];
+// The temporary files of the output in the making, which an interruption
+// removes: the program writes one output after another, but a workbook is
+// made of a file that its library writes beside it. Set by the main thread.
+constexpr int kPendingSlots = 2;
+std::atomic<bool> gHasPending[kPendingSlots];
+wchar_t gPending[kPendingSlots][32768];
+
+// The slot that holds `path`, or -1 when none does.
+int SetPending(const std::wstring& path) {
+  if (path.size() >= sizeof gPending[0] / sizeof gPending[0][0]) return -1;
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (gHasPending[slot]) continue;
+    std::memcpy(gPending[slot], path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    gHasPending[slot] = true;
+    return slot;
+  }
+  return -1;
+}
+
+void ClearPending(int slot) {
+  if (slot >= 0) gHasPending[slot] = false;
+}
 
 // A file made under a temporary name, which takes its target's name on
 // Commit and is removed if it never does.
 class TStaging {
  public:
   TStaging(std::string temporary, std::string target)
-      : Temporary_(std::move(temporary)), Target_(std::move(target)) {
-    const std::wstring wide = WidePath(Temporary_);
-    if (wide.size() < sizeof gPending / sizeof gPending[0]) {
-      std::memcpy(gPending, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-      gHasPending = true;
-    }
-  }
+      : Temporary_(std::move(temporary)),
+        Target_(std::move(target)),
+        Slot_(SetPending(WidePath(Temporary_))) {}
   ~TStaging() {
     if (Temporary_.empty()) return;
-    gHasPending = false;
+    ClearPending(Slot_);
     ::DeleteFileW(WidePath(Temporary_).c_str());
   }
   TStaging(const TStaging&) = delete;
@@ -91,12 +105,13 @@ class TStaging {
       ::SetFileAttributesW(target.c_str(), earlier & kKept);
     }
     Temporary_.clear();
-    gHasPending = false;
+    ClearPending(Slot_);
   }
 
  private:
   std::string Temporary_;
   std::string Target_;
+  const int Slot_;
 };
 
 class TWindowsOutputFile : public TOutputFile {
@@ -157,7 +172,9 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
 }  // namespace
 
 void RemovePendingOutput() {
-  if (gHasPending.exchange(false)) ::DeleteFileW(gPending);
+  for (int slot = 0; slot < kPendingSlots; ++slot) {
+    if (gHasPending[slot].exchange(false)) ::DeleteFileW(gPending[slot]);
+  }
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -1,12 +1,12 @@
-// The output file in the making, which an interruption removes: the files
-// keep it, the process's interruption handler removes it. For the
+// The output's files in the making, which an interruption removes: the files
+// keep them, the process's interruption handler removes it. For the
 // implementations only.
 #ifndef CVT2CSV_PLATFORM_PENDING_OUTPUT_H_
 #define CVT2CSV_PLATFORM_PENDING_OUTPUT_H_
 
 namespace platform {
 
-// Removes the output file in the making, if there is one. Safe in a signal
+// Removes the output's files in the making, if there are any. Safe in a signal
 // handler (POSIX) and on the system's interruption thread (Windows).
 void RemovePendingOutput();
 

@@ -9,7 +9,7 @@
 
 namespace util {
 
-enum class TStage { None, Reading, Writing, Packing, Checking };
+enum class TStage { None, Reading, Writing, Checking };
 
 class TProgress {
  public:

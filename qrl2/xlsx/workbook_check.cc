@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "platform/files.h"
 #include "util/coding.h"
+#include "util/worker_thread.h"
 
 namespace qrl2::xlsx {
 namespace {
@@ -107,22 +109,154 @@ class TInflater {
   std::vector<unsigned char> Out_ = std::vector<unsigned char>(size_t{1} << 18);
 };
 
-// Whether an entry's name is a worksheet's: xl/worksheets/sheet<number>.xml.
-bool IsWorksheet(std::string_view name) {
+// The number of a worksheet's entry, xl/worksheets/sheet<number>.xml; 0 for another entry.
+size_t WorksheetNumber(std::string_view name) {
   constexpr std::string_view kStart = "xl/worksheets/sheet";
   constexpr std::string_view kEnd = ".xml";
   if (name.size() <= kStart.size() + kEnd.size() || name.substr(0, kStart.size()) != kStart ||
       name.substr(name.size() - kEnd.size()) != kEnd) {
-    return false;
+    return 0;
   }
   const std::string_view number =
       name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
-  return number.find_first_not_of("0123456789") == std::string_view::npos;
+  if (number.size() > 6 || number.find_first_not_of("0123456789") != std::string_view::npos) {
+    return 0;
+  }
+  return static_cast<size_t>(std::stoul(std::string(number)));
+}
+
+// The sizes in an entry's large-file field, where its header says they are
+// there; false when the field is missing or short.
+bool LargeSizes(const std::vector<unsigned char>& extra, uint64_t& packed, uint64_t& size) {
+  for (size_t at = 0; at + 4 <= extra.size();) {
+    const uint16_t id = util::DecodeFixed16LE(extra.data() + at);
+    const size_t length = util::DecodeFixed16LE(extra.data() + at + 2);
+    at += 4;
+    if (length > extra.size() - at) return false;
+    if (id == 0x0001) {
+      // The sizes stand in this order, each only where the header lacks it.
+      size_t field = at;
+      for (uint64_t* value : {&size, &packed}) {
+        if (*value != 0xFFFFFFFF) continue;
+        if (field + 8 > at + length) return false;
+        *value = util::DecodeFixed64LE(extra.data() + field);
+        field += 8;
+      }
+      return true;
+    }
+    at += length;
+  }
+  return false;
+}
+
+// Inflates pieces of one raw deflate stream, each on its own.
+class TPieceInflater {
+ public:
+  TPieceInflater() {
+    if (inflateInit2(&Stream_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~TPieceInflater() { inflateEnd(&Stream_); }
+  TPieceInflater(const TPieceInflater&) = delete;
+  TPieceInflater& operator=(const TPieceInflater&) = delete;
+
+  // Whether `packed` inflates, from `piece`'s dictionary, to its size and
+  // CRC, using every byte and ending the stream if `last` and else a block
+  // on a byte's edge; `tail` takes the last bytes.
+  bool Inflates(const std::vector<unsigned char>& packed, const TPiece& piece, bool last,
+                std::string& tail) {
+    if (inflateReset(&Stream_) != Z_OK) return false;
+    if (!piece.Dictionary.empty() &&
+        inflateSetDictionary(&Stream_, reinterpret_cast<const Bytef*>(piece.Dictionary.data()),
+                             static_cast<uInt>(piece.Dictionary.size())) != Z_OK) {
+      return false;
+    }
+    Stream_.next_in = const_cast<Bytef*>(packed.data());
+    Stream_.avail_in = static_cast<uInt>(packed.size());
+    uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
+    uint64_t size = 0;
+    int status = Z_OK;
+    // Between blocks, on a byte's edge, and not in the last block, after
+    // the last call that did anything.
+    constexpr int kBetweenBlocks = 128;
+    bool between = false;
+    while (status == Z_OK && (Stream_.avail_in > 0 || Stream_.avail_out == 0)) {
+      Stream_.next_out = Out_.data();
+      Stream_.avail_out = static_cast<uInt>(Out_.size());
+      status = inflate(&Stream_, Z_SYNC_FLUSH);
+      if (status == Z_BUF_ERROR) {  // No input left, and no output to come of it.
+        status = Z_OK;
+        break;
+      }
+      if (status != Z_OK && status != Z_STREAM_END) return false;
+      between = Stream_.data_type == kBetweenBlocks;
+      const size_t made = Out_.size() - Stream_.avail_out;
+      crc = static_cast<uint32_t>(crc32(crc, Out_.data(), static_cast<uInt>(made)));
+      size += made;
+      if (made >= kSheetEnd.size()) {
+        tail.assign(reinterpret_cast<const char*>(Out_.data()) + made - kSheetEnd.size(),
+                    kSheetEnd.size());
+      } else if (made > 0) {
+        tail.append(reinterpret_cast<const char*>(Out_.data()), made);
+        if (tail.size() > kSheetEnd.size()) tail.erase(0, tail.size() - kSheetEnd.size());
+      }
+    }
+    const bool ended = last ? status == Z_STREAM_END : between;
+    return ended && Stream_.avail_in == 0 && size == piece.Size && crc == piece.Crc;
+  }
+
+ private:
+  z_stream Stream_ = {};
+  std::vector<unsigned char> Out_ = std::vector<unsigned char>(size_t{1} << 18);
+};
+
+// Whether the stream mapped by `map`, read from `in`, inflates piece by
+// piece; pieces are read in order and inflated on this thread and `helpers` more.
+bool PiecesInflate(TReader& in, const TPieceMap& map, unsigned helpers, std::string& tail) {
+  std::mutex mutex;
+  size_t next = 0;
+  bool whole = true;
+  auto work = [&] {
+    TPieceInflater inflater;
+    std::vector<unsigned char> packed;
+    std::string pieceTail;
+    for (;;) {
+      size_t k = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!whole || next == map.Pieces.size()) return;
+        k = next++;
+        packed.resize(static_cast<size_t>(map.Pieces[k].Packed));
+        if (!in.Exact(packed.data(), packed.size())) {
+          whole = false;
+          return;
+        }
+      }
+      const bool last = k + 1 == map.Pieces.size();
+      const bool inflates = inflater.Inflates(packed, map.Pieces[k], last, pieceTail);
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!inflates) whole = false;
+      if (last) tail = pieceTail;
+    }
+  };
+  std::vector<std::unique_ptr<util::TWorkerThread>> others = util::StartHelpers(helpers);
+  for (auto& other : others) other->Start(work);
+  std::exception_ptr failure;
+  try {
+    work();
+  } catch (...) {
+    failure = std::current_exception();
+    std::lock_guard<std::mutex> lock(mutex);
+    whole = false;
+  }
+  for (auto& other : others) other->Wait();
+  if (failure) std::rethrow_exception(failure);
+  return whole && !map.Pieces.empty();
 }
 
 }  // namespace
 
-bool IsWholeWorkbook(platform::TByteSource& workbook, size_t sheets) {
+bool IsWholeWorkbook(platform::TByteSource& workbook, size_t sheets,
+                     const std::vector<TPieceMap>& pieces, unsigned helpers) {
   TReader in(workbook);
   TInflater inflater;
   uint32_t entries = 0;
@@ -136,21 +270,35 @@ bool IsWholeWorkbook(platform::TByteSource& workbook, size_t sheets) {
     const uint16_t flags = util::DecodeFixed16LE(header + 6);
     const uint16_t method = util::DecodeFixed16LE(header + 8);
     const uint32_t crc = util::DecodeFixed32LE(header + 14);
-    const uint32_t packed = util::DecodeFixed32LE(header + 18);
-    const uint32_t size = util::DecodeFixed32LE(header + 22);
+    uint64_t packed = util::DecodeFixed32LE(header + 18);
+    uint64_t size = util::DecodeFixed32LE(header + 22);
     std::string name(util::DecodeFixed16LE(header + 26), '\0');
     std::vector<unsigned char> extra(util::DecodeFixed16LE(header + 28));
-    // Sizes after the data (flag 3) or in a zip64 field cannot be checked here.
-    if ((flags & 0x8) != 0 || packed == 0xFFFFFFFF || size == 0xFFFFFFFF) return false;
+    // Sizes after the data (flag 3) cannot be checked here.
+    if ((flags & 0x8) != 0) return false;
     if (method != kStored && method != kDeflated) return false;
     if (!in.Exact(reinterpret_cast<unsigned char*>(name.data()), name.size()) ||
         !in.Exact(extra.data(), extra.size())) {
       return false;
     }
-    const TEntryData data = inflater.Inflate(in, packed, method);
-    if (!data.Read || data.Crc != crc || data.Size != size) return false;
-    if (IsWorksheet(name)) {
-      if (data.Tail != kSheetEnd) return false;
+    if ((packed == 0xFFFFFFFF || size == 0xFFFFFFFF) && !LargeSizes(extra, packed, size)) {
+      return false;
+    }
+    const size_t sheet = WorksheetNumber(name);
+    std::string tail;
+    if (sheet > 0 && sheet <= pieces.size()) {
+      const TPieceMap& map = pieces[sheet - 1];
+      if (method != kDeflated || map.Packed != packed || map.Size != size || map.Crc != crc ||
+          !PiecesInflate(in, map, helpers, tail)) {
+        return false;
+      }
+    } else {
+      const TEntryData data = inflater.Inflate(in, packed, method);
+      if (!data.Read || data.Crc != crc || data.Size != size) return false;
+      tail = data.Tail;
+    }
+    if (sheet > 0) {
+      if (tail != kSheetEnd) return false;
       ++sheetsSeen;
     }
     ++entries;

@@ -26,6 +26,9 @@ struct TXlsxFormat {
   // (0: now). Its title is the table's name.
   std::string Comment;
   int64_t Created = 0;
+  // Writing threads beside the caller's; -1: one for each further processor
+  // the process may use. The bytes are the same for any number.
+  int Helpers = -1;
 };
 
 }  // namespace qrl2

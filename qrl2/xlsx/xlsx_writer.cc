@@ -1,7 +1,6 @@
 #include "qrl2/xlsx/xlsx_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -14,12 +13,16 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "qrl2/qrl2.h"
+#include "qrl2/run_queue.h"
 #include "qrl2/value_place.h"
 #include "qrl2/xlsx/cell_rules.h"
+#include "qrl2/xlsx/deflate_pieces.h"
+#include "qrl2/xlsx/sheet_rows.h"
 #include "qrl2/xlsx/workbook_check.h"
+#include "qrl2/xlsx/workbook_zip.h"
 #include "util/progress.h"
-#include "util/shown_text.h"
 #include "util/thousands.h"
+#include "util/worker_thread.h"
 
 #ifdef CVT2CSV_WITH_XLSX
 #include <xlsxwriter.h>
@@ -27,13 +30,15 @@
 namespace qrl2 {
 namespace {
 
-// A value or a number of records beyond what a worksheet holds, found deep
-// in the writing; what() names the record and the field. It leaves this
-// file only as WriteXlsxTable's answer.
-class TWorksheetLimitError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using xlsx::TWorksheetLimitError;
+
+// Records go to the writing threads in runs of about this many bytes of
+// XML, and at most this many records, the first runs short.
+constexpr size_t kRunBytes = size_t{1} << 18;
+constexpr size_t kRunRecords = 4096;
+constexpr size_t kFirstRunRecords = 16;
+// Compression takes most of the time, so every processor helps.
+constexpr unsigned kMostHelpers = 15;
 
 // Frees a workbook that was not closed, writing nothing.
 struct TWorkbookFree {
@@ -62,8 +67,8 @@ void Check(lxw_error error) {
   }
 }
 
-// The sheet's rows go to a temporary file of the library's, which ignores
-// failed writes to it: they are found here, before the workbook is made.
+// The sheet's header row goes to a temporary file of the library's, which
+// ignores failed writes to it: they are found here, before the workbook is made.
 void CheckRowsFile(FILE* rows) {
   if (rows == nullptr) return;
   platform::ClearLastFailure();
@@ -77,108 +82,59 @@ void CheckRowsFile(FILE* rows) {
   throw platform::TIoError(platform::LastFailureText());
 }
 
-// Converts the catalog's text to UTF-8 that reads back as itself in a cell.
-class TCellText {
- public:
-  explicit TCellText(platform::TCharset& charset) : Charset_(charset) {}
-
-  // The cell's text: line breaks in the workbook's form, and literal "_x"
-  // escapes kept as text.
-  template <typename TWhere>
-  const std::string& Of(std::string_view bytes, TWhere where) {
-    // The library takes C strings: text left as it is is copied, converted
-    // text is made in place.
-    const std::string_view text = Charset_.ToUtf8OrThrow(bytes, Utf8_, where);
-    if (text.data() != Utf8_.data()) Utf8_.assign(text.data(), text.size());
-    if (Utf8_.find('\r') != std::string::npos) Utf8_ = xlsx::WithWorkbookLineBreaks(Utf8_);
-    if (Utf8_.find("_x") == std::string::npos) return Utf8_;
-    Text_ = xlsx::KeepLiteralEscapes(Utf8_);
-    return Text_;
-  }
-  // How wide the last text shows, whether it breaks into lines, and the
-  // lines it shows in a column of the widest width.
-  size_t Width() const { return xlsx::DisplayWidth(Utf8_); }
-  bool HasLineBreak() const { return Utf8_.find('\n') != std::string::npos; }
-  size_t Lines() const { return xlsx::LineCount(Utf8_, xlsx::kWidestOneLine); }
-  // Refuses the last text when a cell cannot hold it: more characters than a
-  // cell shows, or, once its escapes are kept, than the library writes.
-  template <typename TWhere>
-  void CheckLength(TWhere where) const {
-    const size_t shown = xlsx::Utf16Length(Utf8_);
-    if (shown > xlsx::kMaxCellCharacters) {
-      throw TWorksheetLimitError(where() + ": " + util::Thousands(shown) +
-                                 " characters, more than a worksheet cell holds (" +
-                                 util::Thousands(xlsx::kMaxCellCharacters) + ")");
-    }
-    if (Utf8_.find("_x") != std::string::npos &&
-        xlsx::CodePoints(Text_) > xlsx::kMaxCellCharacters) {
-      throw TWorksheetLimitError(where() + ": " + util::Thousands(shown) +
-                                 " characters, which the workbook writer cannot hold in a cell"
-                                 " once its \"_x\" sequences are kept as text");
-    }
-  }
-
- private:
-  platform::TCharset& Charset_;
-  std::string Utf8_;
-  std::string Text_;
-};
-
-// The sheet's formats, each made once and shared, and its columns' widths.
+// The workbook's cell formats, each made once; the rows written by the
+// program use their style indexes.
 class TLook {
  public:
-  TLook(lxw_workbook* workbook, int32_t fields)
-      : Workbook_(workbook), Widest_(static_cast<size_t>(fields), 0) {}
+  explicit TLook(lxw_workbook* workbook) : Workbook_(workbook) {}
 
   lxw_format* Bold() {
-    return Made(Bold_, [](lxw_format* f) { format_set_bold(f); });
+    return Made([](lxw_format* f) { format_set_bold(f); });
   }
   // Every cell of a record stands at the top of its row, so that a row made
   // tall by a wrapped note reads as one record: a spreadsheet would put the
-  // others at the bottom, level with the next record's.
-  lxw_format* Top() {
-    return Made(Top_, [](lxw_format* f) { format_set_align(f, LXW_ALIGN_VERTICAL_TOP); });
-  }
-  // Text that wraps in its cell, from the top; its row is as tall as its lines.
-  lxw_format* Wrapped() {
-    return Made(Wrapped_, [](lxw_format* f) {
-      format_set_text_wrap(f);
-      format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
-    });
-  }
-  // Whether a FLOAT value is a number cell, and the format under which it
-  // shows as its text in `shown`.
-  bool IsNumber(std::string_view value, lxw_format*& shown) {
-    const std::string code = xlsx::NumberFormatFor(value);
-    if (code.empty()) return false;
-    if (code == xlsx::kGeneral) {
-      shown = Top();
-      return true;
+  // others at the bottom, level with the next record's. Only the formats
+  // the scan found are made, in the order of their first cells, so that
+  // the styles are the same for one catalog on any number of threads.
+  xlsx::TStyleIndexes Styles(const xlsx::TRowsScan& scan) {
+    std::vector<std::pair<uint64_t, std::string>> used;
+    for (const auto& [format, place] : scan.FirstUse) used.emplace_back(place, format);
+    std::sort(used.begin(), used.end());
+    xlsx::TStyleIndexes styles;
+    for (const auto& [place, format] : used) {
+      if (format == xlsx::TRowsScan::kTop) {
+        styles.Top =
+            Index(Made([](lxw_format* f) { format_set_align(f, LXW_ALIGN_VERTICAL_TOP); }));
+      } else if (format == xlsx::TRowsScan::kWrapped) {
+        // Text that wraps in its cell, from the top; its row is as tall as its lines.
+        styles.Wrapped = Index(Made([](lxw_format* f) {
+          format_set_text_wrap(f);
+          format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        }));
+      } else {
+        // A FLOAT value that is a number shows as its text: the negative
+        // form spelled out, so that every reader shows a plain minus.
+        styles.Numbers[format] = Index(Made([&code = format](lxw_format* f) {
+          format_set_num_format(f, (code + ";-" + code).c_str());
+          format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        }));
+      }
     }
-    // The negative form spelled out, so that every reader shows a plain minus.
-    shown = Made(Numbers_[code], [&code](lxw_format* f) {
-      format_set_num_format(f, (code + ";-" + code).c_str());
-      format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
-    });
-    return true;
-  }
-  void Widen(int32_t field, size_t width) {
-    size_t& widest = Widest_[static_cast<size_t>(field)];
-    if (width > widest) widest = width;
+    return styles;
   }
   // Each column as wide as its content; printed landscape on the printer's
   // own paper, one page wide where that still reads, and otherwise with the
   // first column on every page, so that each page names its records.
-  void SetColumns(lxw_worksheet* sheet) const {
+  static void SetColumns(lxw_worksheet* sheet, const std::vector<size_t>& widest) {
     size_t total = 0;
-    for (size_t j = 0; j < Widest_.size(); ++j) {
-      const size_t width = xlsx::ColumnWidth(Widest_[j]);
+    for (size_t j = 0; j < widest.size(); ++j) {
+      const size_t width = xlsx::ColumnWidth(widest[j]);
       total += width;
       const auto column = static_cast<lxw_col_t>(j);
       Check(worksheet_set_column(sheet, column, column, static_cast<double>(width), nullptr));
     }
     worksheet_set_landscape(sheet);
-    if (xlsx::FitsOnePageWide(total, Widest_.size())) {
+    if (xlsx::FitsOnePageWide(total, widest.size())) {
       worksheet_fit_to_pages(sheet, 1, 0);
     } else {
       Check(worksheet_repeat_columns(sheet, 0, 0));
@@ -187,22 +143,142 @@ class TLook {
 
  private:
   template <typename TSetUp>
-  lxw_format* Made(lxw_format*& format, TSetUp setUp) {
-    if (format == nullptr) {
-      format = workbook_add_format(Workbook_);
-      if (format == nullptr) throw std::bad_alloc();
-      setUp(format);
-    }
+  lxw_format* Made(TSetUp setUp) {
+    lxw_format* format = workbook_add_format(Workbook_);
+    if (format == nullptr) throw std::bad_alloc();
+    setUp(format);
     return format;
   }
+  // The format's index, which the library gives in the order asked.
+  static int Index(lxw_format* format) { return lxw_format_get_xf_index(format); }
 
   lxw_workbook* Workbook_;
-  std::vector<size_t> Widest_;
-  lxw_format* Bold_ = nullptr;
-  lxw_format* Top_ = nullptr;
-  lxw_format* Wrapped_ = nullptr;
-  std::map<std::string, lxw_format*> Numbers_;
 };
+
+// Sheet rows made on this thread and the helpers, each with its own maker,
+// over the records of one sheet at a time.
+class TRowWriters {
+ public:
+  TRowWriters(const TQrl2& table, const TXlsxFormat& format, size_t perSheet, size_t firstRow)
+      : Table_(table), PerSheet_(perSheet), FirstRow_(firstRow) {
+    for (int32_t j = 0; j < table.FieldNames().Count(); ++j) {
+      IsFloat_.push_back(table.FieldTypes().View(j) == "FLOAT");
+    }
+    // A character set that converts through state of its own keeps to this
+    // thread; one made of a table is shared.
+    if (format.Charset.SharesAmongThreads() &&
+        static_cast<size_t>(table.Records().Count()) > kRunRecords) {
+      Helpers_ = util::StartHelpers(format.Helpers >= 0 ? static_cast<unsigned>(format.Helpers)
+                                                        : util::HelpersWanted(kMostHelpers));
+    }
+    Charset_ = &format.Charset;
+  }
+
+  unsigned Helpers() const { return static_cast<unsigned>(Helpers_.size()); }
+  // A maker that runs on this thread, for the header.
+  std::unique_ptr<xlsx::TSheetRows> Maker(const xlsx::TStyleIndexes* styles) const {
+    return std::make_unique<xlsx::TSheetRows>(Table_.FieldNames(), IsFloat_, *Charset_, PerSheet_,
+                                              FirstRow_, styles);
+  }
+  // Scans the records of sheet `s`.
+  xlsx::TRowsScan Scan(size_t s) {
+    TNoOutput none;
+    std::vector<std::unique_ptr<xlsx::TSheetRows>> makers = Run(s, none, nullptr, nullptr);
+    xlsx::TRowsScan scan = std::move(makers[0]->Scan);
+    for (size_t i = 1; i < makers.size(); ++i) scan.Merge(makers[i]->Scan);
+    return scan;
+  }
+  // Writes the rows of sheet `s` to `output`.
+  void Write(size_t s, TRunOutput& output, const xlsx::TStyleIndexes& styles) {
+    Run(s, output, &styles, Table_.Progress());
+  }
+
+ private:
+  struct TNoOutput : TRunOutput {
+    void Write(std::string_view /*text*/) override {}
+  };
+
+  std::vector<std::unique_ptr<xlsx::TSheetRows>> Run(size_t s, TRunOutput& output,
+                                                     const xlsx::TStyleIndexes* styles,
+                                                     util::TProgress* progress) {
+    const auto count = static_cast<size_t>(Table_.Records().Count());
+    const auto begin = static_cast<int32_t>(std::min<size_t>(s * PerSheet_, count));
+    const auto end = static_cast<int32_t>(std::min<size_t>((s + 1) * PerSheet_, count));
+    TRunQueue queue(Table_.Records(), output, kRunBytes, kFirstRunRecords, kRunRecords,
+                    Helpers_.size() + 1, progress, begin, end);
+    std::vector<std::unique_ptr<xlsx::TSheetRows>> makers;
+    for (size_t i = 0; i <= Helpers_.size(); ++i) makers.push_back(Maker(styles));
+    // Nothing is in flight and the task fits in the function object, so this
+    // cannot throw; nor can Work, which keeps a failure for the queue.
+    for (size_t i = 0; i < Helpers_.size(); ++i) {
+      Helpers_[i]->Start([&queue, &maker = *makers[i + 1]] { queue.Work(maker); });
+    }
+    queue.Work(*makers[0]);
+    for (auto& helper : Helpers_) helper->Wait();
+    queue.ThrowFirstFailure();
+    return makers;
+  }
+
+  const TQrl2& Table_;
+  const size_t PerSheet_;
+  const size_t FirstRow_;
+  std::vector<bool> IsFloat_;
+  platform::TCharset* Charset_ = nullptr;
+  std::vector<std::unique_ptr<util::TWorkerThread>> Helpers_;
+};
+
+// The rows' XML, in order, into a sheet's deflate stream; the writing
+// threads compress between their runs.
+class TDeflateOutput : public TRunOutput {
+ public:
+  explicit TDeflateOutput(xlsx::TPieceDeflater& deflater) : Deflater_(deflater) {}
+  void Write(std::string_view text) override { Deflater_.Append(text); }
+  void AfterTurn() override { Deflater_.Compress(); }
+
+ private:
+  xlsx::TPieceDeflater& Deflater_;
+};
+
+// The library's sheet XML cut where the records' rows go, its dimension
+// set to `dimension`; false when it is not the library's form.
+bool CutSheet(std::string xml, const std::string& dimension, std::string& before,
+              std::string& after) {
+  constexpr std::string_view kDimension = "<dimension ref=\"";
+  const size_t at = xml.find(kDimension);
+  const size_t end = at == std::string::npos ? at : xml.find('"', at + kDimension.size());
+  if (end == std::string::npos) return false;
+  xml.replace(at + kDimension.size(), end - at - kDimension.size(), dimension);
+  constexpr std::string_view kEmpty = "<sheetData/>";
+  constexpr std::string_view kClose = "</sheetData>";
+  if (const size_t empty = xml.find(kEmpty); empty != std::string::npos) {
+    before = xml.substr(0, empty) + "<sheetData>";
+    after = std::string(kClose) + xml.substr(empty + kEmpty.size());
+    return true;
+  }
+  const size_t close = xml.find(kClose);
+  if (close == std::string::npos) return false;
+  before = xml.substr(0, close);
+  after = xml.substr(close);
+  return true;
+}
+
+// The range of a sheet's cells, as a spreadsheet gives it.
+std::string Dimension(const xlsx::TRowsScan& scan) {
+  if (scan.FirstRow == SIZE_MAX) return "A1";
+  const std::string first = xlsx::CellReference(scan.FirstRow, scan.FirstField);
+  const std::string last = xlsx::CellReference(scan.LastRow, scan.LastField);
+  return first == last ? first : first + ":" + last;
+}
+
+// Reads a whole small file.
+std::string ReadAll(const std::string& name) {
+  std::unique_ptr<platform::TByteSource> file = platform::OpenInputFile(name);
+  if (!file) throw platform::TIoError(platform::LastFailureText());
+  std::string bytes;
+  char piece[1 << 16];
+  for (size_t n; (n = file->Read(piece, sizeof piece)) > 0;) bytes.append(piece, n);
+  return bytes;
+}
 
 // WriteXlsxTable, but for a table that a worksheet cannot hold, which throws
 // TWorksheetLimitError.
@@ -225,125 +301,132 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
   if (!format.Replace && platform::FileExists(fileName)) return TXlsxWrite::CannotCreate;
   std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);
   if (!staged) return TXlsxWrite::CannotCreate;
-  // The library's own messages are not for the user: its failures become the
-  // program's below.
-  platform::TQuietErrorStream quiet;
-  // Rows go straight to a temporary file in the output's folder, so memory
-  // stays flat however large the table.
-  std::string folder = staged->Folder();
-  lxw_workbook_options options = {};
-  options.constant_memory = LXW_TRUE;
-  options.tmpdir = folder.empty() ? nullptr : folder.data();
-  std::unique_ptr<lxw_workbook, TWorkbookFree> workbook(
-      workbook_new_opt(staged->Path().c_str(), &options));
-  if (!workbook) throw std::bad_alloc();
 
-  TCellText text(format.Charset);
-  std::string title = text.Of(table.TableName(), [] { return std::string("Table name"); });
-  std::vector<lxw_worksheet*> sheetList;
-  {
-    // Each sheet's rows file has a name from its making to its unlinking.
-    platform::TInterruptsDeferred making;
-    for (size_t s = 0; s < sheets; ++s) {
-      lxw_worksheet* sheet =
-          workbook_add_worksheet(workbook.get(), xlsx::SheetName(title, s + 1).c_str());
-      if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
-      sheetList.push_back(sheet);
-    }
-  }
-  // The properties copy the strings.
-  std::string comment = format.Comment;
-  lxw_doc_properties properties = {};
-  properties.title = title.data();
-  properties.comments = comment.empty() ? nullptr : comment.data();
-  properties.created = static_cast<time_t>(format.Created);
-  Check(workbook_set_properties(workbook.get(), &properties));
-
-  TLook look(workbook.get(), fields);
-  if (header) {
-    std::vector<std::string> cells;
-    for (int32_t j = 0; j < fields; ++j) {
-      auto where = [j] { return FieldNamePlace(j); };
-      cells.push_back(text.Of(names.View(j), where));
-      text.CheckLength(where);
-      look.Widen(j, text.Width());
-    }
-    for (size_t s = 0; s < sheets; ++s) {
-      lxw_worksheet* sheet = sheetList[s];
-      for (int32_t j = 0; j < fields; ++j) {
-        Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j),
-                                     cells[static_cast<size_t>(j)].c_str(), look.Bold()));
-      }
-      worksheet_freeze_panes(sheet, 1, 0);
-      // The filter takes in every record of the sheet, for a spreadsheet to
-      // sort and filter them all.
-      const size_t held = std::min(perSheet, static_cast<size_t>(recordCount) - s * perSheet);
-      Check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(held),
-                                 static_cast<lxw_col_t>(fields - 1)));
-      Check(worksheet_repeat_rows(sheet, 0, 0));
-    }
-  }
-
-  std::vector<bool> isFloat;
-  for (int32_t j = 0; j < fields; ++j) isFloat.push_back(table.FieldTypes().View(j) == "FLOAT");
+  // First what the workbook says before the rows: what they hold, and
+  // whether a worksheet holds them.
   util::TProgress* const progress = table.Progress();
   if (progress != nullptr) progress->Begin(util::TStage::Writing, recordCount);
-  for (int32_t r = 0; r < recordCount; ++r) {
-    if (progress != nullptr && r % 4096 == 0) progress->Reached(r);
-    const TKStringList& values = *records.Get(r);
-    lxw_worksheet* const sheet = sheetList[static_cast<size_t>(r) / perSheet];
-    const auto row = static_cast<lxw_row_t>(firstRow + static_cast<size_t>(r) % perSheet);
-    size_t lines = 1;
-    for (int32_t j = 0; j < fields; ++j) {
-      const std::string_view value = values.View(j);
-      const auto column = static_cast<lxw_col_t>(j);
-      if (isFloat[static_cast<size_t>(j)]) {
-        double number = 0;
-        lxw_format* shown = nullptr;
-        if (look.IsNumber(value, shown) &&
-            std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc()) {
-          look.Widen(j, value.size());
-          Check(worksheet_write_number(sheet, row, column, number, shown));
-          continue;
-        }
-      }
-      auto where = [&] {
-        return ValuePlace(r + 1, util::ShownText(names.View(j), &format.Charset));
-      };
-      const std::string& cell = text.Of(value, where);
-      if (cell.empty()) continue;
-      text.CheckLength(where);
-      const size_t width = text.Width();
-      look.Widen(j, width);
-      // Lines, and text wider than a column may be, wrap within the cell.
-      const bool wraps = text.HasLineBreak() || width > xlsx::kWidestOneLine;
-      if (wraps) lines = std::max(lines, text.Lines());
-      Check(worksheet_write_string(sheet, row, column, cell.c_str(),
-                                   wraps ? look.Wrapped() : look.Top()));
-    }
-    // A row is as tall as its wrapped lines, which not every reader works out.
-    if (lines > 1) Check(worksheet_set_row(sheet, row, xlsx::RowHeight(lines), nullptr));
+  TRowWriters writers(table, format, perSheet, firstRow);
+  std::unique_ptr<xlsx::TSheetRows> headerMaker = writers.Maker(nullptr);
+  std::vector<std::string> headerCells;
+  if (header) headerCells = headerMaker->HeaderCells();
+  xlsx::TRowsScan all = headerMaker->Scan;
+  std::vector<xlsx::TRowsScan> scans;
+  for (size_t s = 0; s < sheets; ++s) {
+    scans.push_back(writers.Scan(s));
+    if (header) scans.back().Merge(headerMaker->Scan);
+    all.Merge(scans.back());
   }
-  for (lxw_worksheet* sheet : sheetList) {
-    look.SetColumns(sheet);
-    CheckRowsFile(sheet->optimize_tmpfile);
-  }
-  platform::ClearLastFailure();
-  if (progress != nullptr) progress->Begin(util::TStage::Packing);
+
+  // The library writes the workbook with its header rows and every setting,
+  // beside the output; its rows are written here.
+  std::unique_ptr<platform::TStagedFile> library = platform::StageFile(fileName, true);
+  if (!library) throw platform::TIoError(platform::LastFailureText());
+  std::string libraryZip;
   {
-    // The library makes a temporary file for each part it zips, with a name
-    // until it unlinks it: a stop waits for the zip, then removes it all.
-    platform::TInterruptsDeferred zipping;
-    Check(workbook_close(workbook.release()));
+    // The library's own messages are not for the user: its failures become
+    // the program's below.
+    platform::TQuietErrorStream quiet;
+    std::string folder = library->Folder();
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = folder.empty() ? nullptr : folder.data();
+    std::unique_ptr<lxw_workbook, TWorkbookFree> workbook(
+        workbook_new_opt(library->Path().c_str(), &options));
+    if (!workbook) throw std::bad_alloc();
+    std::unique_ptr<xlsx::TSheetRows> titleMaker = writers.Maker(nullptr);
+    std::string title = titleMaker->TableTitle(table.TableName());
+    std::vector<lxw_worksheet*> sheetList;
+    {
+      // Each sheet's rows file has a name from its making to its unlinking.
+      platform::TInterruptsDeferred making;
+      for (size_t s = 0; s < sheets; ++s) {
+        lxw_worksheet* sheet =
+            workbook_add_worksheet(workbook.get(), xlsx::SheetName(title, s + 1).c_str());
+        if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
+        sheetList.push_back(sheet);
+      }
+    }
+    // The properties copy the strings.
+    std::string comment = format.Comment;
+    lxw_doc_properties properties = {};
+    properties.title = title.data();
+    properties.comments = comment.empty() ? nullptr : comment.data();
+    properties.created = static_cast<time_t>(format.Created);
+    Check(workbook_set_properties(workbook.get(), &properties));
+
+    TLook look(workbook.get());
+    lxw_format* bold = header ? look.Bold() : nullptr;
+    if (bold != nullptr) lxw_format_get_xf_index(bold);
+    const xlsx::TStyleIndexes styles = look.Styles(all);
+    for (size_t s = 0; s < sheets; ++s) {
+      lxw_worksheet* sheet = sheetList[s];
+      if (header) {
+        for (int32_t j = 0; j < fields; ++j) {
+          Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j),
+                                       headerCells[static_cast<size_t>(j)].c_str(), bold));
+        }
+        worksheet_freeze_panes(sheet, 1, 0);
+        // The filter takes in every record of the sheet, for a spreadsheet to
+        // sort and filter them all.
+        const size_t held = std::min(perSheet, static_cast<size_t>(recordCount) - s * perSheet);
+        Check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(held),
+                                   static_cast<lxw_col_t>(fields - 1)));
+        Check(worksheet_repeat_rows(sheet, 0, 0));
+      }
+      TLook::SetColumns(sheet, all.Widest);
+      CheckRowsFile(sheet->optimize_tmpfile);
+    }
+    platform::ClearLastFailure();
+    {
+      // The library makes a temporary file for each part it zips, with a
+      // name until it unlinks it: a stop waits for the zip, then removes it all.
+      platform::TInterruptsDeferred zipping;
+      Check(workbook_close(workbook.release()));
+    }
+    libraryZip = ReadAll(library->Path());
+    library.reset();
+
+    // The workbook again, each sheet's entry made of the library's XML with
+    // the records' rows in it, every other entry copied as it is.
+    std::vector<xlsx::TZipEntry> entries;
+    if (!xlsx::ReadZipEntries(libraryZip, entries)) {
+      throw platform::TIoError("The workbook library wrote no zip that reads back");
+    }
+    std::vector<xlsx::TPieceMap> maps(sheets);
+    xlsx::TZipWriter zip(staged->Path());
+    for (const xlsx::TZipEntry& entry : entries) {
+      size_t s = 0;
+      while (s < sheets && entry.Name != "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml")
+        ++s;
+      if (s == sheets) {
+        zip.Copy(entry);
+        continue;
+      }
+      std::string xml, before, after;
+      if (!xlsx::Inflate(entry, xml) || !CutSheet(xml, Dimension(scans[s]), before, after)) {
+        throw platform::TIoError("The workbook library wrote a sheet that reads back otherwise");
+      }
+      // The large-file form only where the sheet may need it.
+      const uint64_t most = scans[s].MostBytes + before.size() + after.size();
+      zip.Begin(entry.Name, most >= 0xFFFFFFFF);
+      xlsx::TPieceDeflater deflater(
+          [&zip](const char* bytes, size_t size) { zip.Write(bytes, size); });
+      deflater.Append(before);
+      TDeflateOutput output(deflater);
+      writers.Write(s, output, styles);
+      deflater.Append(after);
+      maps[s] = deflater.Finish();
+      zip.End(maps[s].Size, maps[s].Crc);
+    }
+    zip.Close();
+    if (progress != nullptr) progress->Begin(util::TStage::Checking);
+    // The file takes its name only once it reads back whole.
+    std::unique_ptr<platform::TByteSource> written = platform::OpenInputFile(staged->Path());
+    if (!written || !xlsx::IsWholeWorkbook(*written, sheets, maps, writers.Helpers())) {
+      throw platform::TIoError("The workbook did not read back whole");
+    }
   }
-  if (progress != nullptr) progress->Begin(util::TStage::Checking);
-  // The library reports nothing part by part: the file takes its name only
-  // once it reads back whole.
-  std::unique_ptr<platform::TByteSource> written = platform::OpenInputFile(staged->Path());
-  if (!written || !xlsx::IsWholeWorkbook(*written, sheets)) {
-    throw platform::TIoError("The workbook did not read back whole");
-  }
-  written.reset();
   staged->Commit();
   return TXlsxWrite::Written;
 }

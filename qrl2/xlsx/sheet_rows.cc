@@ -1,0 +1,278 @@
+#include "qrl2/xlsx/sheet_rows.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "qrl2/lists/string_list.h"
+#include "qrl2/value_place.h"
+#include "qrl2/xlsx/cell_rules.h"
+#include "util/shown_text.h"
+#include "util/thousands.h"
+
+namespace qrl2::xlsx {
+namespace {
+
+// Bytes of a cell's XML beside its text, and of a row's beside its cells.
+constexpr uint64_t kCellTags = 96;
+constexpr uint64_t kRowTags = 64;
+// The most bytes one byte of text takes in the XML: a control character
+// becomes "_xHHHH_".
+constexpr uint64_t kMostPerByte = 7;
+
+// The number's own digits without leading zeros in its whole part or
+// trailing zeros in its fraction: the same number, as a workbook reads it.
+// `text` is one that NumberFormatFor takes.
+void AppendNumber(std::string_view text, std::string& out) {
+  if (text[0] == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  const size_t point = std::min(text.find('.'), text.size());
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction = point < text.size() ? text.substr(point + 1) : std::string_view();
+  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  out += whole;
+  if (!fraction.empty()) {
+    out += '.';
+    out += fraction;
+  }
+}
+
+bool NeedsEscape(unsigned char c) {
+  return (c < 0x20 && c != '\t' && c != '\n') || c == '&' || c == '<' || c == '>';
+}
+
+// The text as XML character data: markup characters as entities, and
+// control characters, which XML cannot hold, in the workbook's "_xHHHH_".
+void AppendEscaped(std::string_view text, std::string& out) {
+  size_t from = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!NeedsEscape(c)) continue;
+    out.append(text, from, i - from);
+    from = i + 1;
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "_x00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+      out += '_';
+    }
+  }
+  out.append(text, from, text.size() - from);
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+void AppendCellStart(std::string& out, const std::string& column, const std::string& row,
+                     int style) {
+  out += "<c r=\"";
+  out += column;
+  out += row;
+  out += "\" s=\"";
+  char digits[16];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, style).ptr);
+  out += '"';
+}
+
+}  // namespace
+
+void TRowsScan::Merge(const TRowsScan& other) {
+  if (Widest.size() < other.Widest.size()) Widest.resize(other.Widest.size(), 0);
+  for (size_t j = 0; j < other.Widest.size(); ++j) Widest[j] = std::max(Widest[j], other.Widest[j]);
+  for (const auto& [format, place] : other.FirstUse) {
+    auto [it, added] = FirstUse.emplace(format, place);
+    if (!added) it->second = std::min(it->second, place);
+  }
+  if (other.FirstRow != SIZE_MAX) {
+    Hold(other.FirstRow, other.FirstField);
+    Hold(other.LastRow, other.LastField);
+  }
+  MostBytes += other.MostBytes;
+}
+
+void TRowsScan::Hold(size_t row, size_t field) {
+  FirstRow = std::min(FirstRow, row);
+  LastRow = std::max(LastRow, row);
+  FirstField = std::min(FirstField, field);
+  LastField = std::max(LastField, field);
+}
+
+void TRowsScan::Use(const std::string& format, int32_t record, size_t field) {
+  const uint64_t place = (static_cast<uint64_t>(record) << 16) | field;
+  auto [it, added] = FirstUse.emplace(format, place);
+  if (!added && place < it->second) it->second = place;
+}
+
+std::string CellReference(size_t row, size_t column) {
+  std::string letters;
+  for (size_t n = column + 1; n > 0; n = (n - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+  }
+  return letters + std::to_string(row + 1);
+}
+
+TSheetRows::TSheetRows(const TKStringList& fieldNames, const std::vector<bool>& isFloat,
+                       platform::TCharset& charset, size_t perSheet, size_t firstRow,
+                       const TStyleIndexes* styles)
+    : FieldNames_(fieldNames),
+      IsFloat_(isFloat),
+      Charset_(charset),
+      PerSheet_(perSheet),
+      FirstRow_(firstRow),
+      Styles_(styles) {
+  for (size_t j = 0; j < isFloat.size(); ++j) {
+    const std::string reference = CellReference(0, j);
+    Columns_.push_back(reference.substr(0, reference.size() - 1));
+  }
+  Scan.Widest.assign(isFloat.size(), 0);
+}
+
+void TSheetRows::MakeRun() {
+  Text.Clear();
+  for (size_t i = 0; i < Records.size(); ++i) {
+    const int32_t record = First + static_cast<int32_t>(i);
+    if (Styles_ == nullptr) {
+      ScanRow(*Records[i], record);
+    } else {
+      WriteRow(*Records[i], record);
+    }
+  }
+}
+
+std::string TSheetRows::Place(int32_t record, int32_t field) const {
+  if (record < 0) return "Table name";
+  return record == 0 ? FieldNamePlace(field)
+                     : ValuePlace(record, util::ShownText(FieldNames_.Peek(field), &Charset_));
+}
+
+bool TSheetRows::TextOf(std::string_view value, int32_t record, int32_t field) {
+  const std::string_view text =
+      Charset_.ToUtf8OrThrow(value, Utf8_, [&] { return Place(record, field); });
+  if (text.data() != Utf8_.data()) Utf8_.assign(text.data(), text.size());
+  if (Utf8_.find('\r') != std::string::npos) Utf8_ = WithWorkbookLineBreaks(Utf8_);
+  if (Utf8_.find("_x") == std::string::npos) {
+    Cell_ = Utf8_;
+  } else {
+    Cell_ = KeepLiteralEscapes(Utf8_);
+  }
+  return !Cell_.empty();
+}
+
+void TSheetRows::CheckLength(int32_t record, int32_t field) const {
+  const size_t shown = Utf16Length(Utf8_);
+  if (shown > kMaxCellCharacters) {
+    throw TWorksheetLimitError(Place(record, field) + ": " + util::Thousands(shown) +
+                               " characters, more than a worksheet cell holds (" +
+                               util::Thousands(kMaxCellCharacters) + ")");
+  }
+  if (Cell_.size() != Utf8_.size() && CodePoints(Cell_) > kMaxCellCharacters) {
+    throw TWorksheetLimitError(Place(record, field) + ": " + util::Thousands(shown) +
+                               " characters, which the workbook writer cannot hold in a cell"
+                               " once its \"_x\" sequences are kept as text");
+  }
+}
+
+std::string TSheetRows::TableTitle(std::string_view name) {
+  TextOf(name, -1, 0);
+  return Cell_;
+}
+
+std::vector<std::string> TSheetRows::HeaderCells() {
+  std::vector<std::string> cells;
+  for (int32_t j = 0; j < FieldNames_.Count(); ++j) {
+    TextOf(FieldNames_.Peek(j), 0, j);
+    CheckLength(0, j);
+    const auto field = static_cast<size_t>(j);
+    Scan.Widest[field] = std::max(Scan.Widest[field], DisplayWidth(Utf8_));
+    Scan.Hold(0, field);  // An empty name is a blank bold cell.
+    cells.push_back(Cell_);
+  }
+  return cells;
+}
+
+void TSheetRows::ScanRow(const TKStringList& values, int32_t record) {
+  const size_t row = FirstRow_ + static_cast<size_t>(record - 1) % PerSheet_;
+  int32_t j = -1;
+  values.ForEach([&](std::string_view value) {
+    const auto field = static_cast<size_t>(++j);
+    if (field >= IsFloat_.size()) return;
+    size_t& widest = Scan.Widest[field];
+    if (IsFloat_[field]) {
+      const std::string code = NumberFormatFor(value);
+      if (!code.empty()) {
+        Scan.Use(code == kGeneral ? TRowsScan::kTop : code, record, field);
+        widest = std::max(widest, value.size());
+        Scan.Hold(row, field);
+        Scan.MostBytes += kCellTags + value.size();
+        return;
+      }
+    }
+    if (!TextOf(value, record, j)) return;
+    CheckLength(record, j);
+    const size_t width = DisplayWidth(Utf8_);
+    widest = std::max(widest, width);
+    const bool wraps = Utf8_.find('\n') != std::string::npos || width > kWidestOneLine;
+    Scan.Use(wraps ? TRowsScan::kWrapped : TRowsScan::kTop, record, field);
+    Scan.Hold(row, field);
+    Scan.MostBytes += kCellTags + kMostPerByte * Cell_.size();
+  });
+  Scan.MostBytes += kRowTags;
+}
+
+void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
+  const size_t row = FirstRow_ + static_cast<size_t>(record - 1) % PerSheet_;
+  char digits[24];
+  const std::string rowNumber(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
+  Cells_.clear();
+  size_t lines = 1;
+  int32_t j = -1;
+  values.ForEach([&](std::string_view value) {
+    const auto field = static_cast<size_t>(++j);
+    if (field >= IsFloat_.size()) return;
+    if (IsFloat_[field]) {
+      const std::string code = NumberFormatFor(value);
+      if (!code.empty()) {
+        AppendCellStart(Cells_, Columns_[field], rowNumber,
+                        code == kGeneral ? Styles_->Top : Styles_->Numbers.at(code));
+        Cells_ += "><v>";
+        AppendNumber(value, Cells_);
+        Cells_ += "</v></c>";
+        return;
+      }
+    }
+    if (!TextOf(value, record, j)) return;
+    const size_t width = DisplayWidth(Utf8_);
+    const bool wraps = Utf8_.find('\n') != std::string::npos || width > kWidestOneLine;
+    if (wraps) lines = std::max(lines, LineCount(Utf8_, kWidestOneLine));
+    AppendCellStart(Cells_, Columns_[field], rowNumber, wraps ? Styles_->Wrapped : Styles_->Top);
+    // Space at either end is kept only where the element says so.
+    Cells_ += IsXmlSpace(Cell_.front()) || IsXmlSpace(Cell_.back())
+                  ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                  : " t=\"inlineStr\"><is><t>";
+    AppendEscaped(Cell_, Cells_);
+    Cells_ += "</t></is></c>";
+  });
+  // A record without a cell has no row element, as a spreadsheet writes none.
+  if (Cells_.empty()) return;
+  std::string head = "<row r=\"" + rowNumber + "\"";
+  // A row is as tall as its wrapped lines, which not every reader works out.
+  if (lines > 1) {
+    const char* end = std::to_chars(digits, digits + sizeof digits, RowHeight(lines)).ptr;
+    head +=
+        " ht=\"" + std::string(digits, static_cast<size_t>(end - digits)) + "\" customHeight=\"1\"";
+  }
+  head += '>';
+  Text.Write(head);
+  Text.Write(Cells_);
+  Text.Write("</row>");
+}
+
+}  // namespace qrl2::xlsx

@@ -1,0 +1,141 @@
+#include "qrl2/xlsx/workbook_zip.h"
+
+#include <zlib.h>
+
+#include <new>
+
+#include "platform/io_error.h"
+#include "qrl2/xlsx/zip_library.h"
+#include "util/coding.h"
+
+namespace qrl2::xlsx {
+namespace {
+
+constexpr uint32_t kLocalHeader = 0x04034b50;
+constexpr uint32_t kCentralHeader = 0x02014b50;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+
+const unsigned char* Bytes(std::string_view text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+// A minizip result as the program's: the system's reason for a failed
+// file operation, memory, or a refusal that only a fault here would cause.
+void Check(int result) {
+  if (result == ZIP_OK) return;
+  if (result == ZIP_INTERNALERROR) throw std::bad_alloc();
+  throw platform::TIoError(platform::LastFailureText());
+}
+
+// Every entry has the workbook library's own fixed date, so that one
+// catalog always gives the same bytes, and is marked as text, as the zip
+// library marks the XML it compresses itself.
+zip_fileinfo EntryInfo() {
+  zip_fileinfo info = {};
+  info.internal_fa = 1;
+  info.tmz_date.tm_mday = 1;
+  info.tmz_date.tm_year = 1980;
+  return info;
+}
+
+}  // namespace
+
+bool ReadZipEntries(std::string_view zip, std::vector<TZipEntry>& entries) {
+  entries.clear();
+  while (zip.size() >= 4 && util::DecodeFixed32LE(Bytes(zip)) == kLocalHeader) {
+    if (zip.size() < kLocalHeaderSize) return false;
+    const unsigned char* header = Bytes(zip);
+    TZipEntry entry;
+    const uint16_t flags = util::DecodeFixed16LE(header + 6);
+    entry.Method = util::DecodeFixed16LE(header + 8);
+    entry.Crc = util::DecodeFixed32LE(header + 14);
+    const uint32_t packed = util::DecodeFixed32LE(header + 18);
+    entry.Size = util::DecodeFixed32LE(header + 22);
+    const size_t nameSize = util::DecodeFixed16LE(header + 26);
+    const size_t extraSize = util::DecodeFixed16LE(header + 28);
+    if ((flags & 0x8) != 0 || packed == 0xFFFFFFFF || entry.Size == 0xFFFFFFFF ||
+        (entry.Method != kStored && entry.Method != kDeflated)) {
+      return false;
+    }
+    zip.remove_prefix(kLocalHeaderSize);
+    if (zip.size() < nameSize + extraSize || zip.size() - nameSize - extraSize < packed) {
+      return false;
+    }
+    entry.Name = std::string(zip.substr(0, nameSize));
+    zip.remove_prefix(nameSize + extraSize);
+    entry.Data = zip.substr(0, packed);
+    zip.remove_prefix(packed);
+    entries.push_back(std::move(entry));
+  }
+  return zip.size() >= 4 && util::DecodeFixed32LE(Bytes(zip)) == kCentralHeader;
+}
+
+bool Inflate(const TZipEntry& entry, std::string& bytes) {
+  bytes.assign(entry.Size, '\0');
+  if (entry.Method == kStored) {
+    if (entry.Data.size() != entry.Size) return false;
+    bytes.assign(entry.Data);
+  } else {
+    z_stream stream = {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    stream.next_in = const_cast<Bytef*>(Bytes(entry.Data));
+    stream.avail_in = static_cast<uInt>(entry.Data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(bytes.data());
+    stream.avail_out = static_cast<uInt>(bytes.size());
+    const int status = inflate(&stream, Z_FINISH);
+    const bool whole = status == Z_STREAM_END && stream.avail_out == 0;
+    inflateEnd(&stream);
+    if (!whole) return false;
+  }
+  return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())) ==
+         entry.Crc;
+}
+
+TZipWriter::TZipWriter(const std::string& path) : Zip_(OpenZip(path)) {
+  if (Zip_ == nullptr) throw platform::TIoError(platform::LastFailureText());
+}
+
+TZipWriter::~TZipWriter() {
+  if (Zip_ != nullptr) zipClose(Zip_, nullptr);
+}
+
+void TZipWriter::Copy(const TZipEntry& entry) {
+  const zip_fileinfo info = EntryInfo();
+  Check(zipOpenNewFileInZip4_64(Zip_, entry.Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                entry.Method, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0));
+  Write(entry.Data.data(), entry.Data.size());
+  Check(zipCloseFileInZipRaw64(Zip_, entry.Size, entry.Crc));
+}
+
+void TZipWriter::Begin(const std::string& name, bool large) {
+  const zip_fileinfo info = EntryInfo();
+  Check(zipOpenNewFileInZip4_64(Zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, large ? 1 : 0));
+}
+
+void TZipWriter::Write(const char* data, size_t size) {
+  // minizip takes at most 4 GiB a call.
+  constexpr size_t kMostAtOnce = size_t{1} << 30;
+  while (size > 0) {
+    const size_t part = size < kMostAtOnce ? size : kMostAtOnce;
+    Check(zipWriteInFileInZip(Zip_, data, static_cast<unsigned>(part)));
+    data += part;
+    size -= part;
+  }
+}
+
+void TZipWriter::End(uint64_t size, uint32_t crc) {
+  Check(zipCloseFileInZipRaw64(Zip_, size, crc));
+}
+
+void TZipWriter::Close() {
+  void* zip = Zip_;
+  Zip_ = nullptr;
+  Check(zipClose(zip, nullptr));
+}
+
+}  // namespace qrl2::xlsx
