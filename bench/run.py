@@ -8,14 +8,18 @@ catalog of N records:
   README gives for spreadsheets, SQLite and pandas;
 - dd copying the same input file (the floor: the bytes must be read and
   written anyway) and sqlite3 -csv exporting the same rows;
-- cvt2csv --xlsx writing the same table as a workbook;
+- cvt2csv --xlsx writing the same table as a workbook, beside its floor:
+  the same sheet XML deflated in the same pieces, at the same level and on
+  the same processors, to a file (bench/deflate_floor.py);
+- with --baseline, another build's --xlsx on one processor, in the same
+  rounds, and the size of its workbook;
 - cvt2csv --sqlite against sqlite3 importing the same catalog's CSV.
 
 On all processors it also times the catalog of N/4 records (how time and
 memory grow), the peak memory of a catalog of long memos against that of
 --info on it and of a catalog of empty values against its size, and, when
 the Windows program is built, the same conversions under Wine on five
-processors.
+processors, the workbook included.
 
 Every run writes a new file after a sync: the output is removed first. The
 figures are medians of several rounds, each running every command measured
@@ -27,9 +31,11 @@ a dd copy 0.05 s, and on a shared machine the median of seven rounds of
 either still moved by up to 8% from one run of the benchmark to the next.
 
     python3 bench/run.py [--records 1000000] [--runs 9] [--work DIR] [--windows EXE]
+                         [--baseline CVT2CSV]
 """
 import argparse
 import mmap
+import zipfile
 import os
 import shutil
 import statistics
@@ -188,7 +194,20 @@ def conversions(program, cvt, work, prefix=()):
     }
 
 
-def run_processors(build_dir, work, records, runs, processors):
+def sheet_xml(build_dir, work, records):
+    """The XML of the catalog's worksheet, as the program writes it, for the floor."""
+    xml = os.path.join(work, f"sheet_{records}.xml")
+    if not os.path.exists(xml):
+        cvt, _ = prepare(build_dir, work, records)
+        xlsx = os.path.join(work, "out.xlsx")
+        subprocess.run([os.path.join(build_dir, "cvt2csv"), "--quiet", "--xlsx", cvt, xlsx],
+                       check=True)
+        with zipfile.ZipFile(xlsx) as workbook, open(xml, "wb") as out:
+            shutil.copyfileobj(workbook.open("xl/worksheets/sheet1.xml"), out)
+    return xml
+
+
+def run_processors(build_dir, work, records, runs, processors, baseline=None):
     """Every conversion and yardstick on the first `processors` processors."""
     cvt, db = prepare(build_dir, work, records)
     pin = ["taskset", "-c", f"0-{processors - 1}"]
@@ -203,7 +222,18 @@ def run_processors(build_dir, work, records, runs, processors):
     commands["dd"] = (pin + ["dd", f"if={cvt}", f"of={out}", "bs=1M", "status=none"], out, False,
                       runs)
     commands["sqlite3"] = (pin + ["sqlite3", "-csv", db, "SELECT * FROM movies"], out, True, runs)
+    floor = os.path.join(work, "out.deflate")
+    commands["floor"] = (pin + [sys.executable, os.path.join(ROOT, "bench", "deflate_floor.py"),
+                                sheet_xml(build_dir, work, records), floor, str(processors)],
+                         floor, False, max(1, runs // 2))
+    if baseline and processors == 1:
+        old = os.path.join(work, "baseline.xlsx")
+        commands["baseline"] = (pin + [baseline, "--xlsx", cvt, old], old, False,
+                                max(1, runs // 2))
     result.update(paired_medians(runs, commands))
+    result["xlsx size"] = os.path.getsize(os.path.join(work, "out.xlsx"))
+    if "baseline" in commands:
+        result["baseline size"] = os.path.getsize(os.path.join(work, "baseline.xlsx"))
     return result
 
 
@@ -215,6 +245,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--windows", default=os.path.join(ROOT, "build-windows", "cvt2csv.exe"),
                         help="the Windows program, run under Wine when it exists")
+    parser.add_argument("--baseline", help="another build of cvt2csv, whose workbook on one "
+                        "processor is measured beside this one's")
     args = parser.parse_args()
     available = len(os.sched_getaffinity(0))
     os.makedirs(args.work, exist_ok=True)
@@ -227,16 +259,20 @@ def main():
     many = min(5, available)
     global WARM_BYTES
     WARM_BYTES = max(WARM_BYTES, 8 * os.path.getsize(prepare(args.build, args.work, args.records)[0]))
-    results = [run_processors(args.build, args.work, args.records, args.runs, p)
+    results = [run_processors(args.build, args.work, args.records, args.runs, p, args.baseline)
                for p in sorted({1, min(2, available), many, available})]
     print(f"{args.records} records, {results[0]['input'] / mb:.1f} MB; medians of {args.runs} "
           f"runs (--xlsx of {max(1, args.runs // 2)})")
-    print(f"{'processors':>10} {'plain s':>8} {'csv1252 s':>10} {'--xlsx s':>9} {'dd s':>7} "
-          f"{'sqlite3 s':>10} {'plain RSS MB':>13} {'--xlsx RSS MB':>14}")
+    print(f"{'processors':>10} {'plain s':>8} {'csv1252 s':>10} {'--xlsx s':>9} {'floor s':>8} "
+          f"{'dd s':>7} {'sqlite3 s':>10} {'plain RSS MB':>13} {'--xlsx RSS MB':>14}")
     for r in results:
         print(f"{r['processors']:>10} {r['plain'][0]:>8.3f} {r['csv1252'][0]:>10.3f} "
-              f"{r['xlsx'][0]:>9.3f} {r['dd'][0]:>7.3f} {r['sqlite3'][0]:>10.3f} "
-              f"{r['plain'][1] / mb:>13.1f} {r['xlsx'][1] / mb:>14.1f}")
+              f"{r['xlsx'][0]:>9.3f} {r['floor'][0]:>8.3f} {r['dd'][0]:>7.3f} "
+              f"{r['sqlite3'][0]:>10.3f} {r['plain'][1] / mb:>13.1f} {r['xlsx'][1] / mb:>14.1f}")
+    if "baseline" in results[0]:
+        base = results[0]
+        print(f"baseline --xlsx on 1 processor {base['baseline'][0]:.3f} s, workbook "
+              f"{base['baseline size'] / mb:.1f} MB against {base['xlsx size'] / mb:.1f} MB")
 
     checks = []
     for r in results:
@@ -248,6 +284,17 @@ def main():
             (f"{p} cpu: plain / dd copy", plain / r["dd"][0], "<=", dd_target),
             (f"{p} cpu: sqlite3 / csv1252", r["sqlite3"][0] / r["csv1252"][0], ">=", 5.0),
         ]
+        if p == many:
+            checks.append((f"{p} cpu: --xlsx / floor", r["xlsx"][0] / r["floor"][0], "<=", 1.5))
+    by_processors = {r["processors"]: r for r in results}
+    if 2 in by_processors:
+        checks.append(("--xlsx: 1 cpu / 2 cpu", by_processors[1]["xlsx"][0] /
+                       by_processors[2]["xlsx"][0], ">=", 1.7))
+    if "baseline" in results[0]:
+        base = results[0]
+        checks += [("1 cpu: --xlsx / baseline", base["xlsx"][0] / base["baseline"][0], "<=", 1.0),
+                   ("workbook size / baseline", base["xlsx size"] / base["baseline size"], "<=",
+                    1.05)]
     full = results[-1]
     out = os.path.join(args.work, "out.csv")
     # The catalog and one of a quarter of its records, in the same rounds.
@@ -309,14 +356,15 @@ def main():
         # after one that took huge pages pays for the kernel's splitting
         # them, and only the native program takes them.
         wine_commands, native_commands = {}, {}
-        for name in ("plain", "csv1252"):
+        for name in ("plain", "csv1252", "xlsx"):
             command, output = conversions(args.windows, cvt, args.work, ["wine"])[name]
-            wine_commands[name] = (pin + command, output, False, args.runs)
+            rounds = args.runs if name != "xlsx" else max(1, args.runs // 2)
+            wine_commands[name] = (pin + command, output, False, rounds)
             command, output = conversions(program, cvt, args.work)[name]
-            native_commands[name] = (pin + command, output, False, args.runs)
+            native_commands[name] = (pin + command, output, False, rounds)
         wine_medians = paired_medians(args.runs, wine_commands)
         native_medians = paired_medians(args.runs, native_commands)
-        for name in ("plain", "csv1252"):
+        for name in ("plain", "csv1252", "xlsx"):
             wine = wine_medians[name]
             native = native_medians[name][0]
             print(f"  {name:<8} {wine[0]:.3f} s against {native:.3f} s native, "
