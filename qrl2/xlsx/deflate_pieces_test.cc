@@ -87,12 +87,14 @@ TEST(TPieceDeflater, TheJoinedPiecesAreOneStreamWhateverTheThreads) {
     // Each piece inflates alone from its place, primed with its dictionary.
     size_t at = 0, from = 0;
     for (const TPiece& piece : alone.Pieces) {
-      EXPECT_EQ(Inflated(std::string_view(stream).substr(at, piece.Packed), piece.Dictionary),
-                bytes.substr(from, piece.Size));
+      const auto packed = static_cast<size_t>(piece.Packed);
+      const auto size = static_cast<size_t>(piece.Size);
+      EXPECT_EQ(Inflated(std::string_view(stream).substr(at, packed), piece.Dictionary),
+                bytes.substr(from, size));
       EXPECT_EQ(piece.Dictionary,
                 bytes.substr(from - std::min(from, kWindowBytes), std::min(from, kWindowBytes)));
-      at += piece.Packed;
-      from += piece.Size;
+      at += packed;
+      from += size;
     }
   }
 }

@@ -1,0 +1,127 @@
+#include "qrl2/xlsx/sheet_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qrl2/qrl2.h"
+
+namespace qrl2::xlsx {
+namespace {
+
+// A table of one text field and one FLOAT field, a record for each value
+// pair, and the rows made of it, or the text of the refusal.
+using TPairs = std::vector<std::pair<std::string, std::string>>;
+
+struct TRows {
+  TQrl2 Table;
+  std::unique_ptr<platform::TCharset> Charset = platform::TCharset::Open("CP1252");
+  std::vector<bool> IsFloat = {false, true};
+  TStyleIndexes Styles;
+
+  explicit TRows(const TPairs& records) {
+    Table.AddField("Text");
+    Table.AddField("N");
+    for (const auto& [text, number] : records) {
+      Table.AddRecord();
+      Table.SetValue(1, text);
+      Table.SetValue(2, number);
+    }
+    Styles.Top = 2;
+    Styles.Wrapped = 3;
+    Styles.Numbers["0.00"] = 4;
+    Styles.Numbers["000"] = 5;
+    Styles.Numbers["0"] = 6;
+  }
+  TSheetRows Made(bool scanning, size_t perSheet = 1000) {
+    TSheetRows rows(Table.FieldNames(), IsFloat, *Charset, perSheet, 1,
+                    scanning ? nullptr : &Styles);
+    for (int32_t r = 0; r < Table.Records().Count(); ++r) {
+      rows.Records.push_back(Table.Records().Get(r));
+    }
+    rows.First = 1;
+    rows.MakeRun();
+    return rows;
+  }
+  std::string Xml() { return std::string(Made(false).Text.View()); }
+};
+
+TEST(TSheetRows, WritesEachValueAsTheCellThatReadsBackAsIt) {
+  struct TCase {
+    const char* Text;
+    const char* Number;
+    const char* Cells;
+  };
+  const TCase cases[] = {
+      {"Plain", "7.50",
+       "<c r=\"A2\" s=\"2\" t=\"inlineStr\"><is><t>Plain</t></is></c>"
+       "<c r=\"B2\" s=\"4\"><v>7.5</v></c>"},
+      // Numbers by their own digits: the same number, in any format.
+      {"", "007", "<c r=\"B2\" s=\"5\"><v>7</v></c>"},
+      {"", "1999", "<c r=\"B2\" s=\"2\"><v>1999</v></c>"},
+      {"", "-1999", "<c r=\"B2\" s=\"6\"><v>-1999</v></c>"},
+      {"", "-0.50", "<c r=\"B2\" s=\"4\"><v>-0.5</v></c>"},
+      // What is no plain number stays text, as it is.
+      {"", "1e5", "<c r=\"B2\" s=\"2\" t=\"inlineStr\"><is><t>1e5</t></is></c>"},
+      // Markup, control characters and literal escapes read back as themselves.
+      {"a<b>&c", "", "<c r=\"A2\" s=\"2\" t=\"inlineStr\"><is><t>a&lt;b&gt;&amp;c</t></is></c>"},
+      {"bell\x07", "", "<c r=\"A2\" s=\"2\" t=\"inlineStr\"><is><t>bell_x0007_</t></is></c>"},
+      {"_x0041_", "", "<c r=\"A2\" s=\"2\" t=\"inlineStr\"><is><t>_x005F_x0041_</t></is></c>"},
+      // Space at either end is kept; a line break wraps, CR LF as LF.
+      {" lead", "",
+       "<c r=\"A2\" s=\"2\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> lead</t></is></c>"},
+      {"one\r\ntwo", "", "<c r=\"A2\" s=\"3\" t=\"inlineStr\"><is><t>one\ntwo</t></is></c>"},
+      // The code page's characters in UTF-8.
+      {"Am\xE9lie", "", "<c r=\"A2\" s=\"2\" t=\"inlineStr\"><is><t>Am\xC3\xA9lie</t></is></c>"},
+  };
+  for (const TCase& c : cases) {
+    TRows rows(TPairs{{c.Text, c.Number}});
+    const std::string row = std::string(c.Text).find('\n') != std::string::npos
+                                ? "<row r=\"2\" ht=\"30\" customHeight=\"1\">"
+                                : "<row r=\"2\">";
+    EXPECT_EQ(rows.Xml(), row + c.Cells + "</row>") << c.Text << " " << c.Number;
+  }
+  // A record without a cell has no row; the next keeps its own number.
+  TRows rows(TPairs{{"", ""}, {"x", ""}});
+  EXPECT_EQ(rows.Xml(),
+            "<row r=\"3\"><c r=\"A3\" s=\"2\" t=\"inlineStr\"><is><t>x</t></is></c></row>");
+}
+
+TEST(TSheetRows, TheScanFindsWidthsFormatsAndTheRangeOfCells) {
+  TRows rows(TPairs{{"", ""}, {"wide title", "7.50"}, {"x", "12"}, {"", "1.25"}});
+  const TRowsScan scan = rows.Made(true, 3).Scan;
+  EXPECT_EQ(scan.Widest, (std::vector<size_t>{10, 4}));
+  // First used in record 2: text, then the number format.
+  EXPECT_EQ(scan.FirstUse.at(TRowsScan::kTop), (uint64_t{2} << 16) | 0);
+  EXPECT_EQ(scan.FirstUse.at("0.00"), (uint64_t{2} << 16) | 1);
+  EXPECT_EQ(scan.FirstUse.count(TRowsScan::kWrapped), 0u);
+  // Three records a sheet below the header: the fourth is row 1 of the next.
+  EXPECT_EQ(scan.FirstRow, 1u);
+  EXPECT_EQ(scan.LastRow, 3u);
+  EXPECT_EQ(scan.FirstField, 0u);
+  EXPECT_EQ(scan.LastField, 1u);
+}
+
+TEST(TSheetRows, TheScanRefusesWhatACellCannotHold) {
+  TRows rows(TPairs{{std::string(32768, 'a'), ""}});
+  try {
+    rows.Made(true);
+    FAIL() << "no refusal";
+  } catch (const TWorksheetLimitError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Record 1, field Text: 32,768 characters, more than a worksheet cell holds "
+              "(32,767)");
+  }
+}
+
+TEST(CellReference, CountsColumnsInLetters) {
+  EXPECT_EQ(CellReference(0, 0), "A1");
+  EXPECT_EQ(CellReference(9, 25), "Z10");
+  EXPECT_EQ(CellReference(0, 26), "AA1");
+  EXPECT_EQ(CellReference(1048575, 16383), "XFD1048576");
+}
+
+}  // namespace
+}  // namespace qrl2::xlsx
