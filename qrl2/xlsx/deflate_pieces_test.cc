@@ -88,13 +88,13 @@ TEST(TPieceDeflater, TheJoinedPiecesAreOneStreamWhateverTheThreads) {
     size_t at = 0, from = 0;
     for (const TPiece& piece : alone.Pieces) {
       const auto packed = static_cast<size_t>(piece.Packed);
-      const auto size = static_cast<size_t>(piece.Size);
+      const auto made = static_cast<size_t>(piece.Size);
       EXPECT_EQ(Inflated(std::string_view(stream).substr(at, packed), piece.Dictionary),
-                bytes.substr(from, size));
+                bytes.substr(from, made));
       EXPECT_EQ(piece.Dictionary,
                 bytes.substr(from - std::min(from, kWindowBytes), std::min(from, kWindowBytes)));
       at += packed;
-      from += size;
+      from += made;
     }
   }
 }
