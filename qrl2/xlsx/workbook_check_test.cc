@@ -12,6 +12,8 @@
 #include "platform/testing/temp_dir.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/fixtures.h"
+#include "qrl2/xlsx/deflate_pieces.h"
+#include "qrl2/xlsx/workbook_zip.h"
 #include "util/memory_source.h"
 
 namespace qrl2::xlsx {
@@ -19,9 +21,40 @@ namespace {
 
 constexpr char kSheet[] = "xl/worksheets/sheet1.xml";
 
-bool IsWhole(const std::string& bytes, size_t sheets = 1) {
+bool IsWhole(const std::string& bytes, size_t sheets = 1, const std::vector<TPieceMap>& pieces = {},
+             unsigned helpers = 0) {
   util::TMemorySource source(bytes, 7);  // Small reads cross every field.
-  return IsWholeWorkbook(source, sheets);
+  return IsWholeWorkbook(source, sheets, pieces, helpers);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A zip of a small entry and a sheet deflated in pieces of 1,000 bytes, in
+// the large-file form or not, and the sheet's map.
+std::string PiecedZip(const std::string& path, bool large, TPieceMap& map) {
+  std::string sheet = "<worksheet><sheetData>";
+  for (int i = 0; i < 400; ++i) sheet += "<row r=\"" + std::to_string(i) + "\"/>";
+  sheet += "</sheetData></worksheet>";
+  {
+    TZipWriter zip(path);
+    TZipEntry small;
+    small.Name = "a.xml";
+    small.Data = "<a/>";
+    small.Size = 4;
+    small.Crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("<a/>"), 4));
+    zip.Copy(small);
+    zip.Begin(kSheet, large);
+    TPieceDeflater deflater([&zip](const char* bytes, size_t size) { zip.Write(bytes, size); },
+                            1000);
+    deflater.Append(sheet);
+    map = deflater.Finish();
+    zip.End(map.Size, map.Crc);
+    zip.Close();
+  }
+  return ReadBytes(path);
 }
 
 void Put16(std::string& out, uint32_t value) {
@@ -99,6 +132,35 @@ TEST(IsWholeWorkbook, TakesOnlyAZipWhoseEntriesAndSheetAreWhole) {
   for (const auto& c : cases) EXPECT_EQ(IsWhole(c.Zip, c.Sheets), c.Whole) << c.What;
 }
 
+TEST(IsWholeWorkbook, ChecksASheetPieceByPiece) {
+  platform::testing::TScopedTempDir temp;
+  for (bool large : {false, true}) {
+    TPieceMap map;
+    const std::string zip = PiecedZip((temp.Path() / "pieced.xlsx").string(), large, map);
+    ASSERT_GT(map.Pieces.size(), 5u);
+    for (unsigned helpers : {0u, 3u}) EXPECT_TRUE(IsWhole(zip, 1, {map}, helpers)) << large;
+    EXPECT_TRUE(IsWhole(zip)) << "read whole as well";
+    for (size_t size = 0; size < zip.size(); ++size) {
+      ASSERT_FALSE(IsWhole(zip.substr(0, size), 1, {map})) << size;
+    }
+    // Any byte of the stream changed: refused as when it is inflated whole
+    // (a flush's padding bits change nothing), or the pieces joined otherwise.
+    const size_t start = zip.find(kSheet) + sizeof kSheet - 1 + (large ? 20 : 0);
+    size_t refused = 0;
+    for (size_t at = start; at < start + map.Packed; ++at) {
+      std::string changed = zip;
+      changed[at] = static_cast<char>(changed[at] ^ 0x10);
+      const bool whole = IsWhole(changed, 1, {map});
+      ASSERT_EQ(whole, IsWhole(changed)) << at;
+      refused += whole ? 0 : 1;
+    }
+    EXPECT_GT(refused, map.Packed * 9 / 10);
+    TPieceMap swapped = map;
+    std::swap(swapped.Pieces[1], swapped.Pieces[2]);
+    EXPECT_FALSE(IsWhole(zip, 1, {swapped}));
+  }
+}
+
 TEST(IsWholeWorkbook, RefusesAWrittenWorkbookCutAnywhere) {
   if (!TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
   platform::testing::TScopedTempDir temp;
@@ -109,8 +171,7 @@ TEST(IsWholeWorkbook, RefusesAWrittenWorkbookCutAnywhere) {
   ASSERT_TRUE(table.LoadFromSource(source));
   std::unique_ptr<platform::TCharset> charset = platform::TCharset::Open("CP1252");
   ASSERT_TRUE(table.SaveToXlsx(path, qrl2::TXlsxFormat(*charset)));
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = ReadBytes(path);
   ASSERT_TRUE(IsWhole(bytes));
   for (size_t size = 0; size < bytes.size(); ++size) {
     ASSERT_FALSE(IsWhole(bytes.substr(0, size))) << size;
