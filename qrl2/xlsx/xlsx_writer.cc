@@ -40,6 +40,10 @@ constexpr size_t kFirstRunRecords = 16;
 // Compression takes most of the time, so every processor helps.
 constexpr unsigned kMostHelpers = 15;
 
+// The failure of a workbook whose zip, the library's or the program's, does
+// not read back as written.
+constexpr char kNotWhole[] = "The workbook did not read back whole";
+
 // Frees a workbook that was not closed, writing nothing.
 struct TWorkbookFree {
   void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
@@ -391,7 +395,7 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
     // the records' rows in it, every other entry copied as it is.
     std::vector<xlsx::TZipEntry> entries;
     if (!xlsx::ReadZipEntries(libraryZip, entries)) {
-      throw platform::TIoError("The workbook library wrote no zip that reads back");
+      throw platform::TIoError(kNotWhole);
     }
     std::vector<xlsx::TPieceMap> maps(sheets);
     xlsx::TZipWriter zip(staged->Path());
@@ -405,7 +409,7 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
       }
       std::string xml, before, after;
       if (!xlsx::Inflate(entry, xml) || !CutSheet(xml, Dimension(scans[s]), before, after)) {
-        throw platform::TIoError("The workbook library wrote a sheet that reads back otherwise");
+        throw platform::TIoError(kNotWhole);
       }
       // The large-file form only where the sheet may need it.
       const uint64_t most = scans[s].MostBytes + before.size() + after.size();
@@ -424,7 +428,7 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
     // The file takes its name only once it reads back whole.
     std::unique_ptr<platform::TByteSource> written = platform::OpenInputFile(staged->Path());
     if (!written || !xlsx::IsWholeWorkbook(*written, sheets, maps, writers.Helpers())) {
-      throw platform::TIoError("The workbook did not read back whole");
+      throw platform::TIoError(kNotWhole);
     }
   }
   staged->Commit();
