@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <deque>
 #include <mutex>
 #include <new>
 #include <utility>
