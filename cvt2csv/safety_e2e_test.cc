@@ -216,6 +216,40 @@ TEST_F(Cvt2CsvSafety, AnInterruptedWorkbookLeavesNothingAtAnyMoment) {
 #endif
 }
 
+// On Windows, Ctrl+C, Ctrl+Break and the console window's close while a
+// workbook is written, zipped and read back: the earlier file stays,
+// nothing else does, and the exit code is an interrupted program's. The
+// events come through the program's own handler, as Windows delivers them.
+TEST_F(Cvt2CsvSafety, AConsoleEventDuringAWorkbookLeavesNothingBehind) {
+  if (!kWindows) GTEST_SKIP() << "Windows console events";
+  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+#ifdef _WIN32
+  WriteWorkbookCatalog("medium.cvt");
+  const std::vector<std::string> known = {"in.cvt", "medium.cvt", "out.xlsx"};
+  Run({"--xlsx", "medium.cvt", "out.xlsx"});
+  const uintmax_t whole = fs::file_size(Dir_ / "out.xlsx");
+  constexpr unsigned long kCtrlC = 0, kBreak = 1, kClose = 2;
+  const std::pair<unsigned long, uintmax_t> stops[] = {
+      {kClose, 0}, {kClose, 1}, {kClose, whole / 2}, {kClose, whole}, {kCtrlC, 1}, {kBreak, 1}};
+  for (const auto& [event, size] : stops) {
+    const std::string what = std::to_string(event) + " at " + std::to_string(size);
+    WriteFile(Dir_ / "out.xlsx", kEarlier);
+    platform::testing::TRunOptions options;
+    options.WorkingDirectory = Dir_.string();
+    const TRunResult result = platform::testing::Run(
+        platform::testing::BesideThisProgram(CVT2CSV_CONSOLE_EVENT_BINARY),
+        {std::to_string(event), std::to_string(size), "--xlsx", "medium.cvt", "out.xlsx"}, options);
+    if (result.ExitCode == static_cast<int>(0xC000013A)) {
+      EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), kEarlier) << what;
+    } else {
+      EXPECT_EQ(result.ExitCode, 0) << what;  // Done before the event came.
+      EXPECT_EQ(ReadFile(Dir_ / "out.xlsx").substr(0, 2), "PK") << what;
+    }
+    EXPECT_EQ(OtherFiles(known), std::vector<std::string>{}) << what;
+  }
+#endif
+}
+
 // A database stopped while it is written: the earlier file stays and
 // nothing else does.
 TEST_F(Cvt2CsvSafety, AnInterruptedDatabaseLeavesNothingBehind) {

@@ -74,6 +74,9 @@ class TStagedFile {
   // paths, for a library that opens names with the wide functions.
   virtual const std::string& Path() const = 0;
   virtual const std::string& Folder() const = 0;
+  // The file as it now is, for reading back; null when it cannot be opened.
+  // On Windows the open lets an interruption remove the file meanwhile.
+  virtual std::unique_ptr<TByteSource> ReadBack() const = 0;
   // Throws TIoError, and then the file is removed with the object.
   virtual void Commit() = 0;
 };

@@ -269,6 +269,11 @@ std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   return std::make_unique<TPosixInputFile>(fd, size);
 }
 
+// A file open here may always be deleted.
+std::unique_ptr<TByteSource> OpenDeletableInput(const std::string& name) {
+  return OpenInputFile(name);
+}
+
 namespace {
 
 // A regular file in the making for `target`, which already holds the

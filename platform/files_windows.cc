@@ -311,9 +311,10 @@ bool IsTemporaryFolder(const std::string& folder) {
                                 static_cast<int>(temp.size()), TRUE) == CSTR_EQUAL;
 }
 
-std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
-  // No sharing: while the file is open here, no other open of it succeeds.
-  HANDLE handle = ::CreateFileW(WidePath(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+namespace {
+
+std::unique_ptr<TByteSource> OpenInput(const std::string& name, DWORD share) {
+  HANDLE handle = ::CreateFileW(WidePath(name).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   int64_t size = -1;
@@ -322,6 +323,17 @@ std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
     size = length.QuadPart;
   }
   return std::make_unique<TWindowsInputFile>(handle, size);
+}
+
+}  // namespace
+
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
+  // No sharing: while the file is open here, no other open of it succeeds.
+  return OpenInput(name, 0);
+}
+
+std::unique_ptr<TByteSource> OpenDeletableInput(const std::string& name) {
+  return OpenInput(name, FILE_SHARE_READ | FILE_SHARE_DELETE);
 }
 
 namespace {

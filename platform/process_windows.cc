@@ -5,6 +5,7 @@
 
 #include "platform/pending_output.h"
 #include "platform/process.h"
+#include "platform/testing/console_event.h"
 
 namespace platform {
 namespace {
@@ -36,6 +37,12 @@ TInterruptsDeferred::TInterruptsDeferred() { gDeferring = true; }
 TInterruptsDeferred::~TInterruptsDeferred() { gDeferring = false; }
 
 void PrepareProcess() { ::SetConsoleCtrlHandler(RemovePending, TRUE); }
+
+namespace testing {
+
+void DeliverConsoleEvent(unsigned long event) { RemovePending(event); }
+
+}  // namespace testing
 
 void IgnoreBrokenPipes() {}  // A write to a closed pipe fails here anyway.
 

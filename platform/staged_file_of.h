@@ -12,6 +12,9 @@
 
 namespace platform {
 
+// Opens a file for reading, letting others delete it meanwhile.
+std::unique_ptr<TByteSource> OpenDeletableInput(const std::string& name);
+
 // `TStaging` gives Commit(bool replace); `path` and `folder` are the names
 // of its temporary file and of the folder in the forms a library takes.
 template <class TStaging>
@@ -25,6 +28,7 @@ class TStagedFileOf final : public TStagedFile {
         Replace_(replace) {}
   const std::string& Path() const override { return Path_; }
   const std::string& Folder() const override { return Folder_; }
+  std::unique_ptr<TByteSource> ReadBack() const override { return OpenDeletableInput(Path_); }
   void Commit() override { Staging_->Commit(Replace_); }
 
  private:

@@ -13,9 +13,11 @@ namespace {
 // The zip's own level, so that a workbook is as small as the library makes it.
 constexpr int kLevel = Z_DEFAULT_COMPRESSION;
 
+}  // namespace
+
 // Raw deflate, as a zip entry holds it; one stream for every piece a thread
 // compresses.
-class TDeflater {
+class TPieceDeflater::TDeflater {
  public:
   TDeflater() {
     if (deflateInit2(&Stream_, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -50,8 +52,6 @@ class TDeflater {
   z_stream Stream_ = {};
   std::string Out_;
 };
-
-}  // namespace
 
 struct TPieceDeflater::TWaiting {
   size_t Index = 0;
@@ -113,8 +113,29 @@ std::unique_ptr<TPieceDeflater::TWaiting> TPieceDeflater::TakeWaiting() {
 
 void TPieceDeflater::Compress() {
   std::unique_ptr<TDeflater> deflater;
+  // The stream goes back to the pool however this ends.
+  struct TReturned {
+    TPieceDeflater& Owner;
+    std::unique_ptr<TDeflater>& Deflater;
+    ~TReturned() {
+      if (!Deflater) return;
+      std::lock_guard<platform::TMutex> lock(Owner.Mutex_);
+      try {
+        Owner.Deflaters_.push_back(std::move(Deflater));
+      } catch (const std::bad_alloc&) {
+        // Not kept: the next Compress makes another.
+      }
+    }
+  } returned{*this, deflater};
   try {
     while (std::unique_ptr<TWaiting> piece = TakeWaiting()) {
+      if (!deflater) {
+        std::lock_guard<platform::TMutex> lock(Mutex_);
+        if (!Deflaters_.empty()) {
+          deflater = std::move(Deflaters_.back());
+          Deflaters_.pop_back();
+        }
+      }
       if (!deflater) deflater = std::make_unique<TDeflater>();
       const std::string_view packed =
           deflater->Deflate(piece->Bytes, piece->Dictionary, piece->Last);

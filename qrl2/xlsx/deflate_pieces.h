@@ -58,6 +58,7 @@ class TPieceDeflater {
 
  private:
   struct TWaiting;
+  class TDeflater;
   void Seal(bool last);
   std::unique_ptr<TWaiting> TakeWaiting();
 
@@ -71,7 +72,10 @@ class TPieceDeflater {
   platform::TCondition TurnCame_;
   std::vector<std::unique_ptr<TWaiting>> Waiting_;  // Sealed, not yet taken.
   std::vector<std::string> Spare_;                  // Buffers of pieces done, to reuse.
-  size_t Turn_ = 0;                                 // The piece to be sent next.
+  // Streams and their output not in use: made once for each thread that
+  // compresses at a time, since their memory is costly to make again.
+  std::vector<std::unique_ptr<TDeflater>> Deflaters_;
+  size_t Turn_ = 0;  // The piece to be sent next.
   bool Failed_ = false;
   TPieceMap Map_;
 };

@@ -71,8 +71,7 @@ void AppendEscaped(std::string_view text, std::string& out) {
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-void AppendCellStart(std::string& out, const std::string& column, const std::string& row,
-                     int style) {
+void AppendCellStart(std::string& out, const std::string& column, std::string_view row, int style) {
   out += "<c r=\"";
   out += column;
   out += row;
@@ -230,7 +229,10 @@ void TSheetRows::ScanRow(const TKStringList& values, int32_t record) {
 void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
   const size_t row = FirstRow_ + static_cast<size_t>(record - 1) % PerSheet_;
   char digits[24];
-  const std::string rowNumber(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
+  char number[24];
+  const std::string_view rowNumber(
+      number,
+      static_cast<size_t>(std::to_chars(number, number + sizeof number, row + 1).ptr - number));
   Cells_.clear();
   size_t lines = 1;
   int32_t j = -1;
@@ -262,15 +264,16 @@ void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
   });
   // A record without a cell has no row element, as a spreadsheet writes none.
   if (Cells_.empty()) return;
-  std::string head = "<row r=\"" + rowNumber + "\"";
+  Text.Write("<row r=\"");
+  Text.Write(rowNumber);
   // A row is as tall as its wrapped lines, which not every reader works out.
   if (lines > 1) {
+    Text.Write("\" ht=\"");
     const char* end = std::to_chars(digits, digits + sizeof digits, RowHeight(lines)).ptr;
-    head +=
-        " ht=\"" + std::string(digits, static_cast<size_t>(end - digits)) + "\" customHeight=\"1\"";
+    Text.Write(std::string_view(digits, static_cast<size_t>(end - digits)));
+    Text.Write("\" customHeight=\"1");
   }
-  head += '>';
-  Text.Write(head);
+  Text.Write("\">");
   Text.Write(Cells_);
   Text.Write("</row>");
 }

@@ -275,8 +275,8 @@ std::string Dimension(const xlsx::TRowsScan& scan) {
 }
 
 // Reads a whole small file.
-std::string ReadAll(const std::string& name) {
-  std::unique_ptr<platform::TByteSource> file = platform::OpenInputFile(name);
+std::string ReadAll(const platform::TStagedFile& staged) {
+  std::unique_ptr<platform::TByteSource> file = staged.ReadBack();
   if (!file) throw platform::TIoError(platform::LastFailureText());
   std::string bytes;
   char piece[1 << 16];
@@ -388,7 +388,7 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
       platform::TInterruptsDeferred zipping;
       Check(workbook_close(workbook.release()));
     }
-    libraryZip = ReadAll(library->Path());
+    libraryZip = ReadAll(*library);
     library.reset();
 
     // The workbook again, each sheet's entry made of the library's XML with
@@ -426,7 +426,7 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
     zip.Close();
     if (progress != nullptr) progress->Begin(util::TStage::Checking);
     // The file takes its name only once it reads back whole.
-    std::unique_ptr<platform::TByteSource> written = platform::OpenInputFile(staged->Path());
+    std::unique_ptr<platform::TByteSource> written = staged->ReadBack();
     if (!written || !xlsx::IsWholeWorkbook(*written, sheets, maps, writers.Helpers())) {
       throw platform::TIoError(kNotWhole);
     }
