@@ -99,15 +99,19 @@ def warm_memory(processors=None):
     # would inherit this process's peak memory, which it reports as its own.
     child = os.fork()
     if child == 0:
-        if processors:
-            os.sched_setaffinity(0, processors)
-        block = mmap.mmap(-1, WARM_BYTES, flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS)
         try:
-            block.madvise(mmap.MADV_HUGEPAGE)
-        except (AttributeError, OSError):
-            pass
-        block[::mmap.PAGESIZE] = b"\1" * (WARM_BYTES // mmap.PAGESIZE)
-        os._exit(0)
+            if processors:
+                os.sched_setaffinity(0, processors)
+            pages = -(-WARM_BYTES // mmap.PAGESIZE)
+            block = mmap.mmap(-1, pages * mmap.PAGESIZE,
+                              flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS)
+            try:
+                block.madvise(mmap.MADV_HUGEPAGE)
+            except (AttributeError, OSError):
+                pass
+            block[::mmap.PAGESIZE] = b"\1" * pages
+        finally:
+            os._exit(0)  # Never back into the benchmark.
     os.waitpid(child, 0)
 
 
@@ -355,15 +359,20 @@ def main():
         # Each program in a block of its own, not in shared rounds: a run
         # after one that took huge pages pays for the kernel's splitting
         # them, and only the native program takes them.
-        wine_commands, native_commands = {}, {}
-        for name in ("plain", "csv1252", "xlsx"):
-            command, output = conversions(args.windows, cvt, args.work, ["wine"])[name]
-            rounds = args.runs if name != "xlsx" else max(1, args.runs // 2)
-            wine_commands[name] = (pin + command, output, False, rounds)
-            command, output = conversions(program, cvt, args.work)[name]
-            native_commands[name] = (pin + command, output, False, rounds)
-        wine_medians = paired_medians(args.runs, wine_commands)
-        native_medians = paired_medians(args.runs, native_commands)
+        wine_medians, native_medians = {}, {}
+        # The workbook in blocks apart from the CSV: a CSV run just after a
+        # workbook's under Wine took several times as long, the system still
+        # freeing what the workbook's run held.
+        for names in (("plain", "csv1252"), ("xlsx",)):
+            wine_commands, native_commands = {}, {}
+            for name in names:
+                rounds = args.runs if name != "xlsx" else max(1, args.runs // 2)
+                command, output = conversions(args.windows, cvt, args.work, ["wine"])[name]
+                wine_commands[name] = (pin + command, output, False, rounds)
+                command, output = conversions(program, cvt, args.work)[name]
+                native_commands[name] = (pin + command, output, False, rounds)
+            wine_medians.update(paired_medians(args.runs, wine_commands))
+            native_medians.update(paired_medians(args.runs, native_commands))
         for name in ("plain", "csv1252", "xlsx"):
             wine = wine_medians[name]
             native = native_medians[name][0]

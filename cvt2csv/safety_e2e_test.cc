@@ -231,6 +231,7 @@ TEST_F(Cvt2CsvSafety, AConsoleEventDuringAWorkbookLeavesNothingBehind) {
   constexpr unsigned long kCtrlC = 0, kBreak = 1, kClose = 2;
   const std::pair<unsigned long, uintmax_t> stops[] = {
       {kClose, 0}, {kClose, 1}, {kClose, whole / 2}, {kClose, whole}, {kCtrlC, 1}, {kBreak, 1}};
+  int interrupted = 0;
   for (const auto& [event, size] : stops) {
     const std::string what = std::to_string(event) + " at " + std::to_string(size);
     WriteFile(Dir_ / "out.xlsx", kEarlier);
@@ -240,6 +241,7 @@ TEST_F(Cvt2CsvSafety, AConsoleEventDuringAWorkbookLeavesNothingBehind) {
         platform::testing::BesideThisProgram(CVT2CSV_CONSOLE_EVENT_BINARY),
         {std::to_string(event), std::to_string(size), "--xlsx", "medium.cvt", "out.xlsx"}, options);
     if (result.ExitCode == static_cast<int>(0xC000013A)) {
+      ++interrupted;
       EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), kEarlier) << what;
     } else {
       EXPECT_EQ(result.ExitCode, 0) << what;  // Done before the event came.
@@ -247,6 +249,7 @@ TEST_F(Cvt2CsvSafety, AConsoleEventDuringAWorkbookLeavesNothingBehind) {
     }
     EXPECT_EQ(OtherFiles(known), std::vector<std::string>{}) << what;
   }
+  EXPECT_GE(interrupted, 3);  // The stops before the rows are done at least.
 #endif
 }
 
