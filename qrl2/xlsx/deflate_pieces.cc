@@ -38,19 +38,25 @@ class TPieceDeflater::TDeflater {
       throw std::bad_alloc();
     }
     // The bound is for a finished stream; a sync flush adds an empty block.
-    Out_.resize(deflateBound(&Stream_, static_cast<uLong>(bytes.size())) + 64);
+    // The room is left as it is made: only the pages written take memory.
+    const size_t room = deflateBound(&Stream_, static_cast<uLong>(bytes.size())) + 64;
+    if (room > Room_) {
+      Out_.reset(new char[room]);
+      Room_ = room;
+    }
     Stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     Stream_.avail_in = static_cast<uInt>(bytes.size());
-    Stream_.next_out = reinterpret_cast<Bytef*>(Out_.data());
-    Stream_.avail_out = static_cast<uInt>(Out_.size());
+    Stream_.next_out = reinterpret_cast<Bytef*>(Out_.get());
+    Stream_.avail_out = static_cast<uInt>(Room_);
     const int status = deflate(&Stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
     if (status != (last ? Z_STREAM_END : Z_OK) || Stream_.avail_in != 0) throw std::bad_alloc();
-    return {Out_.data(), Out_.size() - Stream_.avail_out};
+    return {Out_.get(), Room_ - Stream_.avail_out};
   }
 
  private:
   z_stream Stream_ = {};
-  std::string Out_;
+  std::unique_ptr<char[]> Out_;
+  size_t Room_ = 0;
 };
 
 struct TPieceDeflater::TWaiting {
