@@ -351,7 +351,12 @@ def main():
         os.environ.setdefault("WINEARCH", "win32")
         subprocess.run(["wineboot", "-i"], check=False, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
-        # A Wine server that stays between runs, so that no run pays for starting one.
+        # A Wine server that stays between runs, so that no run pays for
+        # starting one and the prefix's own processes: once the boot's
+        # server has gone, since a second server would not start beside it.
+        # Without it each run booted the prefix again, and a CSV took from
+        # 0.45 to 3.3 s.
+        subprocess.run(["wineserver", "-w"], check=False)
         subprocess.run(["wineserver", "-p"], check=False)
         cvt, _ = prepare(args.build, args.work, args.records)
         print(f"\nthe Windows program under Wine, {many} processors:")
