@@ -284,24 +284,142 @@ std::string ReadAll(const platform::TStagedFile& staged) {
   return bytes;
 }
 
+// What the records hold, found before anything is written.
+struct TSheetPlan {
+  bool Header = false;
+  size_t PerSheet = 0;
+  size_t Sheets = 0;
+  std::vector<std::string> HeaderCells;
+  xlsx::TRowsScan All;                 // Every sheet's, for the widths and formats.
+  std::vector<xlsx::TRowsScan> Scans;  // Each sheet's, for its range and size.
+};
+
+// The library's workbook, with the header rows and every setting, written
+// beside the output; its bytes, and in `styles` the indexes of the rows'
+// formats.
+std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
+                            const TXlsxFormat& format, const TSheetPlan& plan,
+                            const TRowWriters& writers, xlsx::TStyleIndexes& styles) {
+  std::unique_ptr<platform::TStagedFile> library = platform::StageFile(fileName, true);
+  if (!library) throw platform::TIoError(platform::LastFailureText());
+  // The library's own messages are not for the user: its failures become
+  // the program's below.
+  platform::TQuietErrorStream quiet;
+  std::string folder = library->Folder();
+  lxw_workbook_options options = {};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = folder.empty() ? nullptr : folder.data();
+  std::unique_ptr<lxw_workbook, TWorkbookFree> workbook(
+      workbook_new_opt(library->Path().c_str(), &options));
+  if (!workbook) throw std::bad_alloc();
+  std::string title = writers.Maker(nullptr)->TableTitle(table.TableName());
+  std::vector<lxw_worksheet*> sheets;
+  {
+    // Each sheet's rows file has a name from its making to its unlinking.
+    platform::TInterruptsDeferred making;
+    for (size_t s = 0; s < plan.Sheets; ++s) {
+      lxw_worksheet* sheet =
+          workbook_add_worksheet(workbook.get(), xlsx::SheetName(title, s + 1).c_str());
+      if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
+      sheets.push_back(sheet);
+    }
+  }
+  // The properties copy the strings.
+  std::string comment = format.Comment;
+  lxw_doc_properties properties = {};
+  properties.title = title.data();
+  properties.comments = comment.empty() ? nullptr : comment.data();
+  properties.created = static_cast<time_t>(format.Created);
+  Check(workbook_set_properties(workbook.get(), &properties));
+
+  TLook look(workbook.get());
+  lxw_format* bold = plan.Header ? look.Bold() : nullptr;
+  if (bold != nullptr) lxw_format_get_xf_index(bold);  // The first index, as the first cell's.
+  styles = look.Styles(plan.All);
+  const size_t records = static_cast<size_t>(table.Records().Count());
+  for (size_t s = 0; s < plan.Sheets; ++s) {
+    lxw_worksheet* sheet = sheets[s];
+    if (plan.Header) {
+      for (size_t j = 0; j < plan.HeaderCells.size(); ++j) {
+        Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j),
+                                     plan.HeaderCells[j].c_str(), bold));
+      }
+      worksheet_freeze_panes(sheet, 1, 0);
+      // The filter takes in every record of the sheet, for a spreadsheet to
+      // sort and filter them all.
+      const size_t held = std::min(plan.PerSheet, records - s * plan.PerSheet);
+      Check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(held),
+                                 static_cast<lxw_col_t>(plan.HeaderCells.size() - 1)));
+      Check(worksheet_repeat_rows(sheet, 0, 0));
+    }
+    TLook::SetColumns(sheet, plan.All.Widest);
+    CheckRowsFile(sheet->optimize_tmpfile);
+  }
+  platform::ClearLastFailure();
+  {
+    // The library makes a temporary file for each part it zips, with a
+    // name until it unlinks it: a stop waits for the zip, then removes it all.
+    platform::TInterruptsDeferred zipping;
+    Check(workbook_close(workbook.release()));
+  }
+  return ReadAll(*library);
+}
+
+// The workbook again at `path`: each sheet's entry made of the library's
+// XML with the records' rows in it, every other entry copied as it is. Gives
+// each sheet's map of pieces.
+std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::string& path,
+                                        const TSheetPlan& plan, TRowWriters& writers,
+                                        const xlsx::TStyleIndexes& styles) {
+  std::vector<xlsx::TZipEntry> entries;
+  if (!xlsx::ReadZipEntries(libraryZip, entries)) throw platform::TIoError(kNotWhole);
+  std::vector<xlsx::TPieceMap> maps(plan.Sheets);
+  xlsx::TZipWriter zip(path);
+  for (const xlsx::TZipEntry& entry : entries) {
+    size_t s = 0;
+    while (s < plan.Sheets &&
+           entry.Name != "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml") {
+      ++s;
+    }
+    if (s == plan.Sheets) {
+      zip.Copy(entry);
+      continue;
+    }
+    std::string xml, before, after;
+    if (!xlsx::Inflate(entry, xml) || !CutSheet(xml, Dimension(plan.Scans[s]), before, after)) {
+      throw platform::TIoError(kNotWhole);
+    }
+    // The large-file form only where the sheet may need it.
+    const uint64_t most = plan.Scans[s].MostBytes + before.size() + after.size();
+    zip.Begin(entry.Name, most >= 0xFFFFFFFF);
+    xlsx::TPieceDeflater deflater(
+        [&zip](const char* bytes, size_t size) { zip.Write(bytes, size); });
+    deflater.Append(before);
+    TDeflateOutput output(deflater);
+    writers.Write(s, output, styles);
+    deflater.Append(after);
+    maps[s] = deflater.Finish();
+    zip.End(maps[s].Size, maps[s].Crc);
+  }
+  zip.Close();
+  return maps;
+}
+
 // WriteXlsxTable, but for a table that a worksheet cannot hold, which throws
 // TWorksheetLimitError.
 TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
                          const TXlsxFormat& format) {
-  const TKStringList& names = table.FieldNames();
-  const TKBaseList& records = table.Records();
-  const int32_t fields = names.Count();
-  const int32_t recordCount = records.Count();
-  const bool header = format.Header && fields > 0;
-  const size_t firstRow = header ? 1 : 0;
-  if (static_cast<size_t>(fields) > xlsx::kMaxColumns) {
+  const auto fields = static_cast<size_t>(table.FieldNames().Count());
+  if (fields > xlsx::kMaxColumns) {
     throw TWorksheetLimitError("Field " + std::to_string(xlsx::kMaxColumns + 1) +
                                ": more fields than a worksheet has columns (" +
                                util::Thousands(xlsx::kMaxColumns) + ")");
   }
+  TSheetPlan plan;
+  plan.Header = format.Header && fields > 0;
   // Records past a worksheet's rows go on in further worksheets.
-  const size_t perSheet = xlsx::RecordsPerSheet(header);
-  const size_t sheets = table.WorkbookSheets(format.Header);
+  plan.PerSheet = xlsx::RecordsPerSheet(plan.Header);
+  plan.Sheets = table.WorkbookSheets(format.Header);
   if (!format.Replace && platform::FileExists(fileName)) return TXlsxWrite::CannotCreate;
   std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);
   if (!staged) return TXlsxWrite::CannotCreate;
@@ -309,128 +427,28 @@ TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
   // First what the workbook says before the rows: what they hold, and
   // whether a worksheet holds them.
   util::TProgress* const progress = table.Progress();
-  if (progress != nullptr) progress->Begin(util::TStage::Writing, recordCount);
-  TRowWriters writers(table, format, perSheet, firstRow);
+  if (progress != nullptr) progress->Begin(util::TStage::Writing, table.Records().Count());
+  TRowWriters writers(table, format, plan.PerSheet, plan.Header ? 1 : 0);
   std::unique_ptr<xlsx::TSheetRows> headerMaker = writers.Maker(nullptr);
-  std::vector<std::string> headerCells;
-  if (header) headerCells = headerMaker->HeaderCells();
-  xlsx::TRowsScan all = headerMaker->Scan;
-  std::vector<xlsx::TRowsScan> scans;
-  for (size_t s = 0; s < sheets; ++s) {
-    scans.push_back(writers.Scan(s));
-    if (header) scans.back().Merge(headerMaker->Scan);
-    all.Merge(scans.back());
+  if (plan.Header) plan.HeaderCells = headerMaker->HeaderCells();
+  plan.All = headerMaker->Scan;
+  for (size_t s = 0; s < plan.Sheets; ++s) {
+    plan.Scans.push_back(writers.Scan(s));
+    if (plan.Header) plan.Scans.back().Merge(headerMaker->Scan);
+    plan.All.Merge(plan.Scans.back());
   }
 
-  // The library writes the workbook with its header rows and every setting,
-  // beside the output; its rows are written here.
-  std::unique_ptr<platform::TStagedFile> library = platform::StageFile(fileName, true);
-  if (!library) throw platform::TIoError(platform::LastFailureText());
-  std::string libraryZip;
-  {
-    // The library's own messages are not for the user: its failures become
-    // the program's below.
-    platform::TQuietErrorStream quiet;
-    std::string folder = library->Folder();
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = folder.empty() ? nullptr : folder.data();
-    std::unique_ptr<lxw_workbook, TWorkbookFree> workbook(
-        workbook_new_opt(library->Path().c_str(), &options));
-    if (!workbook) throw std::bad_alloc();
-    std::unique_ptr<xlsx::TSheetRows> titleMaker = writers.Maker(nullptr);
-    std::string title = titleMaker->TableTitle(table.TableName());
-    std::vector<lxw_worksheet*> sheetList;
-    {
-      // Each sheet's rows file has a name from its making to its unlinking.
-      platform::TInterruptsDeferred making;
-      for (size_t s = 0; s < sheets; ++s) {
-        lxw_worksheet* sheet =
-            workbook_add_worksheet(workbook.get(), xlsx::SheetName(title, s + 1).c_str());
-        if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
-        sheetList.push_back(sheet);
-      }
-    }
-    // The properties copy the strings.
-    std::string comment = format.Comment;
-    lxw_doc_properties properties = {};
-    properties.title = title.data();
-    properties.comments = comment.empty() ? nullptr : comment.data();
-    properties.created = static_cast<time_t>(format.Created);
-    Check(workbook_set_properties(workbook.get(), &properties));
-
-    TLook look(workbook.get());
-    lxw_format* bold = header ? look.Bold() : nullptr;
-    if (bold != nullptr) lxw_format_get_xf_index(bold);
-    const xlsx::TStyleIndexes styles = look.Styles(all);
-    for (size_t s = 0; s < sheets; ++s) {
-      lxw_worksheet* sheet = sheetList[s];
-      if (header) {
-        for (int32_t j = 0; j < fields; ++j) {
-          Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j),
-                                       headerCells[static_cast<size_t>(j)].c_str(), bold));
-        }
-        worksheet_freeze_panes(sheet, 1, 0);
-        // The filter takes in every record of the sheet, for a spreadsheet to
-        // sort and filter them all.
-        const size_t held = std::min(perSheet, static_cast<size_t>(recordCount) - s * perSheet);
-        Check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(held),
-                                   static_cast<lxw_col_t>(fields - 1)));
-        Check(worksheet_repeat_rows(sheet, 0, 0));
-      }
-      TLook::SetColumns(sheet, all.Widest);
-      CheckRowsFile(sheet->optimize_tmpfile);
-    }
-    platform::ClearLastFailure();
-    {
-      // The library makes a temporary file for each part it zips, with a
-      // name until it unlinks it: a stop waits for the zip, then removes it all.
-      platform::TInterruptsDeferred zipping;
-      Check(workbook_close(workbook.release()));
-    }
-    libraryZip = ReadAll(*library);
-    library.reset();
-
-    // The workbook again, each sheet's entry made of the library's XML with
-    // the records' rows in it, every other entry copied as it is.
-    std::vector<xlsx::TZipEntry> entries;
-    if (!xlsx::ReadZipEntries(libraryZip, entries)) {
-      throw platform::TIoError(kNotWhole);
-    }
-    std::vector<xlsx::TPieceMap> maps(sheets);
-    xlsx::TZipWriter zip(staged->Path());
-    for (const xlsx::TZipEntry& entry : entries) {
-      size_t s = 0;
-      while (s < sheets && entry.Name != "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml")
-        ++s;
-      if (s == sheets) {
-        zip.Copy(entry);
-        continue;
-      }
-      std::string xml, before, after;
-      if (!xlsx::Inflate(entry, xml) || !CutSheet(xml, Dimension(scans[s]), before, after)) {
-        throw platform::TIoError(kNotWhole);
-      }
-      // The large-file form only where the sheet may need it.
-      const uint64_t most = scans[s].MostBytes + before.size() + after.size();
-      zip.Begin(entry.Name, most >= 0xFFFFFFFF);
-      xlsx::TPieceDeflater deflater(
-          [&zip](const char* bytes, size_t size) { zip.Write(bytes, size); });
-      deflater.Append(before);
-      TDeflateOutput output(deflater);
-      writers.Write(s, output, styles);
-      deflater.Append(after);
-      maps[s] = deflater.Finish();
-      zip.End(maps[s].Size, maps[s].Crc);
-    }
-    zip.Close();
-    if (progress != nullptr) progress->Begin(util::TStage::Checking);
-    // The file takes its name only once it reads back whole.
-    std::unique_ptr<platform::TByteSource> written = staged->ReadBack();
-    if (!written || !xlsx::IsWholeWorkbook(*written, sheets, maps, writers.Helpers())) {
-      throw platform::TIoError(kNotWhole);
-    }
+  xlsx::TStyleIndexes styles;
+  const std::string libraryZip = LibraryWorkbook(table, fileName, format, plan, writers, styles);
+  const std::vector<xlsx::TPieceMap> maps =
+      RebuiltZip(libraryZip, staged->Path(), plan, writers, styles);
+  if (progress != nullptr) progress->Begin(util::TStage::Checking);
+  // The file takes its name only once it reads back whole.
+  std::unique_ptr<platform::TByteSource> written = staged->ReadBack();
+  if (!written || !xlsx::IsWholeWorkbook(*written, plan.Sheets, maps, writers.Helpers())) {
+    throw platform::TIoError(kNotWhole);
   }
+  written.reset();
   staged->Commit();
   return TXlsxWrite::Written;
 }
