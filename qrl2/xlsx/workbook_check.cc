@@ -161,9 +161,12 @@ class TPieceInflater {
 
   // Whether `packed` inflates, from `piece`'s dictionary, to its size and
   // CRC, using every byte and ending the stream if `last` and else a block
-  // on a byte's edge; `tail` takes the last bytes.
+  // on a byte's edge; `tail` takes the stream's last bytes up to the
+  // piece's end, from the dictionary where the piece is shorter.
   bool Inflates(const std::vector<unsigned char>& packed, const TPiece& piece, bool last,
                 std::string& tail) {
+    const size_t before = std::min(piece.Dictionary.size(), kSheetEnd.size());
+    tail.assign(piece.Dictionary, piece.Dictionary.size() - before, before);
     if (inflateReset(&Stream_) != Z_OK) return false;
     if (!piece.Dictionary.empty() &&
         inflateSetDictionary(&Stream_, reinterpret_cast<const Bytef*>(piece.Dictionary.data()),

@@ -33,11 +33,14 @@ std::string ReadBytes(const std::string& path) {
 }
 
 // A zip of a small entry and a sheet deflated in pieces of 1,000 bytes, in
-// the large-file form or not, and the sheet's map.
-std::string PiecedZip(const std::string& path, bool large, TPieceMap& map) {
+// the large-file form or not, its last piece `last` bytes long, and the
+// sheet's map.
+std::string PiecedZip(const std::string& path, bool large, TPieceMap& map, size_t last = 637) {
   std::string sheet = "<worksheet><sheetData>";
   for (int i = 0; i < 400; ++i) sheet += "<row r=\"" + std::to_string(i) + "\"/>";
-  sheet += "</sheetData></worksheet>";
+  const std::string end = "</sheetData></worksheet>";
+  sheet.append((last + 2000 - (sheet.size() + end.size()) % 1000) % 1000, ' ');
+  sheet += end;
   {
     TZipWriter zip(path);
     TZipEntry small;
@@ -158,6 +161,19 @@ TEST(IsWholeWorkbook, ChecksASheetPieceByPiece) {
     TPieceMap swapped = map;
     std::swap(swapped.Pieces[1], swapped.Pieces[2]);
     EXPECT_FALSE(IsWhole(zip, 1, {swapped}));
+  }
+}
+
+// The sheet's closing tag is found however little of it the last piece holds.
+TEST(IsWholeWorkbook, FindsTheSheetsEndInTheLastPiecesDictionary) {
+  platform::testing::TScopedTempDir temp;
+  for (size_t last : {size_t{0}, size_t{5}, size_t{12}, size_t{13}}) {
+    TPieceMap map;
+    const std::string zip = PiecedZip((temp.Path() / "pieced.xlsx").string(), false, map, last);
+    ASSERT_EQ(map.Pieces.back().Size, last);
+    // On several threads the last piece is often not inflated after the one
+    // before it, by the same thread.
+    for (int round = 0; round < 20; ++round) ASSERT_TRUE(IsWhole(zip, 1, {map}, 3)) << last;
   }
 }
 
