@@ -12,21 +12,16 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "qrl2/xlsx/zip_format.h"
 #include "util/coding.h"
 #include "util/worker_thread.h"
 
 namespace qrl2::xlsx {
 namespace {
 
-constexpr uint32_t kLocalHeader = 0x04034b50;
-constexpr uint32_t kCentralHeader = 0x02014b50;
-constexpr uint32_t kEndOfCentralDirectory = 0x06054b50;
-constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kEndSize = 22;
 // A workbook's central directory and end record: a few entries of short names.
 constexpr size_t kMostCentralBytes = size_t{1} << 20;
-constexpr int kStored = 0;
-constexpr int kDeflated = 8;
 constexpr std::string_view kSheetEnd = "</worksheet>";
 
 // The source's bytes, taken in exact amounts.
@@ -49,6 +44,14 @@ class TReader {
   platform::TByteSource& Source_;
 };
 
+// Keeps in `tail` the last bytes of a stream, as many as the sheet's closing
+// tag, as `bytes` follow it.
+void KeepTail(std::string& tail, const unsigned char* bytes, size_t size) {
+  const size_t kept = std::min(size, kSheetEnd.size());
+  tail.append(reinterpret_cast<const char*>(bytes + size - kept), kept);
+  if (tail.size() > kSheetEnd.size()) tail.erase(0, tail.size() - kSheetEnd.size());
+}
+
 // What an entry's data gives, found by reading `size` bytes of it.
 struct TEntryData {
   bool Read = false;  // All its bytes were there and inflated to the stream's end.
@@ -59,17 +62,10 @@ struct TEntryData {
 
 class TInflater {
  public:
-  TInflater() {
-    if (inflateInit2(&Stream_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-  }
-  ~TInflater() { inflateEnd(&Stream_); }
-  TInflater(const TInflater&) = delete;
-  TInflater& operator=(const TInflater&) = delete;
-
   TEntryData Inflate(TReader& in, uint64_t size, int method) {
     TEntryData data;
     data.Crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
-    if (method == kDeflated && inflateReset(&Stream_) != Z_OK) return data;
+    if (method == kDeflated && inflateReset(&Raw_.Stream) != Z_OK) return data;
     int status = Z_OK;
     while (size > 0) {
       const size_t piece = static_cast<size_t>(std::min<uint64_t>(size, In_.size()));
@@ -79,14 +75,14 @@ class TInflater {
         Take(data, In_.data(), piece);
         continue;
       }
-      Stream_.next_in = In_.data();
-      Stream_.avail_in = static_cast<uInt>(piece);
-      while (Stream_.avail_in > 0 && status != Z_STREAM_END) {
-        Stream_.next_out = Out_.data();
-        Stream_.avail_out = static_cast<uInt>(Out_.size());
-        status = inflate(&Stream_, Z_NO_FLUSH);
+      Raw_.Stream.next_in = In_.data();
+      Raw_.Stream.avail_in = static_cast<uInt>(piece);
+      while (Raw_.Stream.avail_in > 0 && status != Z_STREAM_END) {
+        Raw_.Stream.next_out = Out_.data();
+        Raw_.Stream.avail_out = static_cast<uInt>(Out_.size());
+        status = inflate(&Raw_.Stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END) return data;
-        Take(data, Out_.data(), Out_.size() - Stream_.avail_out);
+        Take(data, Out_.data(), Out_.size() - Raw_.Stream.avail_out);
       }
     }
     data.Read = method == kStored || status == Z_STREAM_END;
@@ -97,14 +93,10 @@ class TInflater {
   static void Take(TEntryData& data, const unsigned char* bytes, size_t size) {
     data.Crc = static_cast<uint32_t>(crc32(data.Crc, bytes, static_cast<uInt>(size)));
     data.Size += size;
-    const size_t kept = std::min(size, kSheetEnd.size());
-    data.Tail.append(reinterpret_cast<const char*>(bytes + size - kept), kept);
-    if (data.Tail.size() > kSheetEnd.size()) {
-      data.Tail.erase(0, data.Tail.size() - kSheetEnd.size());
-    }
+    KeepTail(data.Tail, bytes, size);
   }
 
-  z_stream Stream_ = {};
+  TRawInflate Raw_;
   std::vector<unsigned char> In_ = std::vector<unsigned char>(size_t{1} << 16);
   std::vector<unsigned char> Out_ = std::vector<unsigned char>(size_t{1} << 18);
 };
@@ -152,13 +144,6 @@ bool LargeSizes(const std::vector<unsigned char>& extra, uint64_t& packed, uint6
 // Inflates pieces of one raw deflate stream, each on its own.
 class TPieceInflater {
  public:
-  TPieceInflater() {
-    if (inflateInit2(&Stream_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-  }
-  ~TPieceInflater() { inflateEnd(&Stream_); }
-  TPieceInflater(const TPieceInflater&) = delete;
-  TPieceInflater& operator=(const TPieceInflater&) = delete;
-
   // Whether `packed` inflates, from `piece`'s dictionary, to its size and
   // CRC, using every byte and ending the stream if `last` and else a block
   // on a byte's edge; `tail` takes the stream's last bytes up to the
@@ -167,14 +152,14 @@ class TPieceInflater {
                 std::string& tail) {
     const size_t before = std::min(piece.Dictionary.size(), kSheetEnd.size());
     tail.assign(piece.Dictionary, piece.Dictionary.size() - before, before);
-    if (inflateReset(&Stream_) != Z_OK) return false;
+    if (inflateReset(&Raw_.Stream) != Z_OK) return false;
     if (!piece.Dictionary.empty() &&
-        inflateSetDictionary(&Stream_, reinterpret_cast<const Bytef*>(piece.Dictionary.data()),
+        inflateSetDictionary(&Raw_.Stream, reinterpret_cast<const Bytef*>(piece.Dictionary.data()),
                              static_cast<uInt>(piece.Dictionary.size())) != Z_OK) {
       return false;
     }
-    Stream_.next_in = const_cast<Bytef*>(packed.data());
-    Stream_.avail_in = static_cast<uInt>(packed.size());
+    Raw_.Stream.next_in = const_cast<Bytef*>(packed.data());
+    Raw_.Stream.avail_in = static_cast<uInt>(packed.size());
     uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
     uint64_t size = 0;
     int status = Z_OK;
@@ -182,33 +167,27 @@ class TPieceInflater {
     // the last call that did anything.
     constexpr int kBetweenBlocks = 128;
     bool between = false;
-    while (status == Z_OK && (Stream_.avail_in > 0 || Stream_.avail_out == 0)) {
-      Stream_.next_out = Out_.data();
-      Stream_.avail_out = static_cast<uInt>(Out_.size());
-      status = inflate(&Stream_, Z_SYNC_FLUSH);
+    while (status == Z_OK && (Raw_.Stream.avail_in > 0 || Raw_.Stream.avail_out == 0)) {
+      Raw_.Stream.next_out = Out_.data();
+      Raw_.Stream.avail_out = static_cast<uInt>(Out_.size());
+      status = inflate(&Raw_.Stream, Z_SYNC_FLUSH);
       if (status == Z_BUF_ERROR) {  // No input left, and no output to come of it.
         status = Z_OK;
         break;
       }
       if (status != Z_OK && status != Z_STREAM_END) return false;
-      between = Stream_.data_type == kBetweenBlocks;
-      const size_t made = Out_.size() - Stream_.avail_out;
+      between = Raw_.Stream.data_type == kBetweenBlocks;
+      const size_t made = Out_.size() - Raw_.Stream.avail_out;
       crc = static_cast<uint32_t>(crc32(crc, Out_.data(), static_cast<uInt>(made)));
       size += made;
-      if (made >= kSheetEnd.size()) {
-        tail.assign(reinterpret_cast<const char*>(Out_.data()) + made - kSheetEnd.size(),
-                    kSheetEnd.size());
-      } else if (made > 0) {
-        tail.append(reinterpret_cast<const char*>(Out_.data()), made);
-        if (tail.size() > kSheetEnd.size()) tail.erase(0, tail.size() - kSheetEnd.size());
-      }
+      KeepTail(tail, Out_.data(), made);
     }
     const bool ended = last ? status == Z_STREAM_END : between;
-    return ended && Stream_.avail_in == 0 && size == piece.Size && crc == piece.Crc;
+    return ended && Raw_.Stream.avail_in == 0 && size == piece.Size && crc == piece.Crc;
   }
 
  private:
-  z_stream Stream_ = {};
+  TRawInflate Raw_;
   std::vector<unsigned char> Out_ = std::vector<unsigned char>(size_t{1} << 18);
 };
 

@@ -5,17 +5,12 @@
 #include <new>
 
 #include "platform/io_error.h"
+#include "qrl2/xlsx/zip_format.h"
 #include "qrl2/xlsx/zip_library.h"
 #include "util/coding.h"
 
 namespace qrl2::xlsx {
 namespace {
-
-constexpr uint32_t kLocalHeader = 0x04034b50;
-constexpr uint32_t kCentralHeader = 0x02014b50;
-constexpr size_t kLocalHeaderSize = 30;
-constexpr uint16_t kStored = 0;
-constexpr uint16_t kDeflated = 8;
 
 const unsigned char* Bytes(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
@@ -78,16 +73,13 @@ bool Inflate(const TZipEntry& entry, std::string& bytes) {
     if (entry.Data.size() != entry.Size) return false;
     bytes.assign(entry.Data);
   } else {
-    z_stream stream = {};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    TRawInflate raw;
+    z_stream& stream = raw.Stream;
     stream.next_in = const_cast<Bytef*>(Bytes(entry.Data));
     stream.avail_in = static_cast<uInt>(entry.Data.size());
     stream.next_out = reinterpret_cast<Bytef*>(bytes.data());
     stream.avail_out = static_cast<uInt>(bytes.size());
-    const int status = inflate(&stream, Z_FINISH);
-    const bool whole = status == Z_STREAM_END && stream.avail_out == 0;
-    inflateEnd(&stream);
-    if (!whole) return false;
+    if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.avail_out != 0) return false;
   }
   return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())) ==
          entry.Crc;
