@@ -32,6 +32,18 @@ void TRunQueue::Work(TRun& maker) {
   }
 }
 
+void TRunQueue::WorkOn(TRun& mine, const std::vector<TRun*>& others,
+                       std::vector<std::unique_ptr<util::TWorkerThread>>& helpers) {
+  // Nothing is in flight and the task fits in the function object, so this
+  // cannot throw; nor can Work, which keeps a failure for the queue.
+  for (size_t i = 0; i < helpers.size(); ++i) {
+    helpers[i]->Start([this, other = others[i]] { Work(*other); });
+  }
+  Work(mine);
+  for (auto& helper : helpers) helper->Wait();
+  ThrowFirstFailure();
+}
+
 void TRunQueue::Fail(size_t place, std::exception_ptr failure) {
   {
     std::lock_guard<platform::TMutex> lock(Mutex_);

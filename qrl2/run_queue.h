@@ -17,8 +17,16 @@
 #include "qrl2/lists/record_list.h"
 #include "util/progress.h"
 #include "util/text_buffer.h"
+#include "util/worker_thread.h"
 
 namespace qrl2 {
+
+// The writers' runs: about this many bytes of text and at most this many
+// records; the first runs short, so that a table of long memos holds little
+// of its text at a time.
+constexpr size_t kRunBytes = size_t{1} << 18;
+constexpr size_t kRunRecords = 4096;
+constexpr size_t kFirstRunRecords = 16;
 
 // A run of records and the text made of them, by one thread at a time.
 class TRun {
@@ -62,6 +70,10 @@ class TRunQueue {
   // queue is stopped; on at most `mostThreads` threads at once. A failure
   // stops the queue and is kept for ThrowFirstFailure.
   void Work(TRun& maker);
+  // Works with `mine` on this thread and `others[i]` on `helpers[i]`, waits
+  // for them all, then throws the first failure.
+  void WorkOn(TRun& mine, const std::vector<TRun*>& others,
+              std::vector<std::unique_ptr<util::TWorkerThread>>& helpers);
   // Makes every Work return after the run in hand, writing nothing more.
   void Stop();
   // Once every Work has returned: throws the failure of the earliest run

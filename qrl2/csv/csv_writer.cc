@@ -14,12 +14,6 @@
 namespace qrl2 {
 namespace {
 
-// Records are turned into text in runs of about this many bytes, and at most
-// this many records; the first runs are short, so that a table of long memos
-// holds little of its text at a time.
-constexpr size_t kRunBytes = size_t{1} << 18;
-constexpr size_t kRunRecords = 4096;
-constexpr size_t kFirstRunRecords = 16;
 // More threads than this gain little: the output takes every run in turn.
 constexpr unsigned kMostHelpers = 7;
 
@@ -72,14 +66,9 @@ void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& 
       others.emplace_back(table.Escaper(), table.Separator(), format, names);
     }
   }
-  // Nothing is in flight and the task fits in the function object, so this
-  // cannot throw; nor can Work, which keeps a failure for the queue.
-  for (size_t i = 0; i < helpers.size(); ++i) {
-    helpers[i]->Start([&queue, &other = others[i]] { queue.Work(other); });
-  }
-  queue.Work(mine);
-  for (auto& helper : helpers) helper->Wait();
-  queue.ThrowFirstFailure();
+  std::vector<TRun*> runs;
+  for (TRunMaker& other : others) runs.push_back(&other);
+  queue.WorkOn(mine, runs, helpers);
 }
 
 }  // namespace qrl2

@@ -32,11 +32,6 @@ namespace {
 
 using xlsx::TWorksheetLimitError;
 
-// Records go to the writing threads in runs of about this many bytes of
-// XML, and at most this many records, the first runs short.
-constexpr size_t kRunBytes = size_t{1} << 18;
-constexpr size_t kRunRecords = 4096;
-constexpr size_t kFirstRunRecords = 16;
 // Compression takes most of the time, so every processor helps.
 constexpr unsigned kMostHelpers = 15;
 
@@ -211,15 +206,12 @@ class TRowWriters {
     TRunQueue queue(Table_.Records(), output, kRunBytes, kFirstRunRecords, kRunRecords,
                     Helpers_.size() + 1, progress, begin, end);
     std::vector<std::unique_ptr<xlsx::TSheetRows>> makers;
-    for (size_t i = 0; i <= Helpers_.size(); ++i) makers.push_back(Maker(styles));
-    // Nothing is in flight and the task fits in the function object, so this
-    // cannot throw; nor can Work, which keeps a failure for the queue.
-    for (size_t i = 0; i < Helpers_.size(); ++i) {
-      Helpers_[i]->Start([&queue, &maker = *makers[i + 1]] { queue.Work(maker); });
+    std::vector<TRun*> others;
+    for (size_t i = 0; i <= Helpers_.size(); ++i) {
+      makers.push_back(Maker(styles));
+      if (i > 0) others.push_back(makers.back().get());
     }
-    queue.Work(*makers[0]);
-    for (auto& helper : Helpers_) helper->Wait();
-    queue.ThrowFirstFailure();
+    queue.WorkOn(*makers[0], others, Helpers_);
     return makers;
   }
 
