@@ -197,31 +197,43 @@ std::vector<std::string> TSheetRows::HeaderCells() {
   return cells;
 }
 
+TSheetRows::TCell TSheetRows::CellOf(std::string_view value, int32_t record, size_t field) {
+  TCell cell;
+  if (IsFloat_[field]) {
+    cell.Code = NumberFormatFor(value);
+    if (!cell.Code.empty()) {
+      cell.Kind = TCell::Number;
+      cell.Width = value.size();
+      return cell;
+    }
+  }
+  if (!TextOf(value, record, static_cast<int32_t>(field))) return cell;
+  cell.Kind = TCell::Text;
+  cell.Width = DisplayWidth(Utf8_);
+  // Lines, and text wider than a column may be, wrap within the cell.
+  cell.Wraps = Utf8_.find('\n') != std::string::npos || cell.Width > kWidestOneLine;
+  return cell;
+}
+
 void TSheetRows::ScanRow(const TKStringList& values, int32_t record) {
   const size_t row = FirstRow_ + static_cast<size_t>(record - 1) % PerSheet_;
-  int32_t j = -1;
+  size_t field = 0;
   values.ForEach([&](std::string_view value) {
-    const auto field = static_cast<size_t>(++j);
     if (field >= IsFloat_.size()) return;
-    size_t& widest = Scan.Widest[field];
-    if (IsFloat_[field]) {
-      const std::string code = NumberFormatFor(value);
-      if (!code.empty()) {
-        Scan.Use(code == kGeneral ? TRowsScan::kTop : code, record, field);
-        widest = std::max(widest, value.size());
-        Scan.Hold(row, field);
-        Scan.MostBytes += kCellTags + value.size();
-        return;
-      }
+    const TCell cell = CellOf(value, record, field);
+    if (cell.Kind == TCell::Number) {
+      Scan.Use(cell.Code == kGeneral ? TRowsScan::kTop : cell.Code, record, field);
+      Scan.MostBytes += kCellTags + value.size();
+    } else if (cell.Kind == TCell::Text) {
+      CheckLength(record, static_cast<int32_t>(field));
+      Scan.Use(cell.Wraps ? TRowsScan::kWrapped : TRowsScan::kTop, record, field);
+      Scan.MostBytes += kCellTags + kMostPerByte * Cell_.size();
     }
-    if (!TextOf(value, record, j)) return;
-    CheckLength(record, j);
-    const size_t width = DisplayWidth(Utf8_);
-    widest = std::max(widest, width);
-    const bool wraps = Utf8_.find('\n') != std::string::npos || width > kWidestOneLine;
-    Scan.Use(wraps ? TRowsScan::kWrapped : TRowsScan::kTop, record, field);
-    Scan.Hold(row, field);
-    Scan.MostBytes += kCellTags + kMostPerByte * Cell_.size();
+    if (cell.Kind != TCell::None) {
+      Scan.Widest[field] = std::max(Scan.Widest[field], cell.Width);
+      Scan.Hold(row, field);
+    }
+    ++field;
   });
   Scan.MostBytes += kRowTags;
 }
@@ -235,32 +247,28 @@ void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
       static_cast<size_t>(std::to_chars(number, number + sizeof number, row + 1).ptr - number));
   Cells_.clear();
   size_t lines = 1;
-  int32_t j = -1;
+  size_t field = 0;
   values.ForEach([&](std::string_view value) {
-    const auto field = static_cast<size_t>(++j);
     if (field >= IsFloat_.size()) return;
-    if (IsFloat_[field]) {
-      const std::string code = NumberFormatFor(value);
-      if (!code.empty()) {
-        AppendCellStart(Cells_, Columns_[field], rowNumber,
-                        code == kGeneral ? Styles_->Top : Styles_->Numbers.at(code));
-        Cells_ += "><v>";
-        AppendNumber(value, Cells_);
-        Cells_ += "</v></c>";
-        return;
-      }
+    const TCell cell = CellOf(value, record, field);
+    if (cell.Kind == TCell::Number) {
+      AppendCellStart(Cells_, Columns_[field], rowNumber,
+                      cell.Code == kGeneral ? Styles_->Top : Styles_->Numbers.at(cell.Code));
+      Cells_ += "><v>";
+      AppendNumber(value, Cells_);
+      Cells_ += "</v></c>";
+    } else if (cell.Kind == TCell::Text) {
+      if (cell.Wraps) lines = std::max(lines, LineCount(Utf8_, kWidestOneLine));
+      AppendCellStart(Cells_, Columns_[field], rowNumber,
+                      cell.Wraps ? Styles_->Wrapped : Styles_->Top);
+      // Space at either end is kept only where the element says so.
+      Cells_ += IsXmlSpace(Cell_.front()) || IsXmlSpace(Cell_.back())
+                    ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                    : " t=\"inlineStr\"><is><t>";
+      AppendEscaped(Cell_, Cells_);
+      Cells_ += "</t></is></c>";
     }
-    if (!TextOf(value, record, j)) return;
-    const size_t width = DisplayWidth(Utf8_);
-    const bool wraps = Utf8_.find('\n') != std::string::npos || width > kWidestOneLine;
-    if (wraps) lines = std::max(lines, LineCount(Utf8_, kWidestOneLine));
-    AppendCellStart(Cells_, Columns_[field], rowNumber, wraps ? Styles_->Wrapped : Styles_->Top);
-    // Space at either end is kept only where the element says so.
-    Cells_ += IsXmlSpace(Cell_.front()) || IsXmlSpace(Cell_.back())
-                  ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
-                  : " t=\"inlineStr\"><is><t>";
-    AppendEscaped(Cell_, Cells_);
-    Cells_ += "</t></is></c>";
+    ++field;
   });
   // A record without a cell has no row element, as a spreadsheet writes none.
   if (Cells_.empty()) return;

@@ -86,6 +86,16 @@ class TSheetRows : public TRun {
   // Refuses the last text when a cell cannot hold it: more characters than
   // a cell shows, or, once its escapes are kept, than the library writes.
   void CheckLength(int32_t record, int32_t field) const;
+  // What a value becomes, the scan and the rows alike: a number cell under
+  // its number format, a text cell (Cell_, of Utf8_) that wraps or not, or
+  // no cell.
+  struct TCell {
+    enum { None, Number, Text } Kind = None;
+    std::string Code;  // A number's format.
+    size_t Width = 0;
+    bool Wraps = false;
+  };
+  TCell CellOf(std::string_view value, int32_t record, size_t field);
   // Converts a value into Utf8_ and the cell's text into Cell_; true when
   // there is a text cell to write.
   bool TextOf(std::string_view value, int32_t record, int32_t field);
