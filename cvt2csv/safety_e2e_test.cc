@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,20 @@ class Cvt2CsvSafety : public Cvt2Csv {
       if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
     }
     return others;
+  }
+  // After a run meant to be stopped: where it was (`stopped`), the earlier
+  // `output` stays; otherwise it was done first, the output whole and
+  // beginning with `start`. Either way nothing else is left.
+  void ExpectStoppedOrDone(bool stopped, const TRunResult& result, const std::string& output,
+                           std::string_view start, const std::vector<std::string>& known,
+                           const std::string& what) const {
+    if (stopped) {
+      EXPECT_EQ(ReadFile(Dir_ / output), kEarlier) << what;
+    } else {
+      EXPECT_EQ(result.ExitCode, 0) << what;  // Done before the stop came.
+      EXPECT_EQ(ReadFile(Dir_ / output).substr(0, start.size()), start) << what;
+    }
+    EXPECT_EQ(OtherFiles(known), std::vector<std::string>{}) << what;
   }
 
 #ifndef _WIN32
@@ -205,13 +220,8 @@ TEST_F(Cvt2CsvSafety, AnInterruptedWorkbookLeavesNothingAtAnyMoment) {
   for (const uintmax_t size : {uintmax_t{0}, uintmax_t{1}, whole / 2, whole}) {
     WriteFile(Dir_ / "out.xlsx", kEarlier);
     TRunResult result = RunStopped({"--xlsx", "large.cvt", "out.xlsx"}, size, SIGINT);
-    if (result.Signal == SIGINT) {
-      EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), kEarlier) << size;
-    } else {
-      EXPECT_EQ(result.ExitCode, 0) << size;  // Done before the stop came.
-      EXPECT_EQ(ReadFile(Dir_ / "out.xlsx").substr(0, 2), "PK") << size;
-    }
-    EXPECT_EQ(OtherFiles(known), std::vector<std::string>{}) << size;
+    ExpectStoppedOrDone(result.Signal == SIGINT, result, "out.xlsx", "PK", known,
+                        std::to_string(size));
   }
 #endif
 }
@@ -240,14 +250,9 @@ TEST_F(Cvt2CsvSafety, AConsoleEventDuringAWorkbookLeavesNothingBehind) {
     const TRunResult result = platform::testing::Run(
         platform::testing::BesideThisProgram(CVT2CSV_CONSOLE_EVENT_BINARY),
         {std::to_string(event), std::to_string(size), "--xlsx", "medium.cvt", "out.xlsx"}, options);
-    if (result.ExitCode == static_cast<int>(0xC000013A)) {
-      ++interrupted;
-      EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), kEarlier) << what;
-    } else {
-      EXPECT_EQ(result.ExitCode, 0) << what;  // Done before the event came.
-      EXPECT_EQ(ReadFile(Dir_ / "out.xlsx").substr(0, 2), "PK") << what;
-    }
-    EXPECT_EQ(OtherFiles(known), std::vector<std::string>{}) << what;
+    const bool stopped = result.ExitCode == static_cast<int>(0xC000013A);
+    interrupted += stopped ? 1 : 0;
+    ExpectStoppedOrDone(stopped, result, "out.xlsx", "PK", known, what);
   }
   EXPECT_GE(interrupted, 3);  // The stops before the rows are done at least.
 #endif
@@ -264,12 +269,8 @@ TEST_F(Cvt2CsvSafety, AnInterruptedDatabaseLeavesNothingBehind) {
   for (const uintmax_t size : {uintmax_t{0}, uintmax_t{1} << 20}) {
     WriteFile(Dir_ / "out.db", kEarlier);
     TRunResult result = RunStopped({"--sqlite", "large.cvt", "out.db"}, size, SIGINT);
-    if (result.Signal == SIGINT) {
-      EXPECT_EQ(ReadFile(Dir_ / "out.db"), kEarlier) << size;
-    } else {
-      EXPECT_EQ(result.ExitCode, 0) << size;  // Done before the stop came.
-    }
-    EXPECT_EQ(OtherFiles(known), std::vector<std::string>{}) << size;
+    ExpectStoppedOrDone(result.Signal == SIGINT, result, "out.db",
+                        std::string("SQLite format 3\0", 16), known, std::to_string(size));
   }
 #endif
 }
