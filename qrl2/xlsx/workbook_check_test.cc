@@ -41,6 +41,7 @@ std::string PiecedZip(const std::string& path, bool large, TPieceMap& map, size_
   const std::string end = "</sheetData></worksheet>";
   sheet.append((last + 2000 - (sheet.size() + end.size()) % 1000) % 1000, ' ');
   sheet += end;
+  std::ofstream(path, std::ios::binary).close();  // The writer makes no file of its own.
   {
     TZipWriter zip(path);
     TZipEntry small;
@@ -133,6 +134,14 @@ TEST(IsWholeWorkbook, TakesOnlyAZipWhoseEntriesAndSheetAreWhole) {
       {"empty", "", 1, false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsWhole(c.Zip, c.Sheets), c.Whole) << c.What;
+}
+
+// A file that an interruption removed is not made again.
+TEST(TZipWriter, OpensOnlyAFileThatExists) {
+  platform::testing::TScopedTempDir temp;
+  const std::string path = (temp.Path() / "gone.xlsx").string();
+  EXPECT_THROW(TZipWriter zip(path), platform::TIoError);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(IsWholeWorkbook, ChecksASheetPieceByPiece) {

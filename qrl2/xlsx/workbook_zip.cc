@@ -35,7 +35,23 @@ zip_fileinfo EntryInfo() {
   return info;
 }
 
+// The system's own open, which OpenExisting calls; set before any zip is
+// opened, by the one thread that opens zips.
+open64_file_func gSystemOpen = nullptr;
+
+voidpf ZCALLBACK OpenExisting(voidpf opaque, const void* name, int mode) {
+  if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
+    mode = (mode & ~ZLIB_FILEFUNC_MODE_CREATE) | ZLIB_FILEFUNC_MODE_EXISTING;
+  }
+  return gSystemOpen(opaque, name, mode);
+}
+
 }  // namespace
+
+void OpenExistingOnly(zlib_filefunc64_def& functions) {
+  gSystemOpen = functions.zopen64_file;
+  functions.zopen64_file = OpenExisting;
+}
 
 bool ReadZipEntries(std::string_view zip, std::vector<TZipEntry>& entries) {
   entries.clear();

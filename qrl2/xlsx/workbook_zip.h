@@ -33,6 +33,7 @@ bool Inflate(const TZipEntry& entry, std::string& bytes);
 // file cannot be written, and std::bad_alloc.
 class TZipWriter {
  public:
+  // Into the named file, which exists and is empty, as a staged file is.
   explicit TZipWriter(const std::string& path);
   // Releases the file, whatever it holds.
   ~TZipWriter();

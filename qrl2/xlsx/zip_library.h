@@ -13,9 +13,15 @@
 
 namespace qrl2::xlsx {
 
-// Makes the named zip, replacing what the file held; null when it cannot.
-// On Windows the file may be deleted while it is open, by an interruption.
+// Writes a zip into the named file, which exists and is empty; null when it
+// cannot be opened. The file is never made here: where an interruption
+// removed it meanwhile, the open fails rather than make it again, to be
+// left behind. On Windows the file may be deleted while it is open.
 zipFile OpenZip(const std::string& path);
+
+// Makes the system's file functions in `functions` open only files that
+// exist, for OpenZip.
+void OpenExistingOnly(zlib_filefunc64_def& functions);
 
 }  // namespace qrl2::xlsx
 

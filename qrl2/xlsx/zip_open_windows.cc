@@ -12,6 +12,7 @@ namespace qrl2::xlsx {
 zipFile OpenZip(const std::string& path) {
   zlib_filefunc64_def functions;
   fill_win32_filefunc64W(&functions);
+  OpenExistingOnly(functions);
   const std::wstring wide = platform::WidePath(path);
   return zipOpen2_64(wide.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
 }
