@@ -227,34 +227,53 @@ TEST_F(Cvt2CsvSafety, AnInterruptedWorkbookLeavesNothingAtAnyMoment) {
 }
 
 // On Windows, Ctrl+C, Ctrl+Break and the console window's close while a
-// workbook is written, zipped and read back: the earlier file stays,
-// nothing else does, and the exit code is an interrupted program's. The
-// events come through the program's own handler, as Windows delivers them.
-TEST_F(Cvt2CsvSafety, AConsoleEventDuringAWorkbookLeavesNothingBehind) {
+// workbook is written, zipped and read back, and while a database is
+// written: the earlier file stays, nothing else does, and the exit code is
+// an interrupted program's. The events come through the program's own
+// handler, as Windows delivers them.
+TEST_F(Cvt2CsvSafety, AConsoleEventDuringAnOutputLeavesNothingBehind) {
   if (!kWindows) GTEST_SKIP() << "Windows console events";
-  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
 #ifdef _WIN32
   WriteWorkbookCatalog("medium.cvt");
-  const std::vector<std::string> known = {"in.cvt", "medium.cvt", "out.xlsx"};
-  Run({"--xlsx", "medium.cvt", "out.xlsx"});
-  const uintmax_t whole = fs::file_size(Dir_ / "out.xlsx");
-  constexpr unsigned long kCtrlC = 0, kBreak = 1, kClose = 2;
-  const std::pair<unsigned long, uintmax_t> stops[] = {
-      {kClose, 0}, {kClose, 1}, {kClose, whole / 2}, {kClose, whole}, {kCtrlC, 1}, {kBreak, 1}};
-  int interrupted = 0;
-  for (const auto& [event, size] : stops) {
-    const std::string what = std::to_string(event) + " at " + std::to_string(size);
-    WriteFile(Dir_ / "out.xlsx", kEarlier);
-    platform::testing::TRunOptions options;
-    options.WorkingDirectory = Dir_.string();
-    const TRunResult result = platform::testing::Run(
-        platform::testing::BesideThisProgram(CVT2CSV_CONSOLE_EVENT_BINARY),
-        {std::to_string(event), std::to_string(size), "--xlsx", "medium.cvt", "out.xlsx"}, options);
-    const bool stopped = result.ExitCode == static_cast<int>(0xC000013A);
-    interrupted += stopped ? 1 : 0;
-    ExpectStoppedOrDone(stopped, result, "out.xlsx", "PK", known, what);
+  struct TOutput {
+    const char* Option;
+    const char* Name;
+    std::string Start;  // How the whole file begins.
+    bool Built;
+    // Whether stops come late in the writing too: a database is done so soon
+    // after its last page that a late stop may find it already in place.
+    bool Late;
+  };
+  const TOutput outputs[] = {{"--xlsx", "out.xlsx", "PK", qrl2::TQrl2::CanSaveToXlsx(), true},
+                             {"--sqlite", "out.db", std::string("SQLite format 3\0", 16),
+                              qrl2::TQrl2::CanSaveToSqlite(), false}};
+  for (const TOutput& output : outputs) {
+    if (!output.Built) continue;
+    const std::vector<std::string> known = {"in.cvt", "medium.cvt", output.Name};
+    Run({output.Option, "medium.cvt", output.Name});
+    const uintmax_t whole = fs::file_size(Dir_ / output.Name);
+    constexpr unsigned long kCtrlC = 0, kBreak = 1, kClose = 2;
+    std::vector<std::pair<unsigned long, uintmax_t>> stops = {
+        {kClose, 0}, {kClose, 1}, {kCtrlC, 1}, {kBreak, 1}};
+    if (output.Late) stops.insert(stops.end(), {{kClose, whole / 2}, {kClose, whole}});
+    int interrupted = 0;
+    for (const auto& [event, size] : stops) {
+      const std::string what = std::string(output.Option) + ", event " + std::to_string(event) +
+                               " at " + std::to_string(size);
+      WriteFile(Dir_ / output.Name, kEarlier);
+      platform::testing::TRunOptions options;
+      options.WorkingDirectory = Dir_.string();
+      const TRunResult result = platform::testing::Run(
+          platform::testing::BesideThisProgram(CVT2CSV_CONSOLE_EVENT_BINARY),
+          {std::to_string(event), std::to_string(size), output.Option, "medium.cvt", output.Name},
+          options);
+      const bool stopped = result.ExitCode == static_cast<int>(0xC000013A);
+      interrupted += stopped ? 1 : 0;
+      ExpectStoppedOrDone(stopped, result, output.Name, output.Start, known, what);
+    }
+    EXPECT_GE(interrupted, 3) << output.Option;  // The stops before the end at least.
+    fs::remove(Dir_ / output.Name);
   }
-  EXPECT_GE(interrupted, 3);  // The stops before the rows are done at least.
 #endif
 }
 

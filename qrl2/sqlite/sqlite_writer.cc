@@ -26,10 +26,11 @@ constexpr const char* kFieldsTable = "cvt2csv_fields";
 class TDatabase {
  public:
   // One thread uses it: no locks of its own.
+  // The staged file exists and is empty; it is never made here, so that one
+  // an interruption removed meanwhile is not made again, to be left behind.
   explicit TDatabase(const std::string& path) {
     const int opened =
-        sqlite3_open_v2(path.c_str(), &Db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(path.c_str(), &Db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) Fail(opened);
   }
   ~TDatabase() { sqlite3_close(Db_); }
