@@ -14,6 +14,7 @@
 #include "platform/descriptor_posix.h"
 #include "platform/files.h"
 #include "platform/pending_output.h"
+#include "platform/process.h"
 #include "platform/staged_file_of.h"
 #include "platform/temporary_name.h"
 
@@ -287,9 +288,14 @@ std::unique_ptr<TStaging> Stage(const std::string& target, const struct stat* ex
     ::close(probe);
   }
   std::string temporary;
-  fd = CreateBeside(target, temporary);
-  if (fd < 0) return nullptr;
-  auto staging = std::make_unique<TStaging>(temporary, target);
+  std::unique_ptr<TStaging> staging;
+  {
+    // Made and known to an interruption at once: one between would leave it.
+    TInterruptsDeferred registering;
+    fd = CreateBeside(target, temporary);
+    if (fd < 0) return nullptr;
+    staging = std::make_unique<TStaging>(temporary, target);
+  }
   if (existing != nullptr) {
     // The owner and group where the system lets this user give them, and
     // then the permissions, which a change of owner may clear.

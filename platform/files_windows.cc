@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/pending_output.h"
+#include "platform/process.h"
 #include "platform/staged_file_of.h"
 #include "platform/temporary_name.h"
 #include "platform/wide_windows.h"
@@ -362,6 +363,8 @@ TTarget Look(const std::string& name, HANDLE* device) {
 
 std::unique_ptr<TStaging> Stage(const std::string& target, HANDLE& handle) {
   std::string temporary;
+  // Made and known to an interruption at once: one between would leave it.
+  TInterruptsDeferred registering;
   handle = CreateBeside(target, temporary);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<TStaging>(temporary, target);
