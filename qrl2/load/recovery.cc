@@ -11,6 +11,12 @@
 namespace qrl2 {
 namespace {
 
+// How far before the records it holds a value's text may begin for them to
+// be weighed as that value's bytes: room for a short label before an
+// export. Any further, misaligned reads of lengths in damaged bytes would
+// land on a record's end too often.
+constexpr size_t kFramedLead = 64;
+
 // The records' bytes as a rescue reads them: a record that touches a long
 // run of zeros cannot be read, as one with an impossible length cannot.
 class TRecordReader {
@@ -99,6 +105,41 @@ class TRecordReader {
     return false;
   }
 
+  // Where the record at `at` can no longer be read, past the first length
+  // in it that cannot be; SIZE_MAX where it fails otherwise. Only there is
+  // a damaged record's value looked for: in a record that zeros reach, a
+  // misaligned read of a length lands on a record's end too often.
+  size_t UnreadableFrom(size_t at) const {
+    const TWalked walked = Layout_.Walk(Bytes_.data(), Bytes_.size(), at);
+    return walked.Shape == TRecordShape::BadLength ? static_cast<size_t>(walked.At) + kLengthSize
+                                                   : SIZE_MAX;
+  }
+
+  // The places on the chain from `at`, past its first record, where a value
+  // whose length lies in [from, to) would end: the records up to there may
+  // be that value's bytes (a note may hold an export) in a record that
+  // damage made unreadable, rather than records of their own, and reading
+  // may go on at such a place as well.
+  std::vector<size_t> FramedEnds(size_t from, size_t to, size_t at) const {
+    std::vector<size_t> ends;
+    to = std::min(to, at);
+    from = std::max(from, at - std::min(at, kLengthSize + kFramedLead));
+    for (size_t p = from; p < to && to - p >= kLengthSize; ++p) {
+      p = PastZeros(p);
+      if (p >= to || to - p < kLengthSize) break;
+      const uint64_t end =
+          uint64_t{p} + kLengthSize + LengthAt(Bytes_.data() + p, Layout_.LowFirst());
+      if (end >= at + SmallestRecord() && end <= Size()) ends.push_back(static_cast<size_t>(end));
+    }
+    std::sort(ends.begin(), ends.end());
+    std::vector<size_t> framed;
+    for (size_t pos = at, end = 0; !ends.empty() && pos <= ends.back(); pos = end) {
+      if (pos != at && std::binary_search(ends.begin(), ends.end(), pos)) framed.push_back(pos);
+      if (Read(pos, end) != TRecordShape::Whole) break;
+    }
+    return framed;
+  }
+
   // Follows the chains that start at `starts` until they have all met:
   // chains meet where one reaches a place another stands on (every chain
   // that ends the bytes meets the others there). Gives the place where they
@@ -177,6 +218,7 @@ class TSearch {
       : Reader_(reader), Damage_(damage), PassedOver_(passedOver) {
     const size_t back = kept.size() - std::min<size_t>(kReadsAgain, kept.size() - segment);
     Next_ = std::max((back < kept.size() ? kept[back].Begin : damage) + 1, notBefore);
+    Unreadable_ = reader.UnreadableFrom(damage);
     for (size_t i = back; i < kept.size(); ++i) Reached_.push_back(kept[i].End);
   }
 
@@ -210,6 +252,18 @@ class TSearch {
       Nearest_ = std::min(Nearest_, ends.back());
     }
   }
+  // Takes as places found, for each place found, where a value that lies in
+  // the damage would end on its chain (see FramedEnds).
+  void AddFramed() {
+    const size_t found = Starts_.size();
+    if (Framed_ >= found) return;
+    // The value lies in the damaged record, before any reading found.
+    const size_t first = *std::min_element(Starts_.begin(), Starts_.end());
+    for (size_t i = Framed_; i < found; ++i) {
+      Add(Reader_.FramedEnds(Unreadable_, first, Starts_[i]));
+    }
+    Framed_ = Starts_.size();  // The places it added are not looked at again.
+  }
   size_t LookedTo() const { return Next_; }
   // The place whose kReadsAgain records end soonest.
   size_t NearestStart() const {
@@ -240,6 +294,8 @@ class TSearch {
   const TRecordReader& Reader_;
   const size_t Damage_;
   const std::vector<size_t>& PassedOver_;  // Places passed over, in order.
+  size_t Unreadable_;  // Where the damaged record's bytes can no longer be read.
+  size_t Framed_ = 0;  // How many of the places found had their framed ends added.
   size_t Next_;
   std::vector<size_t> Reached_;  // The ends of the records read before the damage.
   std::vector<size_t> Starts_;
@@ -277,6 +333,7 @@ bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, siz
     TSearch places(reader, kept, segment, damage, notBefore, passedOver);
     places.LookUpTo(reader.Size());
     places.Add(rivals);
+    places.AddFramed();
     if (places.Starts().empty()) return false;
     std::vector<size_t> starts = places.Starts();
     const std::vector<size_t> outer = reader.DropOuterRecords(starts, places.NearestStart());
@@ -296,6 +353,7 @@ bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, siz
       const size_t needed = std::max(places.ChainEnd(earliest), meet);
       if (needed <= places.LookedTo()) break;
       places.LookUpTo(needed);
+      places.AddFramed();
       starts = places.Starts();
     }
     rivals = next;

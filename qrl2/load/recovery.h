@@ -68,7 +68,10 @@ constexpr int32_t kReadsAgain = 4;
 // within the first of their chains, the chains are followed until they meet;
 // the records of any of them before the place where they meet are left out:
 // the bytes cannot tell which reading is true, and a record they cannot
-// vouch for is never taken. Where one cannot go on before they meet, the
+// vouch for is never taken. Where a value whose length lies in the damaged
+// record, past its impossible length, would end on such a chain, that place
+// is weighed too: the records up to it may be that value's (an export kept
+// in a note). Where one cannot go on before they meet, the
 // search after that place weighs the others too. A place whose first record
 // holds such a chain is passed over for it, unless one of its values holds
 // that chain (a note may hold an export): then both are left out. Where

@@ -301,6 +301,19 @@ std::vector<TRescueCase> RescueCases() {
     cases.push_back({"notes that hold records just after a damaged record",
                      TDamage(nearBytes, {}).WithLength(4, 0, 0xFFFFFFF0), 12,
                      asHeld(near.Records)});
+    // Exports in the notes of every tenth record, and impossible lengths in
+    // ten records, some of them holding an export: a length before the
+    // note is the damaged one, so the note's own length still frames it.
+    TTable tenth = Films(200);
+    for (uint32_t r = 0; r < 200; r += 10) tenth.Records[r][2] = exportOf(1000 + 10 * r);
+    const TRescueCatalog tenthBytes = CatalogOf(tenth);
+    const TDamage tenthDamage(tenthBytes, {});
+    std::string impossible = tenthBytes.Bytes;
+    for (size_t k = 0; k < 10; ++k) {
+      impossible = tenthDamage.WithLength(impossible, 7 + 19 * k, k % 3, 0xFFFFFFF0);
+    }
+    cases.push_back({"notes that hold records in every tenth record, ten lengths made impossible",
+                     impossible, 200, asHeld(tenth.Records)});
     // Four fields, exports of records of that layout in several values, the
     // first record overwritten.
     TTable four{"Four", {{"A", 0}, {"B", 1}, {"C", 0}, {"D", 0}}, {}};
