@@ -16,6 +16,9 @@ namespace {
 // export. Any further, misaligned reads of lengths in damaged bytes would
 // land on a record's end too often.
 constexpr size_t kFramedLead = 64;
+// How many records such a value is followed through: a bound on the cost of
+// each search, where misaligned lengths point far.
+constexpr size_t kFramedRecords = 4096;
 
 // The records' bytes as a rescue reads them: a record that touches a long
 // run of zeros cannot be read, as one with an impossible length cannot.
@@ -105,14 +108,12 @@ class TRecordReader {
     return false;
   }
 
-  // Where the record at `at` can no longer be read, past the first length
-  // in it that cannot be; SIZE_MAX where it fails otherwise. Only there is
-  // a damaged record's value looked for: in a record that zeros reach, a
-  // misaligned read of a length lands on a record's end too often.
+  // Where the record at `at` can no longer be read: past the first length
+  // in it that cannot be, or `at` where it fails otherwise (zeros reach it).
   size_t UnreadableFrom(size_t at) const {
     const TWalked walked = Layout_.Walk(Bytes_.data(), Bytes_.size(), at);
     return walked.Shape == TRecordShape::BadLength ? static_cast<size_t>(walked.At) + kLengthSize
-                                                   : SIZE_MAX;
+                                                   : at;
   }
 
   // The places on the chain from `at`, past its first record, where a value
@@ -124,16 +125,18 @@ class TRecordReader {
     std::vector<size_t> ends;
     to = std::min(to, at);
     from = std::max(from, at - std::min(at, kLengthSize + kFramedLead));
-    for (size_t p = from; p < to && to - p >= kLengthSize; ++p) {
+    for (size_t p = from; p < to && at - p >= kLengthSize; ++p) {
       p = PastZeros(p);
-      if (p >= to || to - p < kLengthSize) break;
+      if (p >= to || at - p < kLengthSize) break;
       const uint64_t end =
           uint64_t{p} + kLengthSize + LengthAt(Bytes_.data() + p, Layout_.LowFirst());
       if (end >= at + SmallestRecord() && end <= Size()) ends.push_back(static_cast<size_t>(end));
     }
     std::sort(ends.begin(), ends.end());
     std::vector<size_t> framed;
-    for (size_t pos = at, end = 0; !ends.empty() && pos <= ends.back(); pos = end) {
+    size_t walked = 0;
+    for (size_t pos = at, end = 0; !ends.empty() && pos <= ends.back() && walked++ < kFramedRecords;
+         pos = end) {
       if (pos != at && std::binary_search(ends.begin(), ends.end(), pos)) framed.push_back(pos);
       if (Read(pos, end) != TRecordShape::Whole) break;
     }
@@ -261,6 +264,9 @@ class TSearch {
     const size_t first = *std::min_element(Starts_.begin(), Starts_.end());
     for (size_t i = Framed_; i < found; ++i) {
       Add(Reader_.FramedEnds(Unreadable_, first, Starts_[i]));
+      // Or a length just where the chain failed: a chain that read the
+      // records of a value before it fails where the next value begins.
+      if (Unreadable_ != Damage_) Add(Reader_.FramedEnds(Damage_, Damage_ + 1, Starts_[i]));
     }
     Framed_ = Starts_.size();  // The places it added are not looked at again.
   }
@@ -386,8 +392,16 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     if (kept.size() >= most) break;
     if (pos == size) {
       // The bytes end after a whole record: damage only where the head
-      // promised more and no stretch already accounts for them.
-      if (gaps.empty() && kept.size() < expected) gaps.push_back({size, size, 1});
+      // promised more than the stretches could hold.
+      size_t couldHold = 0;
+      for (size_t g = 0, covered = 0; g < gaps.size(); ++g) {
+        // Stretches found one after another at the same damage overlap.
+        const size_t from = std::max(gaps[g].From, covered);
+        if (gaps[g].To <= from) continue;
+        couldHold += (gaps[g].To - from) / reader.SmallestRecord() + 1;
+        covered = gaps[g].To;
+      }
+      if (kept.size() + couldHold < expected) gaps.push_back({size, size, 1});
       break;
     }
     // A chain that went on after damage and reads fewer than kTrusted

@@ -68,10 +68,11 @@ constexpr int32_t kReadsAgain = 4;
 // within the first of their chains, the chains are followed until they meet;
 // the records of any of them before the place where they meet are left out:
 // the bytes cannot tell which reading is true, and a record they cannot
-// vouch for is never taken. Where a value whose length lies in the damaged
-// record, past its impossible length, would end on such a chain, that place
-// is weighed too: the records up to it may be that value's (an export kept
-// in a note). Where one cannot go on before they meet, the
+// vouch for is never taken. Where a length in the damaged record (past its
+// impossible length, or just where a chain read before failed), at most 64
+// bytes before such a place, would end a value on that place's chain, that
+// end is weighed too: the records up to it may be that value's (an export
+// kept in a note). Where one cannot go on before they meet, the
 // search after that place weighs the others too. A place whose first record
 // holds such a chain is passed over for it, unless one of its values holds
 // that chain (a note may hold an export): then both are left out. Where
@@ -81,8 +82,9 @@ constexpr int32_t kReadsAgain = 4;
 // out, so no more records are taken than the head's count less what the
 // stretches held: where a reading holds more, as many records just after
 // each stretch are left out (a value that holds records reads as records
-// there). The cost grows with the size of the damage, a run of zeros passed
-// in one step.
+// there). Where the bytes end after a whole record and the head promised
+// more records than the stretches could hold, the end is a stretch too. The
+// cost grows with the size of the damage, a run of zeros passed in one step.
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
                           bool lowFirst, int64_t fileSize, bool moreTables);
 

@@ -72,6 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table.Records.push_back(values);
   }
   const qrl2::testing::TRescueCatalog catalog = qrl2::testing::CatalogOf(table);
+  // The bytes that frame each value holding records: its length and label.
+  // Where damage reaches them, the records inside read as records of the
+  // table and no byte tells them apart; the promise is then not checked.
+  std::vector<std::pair<size_t, size_t>> frames;
+  for (size_t r = 0; r < records; ++r) {
+    size_t pos = catalog.RecordStarts[r] + 4;
+    for (const std::string& value : table.Records[r]) {
+      if (value.rfind("export ", 0) == 0) frames.emplace_back(pos, pos + 4 + value.find(':') + 1);
+      pos += 4 + value.size();
+    }
+  }
+  bool unframed = false;
+  auto damaged = [&](size_t from, size_t to) {
+    for (const auto& [begin, end] : frames) unframed = unframed || (from < end && begin < to);
+  };
   std::string bytes = catalog.Bytes;
   const size_t recordsStart = catalog.RecordStarts.front();
   while (!in.Ended() && bytes.size() > recordsStart + 1) {
@@ -86,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1:
         // A disk's block or more, read back as zeros: never fewer than 512.
         if (bytes.size() - at >= 512) {
-          bytes.replace(at, std::min(bytes.size() - at, 512 + length % 3584),
-                        std::min(bytes.size() - at, 512 + length % 3584), '\0');
+          const size_t count = std::min(bytes.size() - at, 512 + length % 3584);
+          bytes.replace(at, count, count, '\0');
+          damaged(at, at + count);
         }
         break;
       case 2: {
@@ -97,19 +113,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t pos = catalog.RecordStarts[r] + 4;
         if (pos + 4 <= bytes.size()) {
           bytes[pos + 3] = static_cast<char>(0x80 | (length & 0x7F));
+          damaged(pos + 3, pos + 4);
         }
         break;
       }
-      default:
-        bytes.replace(at, std::min(bytes.size() - at, 64 + length % 960),
-                      std::min(bytes.size() - at, 64 + length % 960), '\xFF');
+      default: {
+        const size_t count = std::min(bytes.size() - at, 64 + length % 960);
+        bytes.replace(at, count, count, '\xFF');
+        damaged(at, at + count);
         break;
+      }
     }
   }
-  // The values as the table holds them: up to their first zero byte.
+  // The values as the table holds them: up to their first zero byte. A
+  // record whose lengths damage left as they were holds the text its bytes
+  // now hold: a changed byte of a value's text reads whole.
   std::vector<std::vector<std::string>> original = table.Records;
-  for (auto& record : original) {
-    for (std::string& value : record) value = value.substr(0, value.find('\0'));
+  for (size_t r = 0; r < records; ++r) {
+    std::vector<std::string> now;
+    for (size_t f = 0, pos = catalog.RecordStarts[r] + 4; f < fields; ++f) {
+      const size_t length = table.Records[r][f].size();
+      if (pos + 4 + length > bytes.size() || bytes.compare(pos, 4, catalog.Bytes, pos, 4) != 0) {
+        break;
+      }
+      now.push_back(bytes.substr(pos + 4, length));
+      pos += 4 + length;
+    }
+    if (now.size() == fields) original[r] = now;
+    for (std::string& value : original[r]) value = value.substr(0, value.find('\0'));
   }
   if (const char* dump = std::getenv("DUMP")) {
     FILE* f = std::fopen((std::string(dump) + ".damaged.cvt").c_str(), "wb");
@@ -123,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qrl2::TQrl2 rescued;
   util::TMemorySource source(bytes);
   if (!rescued.LoadFromSource(source, qrl2::TLoadPlan{}, true)) return 0;  // The head is gone.
+  if (unframed) return 0;
   const std::string broken =
       qrl2::testing::BrokenPromise(original, static_cast<int32_t>(records), rescued);
   if (!broken.empty()) {

@@ -228,6 +228,8 @@ void AddCases(std::vector<TRescueCase>& cases, const std::string& order, const T
     add("37 bytes deleted", deleted);
   }
   add("a zeroed tail of 4 KiB", damage.Zeroed(catalog.Bytes.size() - 4096, 4096));
+  add("an impossible length, then cut at a record's start",
+      damage.WithLength(damage.Cut(damage.Start(200)), 50, 1, 0xFFFFFFF0));
   {
     // The head counts fewer records than the file holds: the table is
     // its first 150 records.
@@ -314,6 +316,11 @@ std::vector<TRescueCase> RescueCases() {
     }
     cases.push_back({"notes that hold records in every tenth record, ten lengths made impossible",
                      impossible, 200, asHeld(tenth.Records)});
+    // A block of zeros that ends in a record before its note, which holds
+    // records.
+    const size_t zerosEnd = tenthDamage.LengthAt(30, 2) - 2;
+    cases.push_back({"zeros that end in a record whose note holds records",
+                     tenthDamage.Zeroed(zerosEnd - 512, 512), 200, asHeld(tenth.Records)});
     // Four fields, exports of records of that layout in several values, the
     // first record overwritten.
     TTable four{"Four", {{"A", 0}, {"B", 1}, {"C", 0}, {"D", 0}}, {}};
