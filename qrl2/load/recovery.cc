@@ -16,9 +16,11 @@ namespace {
 // export. Any further, misaligned reads of lengths in damaged bytes would
 // land on a record's end too often.
 constexpr size_t kFramedLead = 64;
-// How many records such a value is followed through: a bound on the cost of
-// each search, where misaligned lengths point far.
-constexpr size_t kFramedRecords = 4096;
+// The most records that a value is taken to hold, where records read in a
+// damaged record's value or in a value of a record just after damage:
+// misaligned reads of lengths point far, and each costs the records up to
+// where it points.
+constexpr size_t kFramedRecords = 64;
 
 // The records' bytes as a rescue reads them: a record that touches a long
 // run of zeros cannot be read, as one with an impossible length cannot.
@@ -95,6 +97,24 @@ class TRecordReader {
     return outer;
   }
 
+  // Drops from `starts` each place whose chain fails just where a value that
+  // holds it ends, in a record of another place's chain (see Meet).
+  void DropHeldChains(std::vector<size_t>& starts) const {
+    std::vector<size_t> held;
+    for (size_t i = 0; i < starts.size(); ++i) {
+      size_t pos = starts[i];
+      size_t end = 0;
+      for (size_t n = 0; n < kFramedRecords && Read(pos, end) == TRecordShape::Whole; ++n) {
+        pos = end;
+      }
+      if (pos < Size() && Read(pos, end) != TRecordShape::Whole &&
+          EndsAValueOfAnother(starts, i, pos)) {
+        held.push_back(starts[i]);
+      }
+    }
+    for (size_t a : held) starts.erase(std::find(starts.begin(), starts.end(), a));
+  }
+
   // Whether one value of the whole record at `at` holds the bytes from
   // `from` to `to`.
   bool InOneValue(size_t at, size_t from, size_t to) const {
@@ -160,11 +180,24 @@ class TRecordReader {
     // the one that stands first goes on.
     std::vector<size_t> at = starts;
     std::vector<size_t> read(at.size(), 0);
+    std::vector<size_t> from = starts;  // Where each chain not yet met started.
+    auto drop = [&](size_t i) {
+      at.erase(at.begin() + static_cast<std::ptrdiff_t>(i));
+      read.erase(read.begin() + static_cast<std::ptrdiff_t>(i));
+      from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     while (at.size() > 1) {
       const auto next = std::min_element(at.begin(), at.end());
       const auto i = static_cast<size_t>(next - at.begin());
       size_t end = 0;
       if (Read(*next, end) != TRecordShape::Whole) {
+        // A chain that fails just where a value that holds it ends, in a
+        // record of another chain, read that value's bytes (an export kept
+        // in a note): it is no reading of its own.
+        if (EndsAValueOfAnother(from, i, *next)) {
+          drop(i);
+          continue;
+        }
         meet = *next;
         // A lone record that runs far is no chain to weigh.
         for (size_t j = 0; j < at.size(); ++j) {
@@ -178,8 +211,7 @@ class TRecordReader {
         meet = end;
         const auto m = static_cast<size_t>(met - at.begin());
         read[m] = std::max(read[m], read[i]);
-        at.erase(next);  // It goes on as the chain it met.
-        read.erase(read.begin() + static_cast<std::ptrdiff_t>(i));
+        drop(i);  // It goes on as the chain it met.
       } else {
         *next = end;
       }
@@ -187,6 +219,33 @@ class TRecordReader {
   }
 
  private:
+  // Whether a value of a whole record on another chain of those that start
+  // at `from` begins before the i-th chain's start and ends at `to`.
+  bool EndsAValueOfAnother(const std::vector<size_t>& from, size_t i, size_t to) const {
+    for (size_t j = 0; j < from.size(); ++j) {
+      if (from[j] >= from[i]) continue;
+      size_t pos = from[j];
+      size_t end = 0;
+      while (Read(pos, end) == TRecordShape::Whole && end <= from[i]) pos = end;
+      if (pos < from[i] && end >= to && Read(pos, end) == TRecordShape::Whole &&
+          ValueEndsAt(pos, from[i], to)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // Whether a value of the whole record at `at` holds `from` and ends at `to`.
+  bool ValueEndsAt(size_t at, size_t from, size_t to) const {
+    const char* p = Bytes_.data() + at + kRecordPrefixSize;
+    for (size_t f = 0; f < Layout_.FieldCount(); ++f) {
+      const auto text = static_cast<size_t>(p - Bytes_.data()) + kLengthSize;
+      const size_t length = LengthAt(p, Layout_.LowFirst());
+      if (from >= text && to == text + length) return true;
+      p += kLengthSize + length;
+    }
+    return false;
+  }
+
   std::vector<TZeroRun>::const_iterator FirstRunEndingAfter(size_t at) const {
     return std::upper_bound(Zeros_.begin(), Zeros_.end(), at,
                             [](size_t offset, const TZeroRun& run) { return offset < run.End; });
@@ -342,7 +401,12 @@ bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, siz
     places.AddFramed();
     if (places.Starts().empty()) return false;
     std::vector<size_t> starts = places.Starts();
-    const std::vector<size_t> outer = reader.DropOuterRecords(starts, places.NearestStart());
+    reader.DropHeldChains(starts);
+    size_t nearest = starts.front();
+    for (size_t s : starts) {
+      if (places.ChainEnd(s) < places.ChainEnd(nearest)) nearest = s;
+    }
+    const std::vector<size_t> outer = reader.DropOuterRecords(starts, nearest);
     if (!outer.empty() && search + 1 < kSearches) {
       // Again without them: places on their chains were not looked at.
       passedOver.insert(passedOver.end(), outer.begin(), outer.end());

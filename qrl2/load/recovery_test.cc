@@ -84,6 +84,28 @@ TEST(RecoverRecords, LosesOnlyWhatTheDamageTouched) {
   }
 }
 
+// A record just after damage whose middle value holds records of the same
+// layout is read as itself: the chain inside its value fails where the
+// value ends.
+TEST(RecoverRecords, ARecordWhoseValueHoldsRecordsIsReadAsItself) {
+  testing::TRescueCatalog catalog = testing::RescueCatalog();
+  testing::TFileBuilder records;
+  for (int i = 0; i < 5; ++i) {
+    records.Prefix();
+    for (const char* value : {"Held", "2000", "A note"}) records.String(value);
+  }
+  catalog.Table.Records[131][1] = "export:" + records.Bytes();
+  catalog = testing::CatalogOf(catalog.Table);
+  std::string bytes = catalog.Bytes;
+  bytes[catalog.RecordStarts[130] + 7] = '\xFF';  // A negative length.
+  TQrl2 table;
+  const TRecords rows = Rescued(bytes, TLoadPlan{}, table);
+  EXPECT_EQ(rows.size(), 239u);
+  auto original = catalog.Table.Records;
+  original[131][1] = original[131][1].substr(0, original[131][1].find('\0'));
+  ExpectTheRescueKeepsItsPromise("a held export", original, 240, table);
+}
+
 // A whole catalog gives the same table as a load without a rescue, and no damage.
 TEST(RecoverRecords, AWholeCatalogLoadsAsWithout) {
   const testing::TRescueCatalog catalog = testing::RescueCatalog();
