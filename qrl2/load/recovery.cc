@@ -293,6 +293,7 @@ class TSearch {
       p = Reader_.PastZeros(p);
       if (p >= std::min({until, Nearest_, Reader_.Size()})) break;
       if (std::find(Reached_.begin(), Reached_.end(), p) != Reached_.end()) continue;
+      if (HoldsTheRecordsRead(p)) continue;
       if (std::binary_search(PassedOver_.begin(), PassedOver_.end(), p)) continue;
       if (OnAChain(p)) continue;
       if (!Reader_.ReadsAgainAt(p, Damage_, ends)) continue;
@@ -343,6 +344,17 @@ class TSearch {
   }
 
  private:
+  // Whether the first record at `at` holds kReadsAgain of the records read
+  // whole before the damage: a misaligned length around them, whose values
+  // would stand for theirs.
+  bool HoldsTheRecordsRead(size_t at) const {
+    size_t end = 0;
+    if (Reader_.Read(at, end) != TRecordShape::Whole) return false;
+    const auto held = std::count_if(Reached_.begin(), Reached_.end(),
+                                    [&](size_t e) { return at < e && e <= end; });
+    return held >= kReadsAgain;
+  }
+
   // Whether a chain found reaches `at`: a place on it starts no reading of
   // its own. Each chain is followed only as far as the search has come, the
   // one that has come least first.
