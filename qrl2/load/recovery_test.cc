@@ -8,6 +8,7 @@
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/fixtures.h"
+#include "qrl2/testing/random_damage.h"
 #include "qrl2/testing/rescue_promise.h"
 #include "util/memory_source.h"
 
@@ -45,6 +46,25 @@ TEST(RecoverRecords, EveryKindOfDamageKeepsThePromise) {
       ExpectTheRescueKeepsItsPromise(c.What, c.Records, c.Count, table);
       EXPECT_FALSE(table.Recovery().Damage.empty()) << c.What;
     }
+  }
+}
+
+// Damage the rescue's fuzzer found to break the promise once, kept as its
+// inputs.
+TEST(RecoverRecords, DamageTheFuzzerFoundKeepsThePromise) {
+  const std::vector<std::vector<uint8_t>> inputs = {
+      {0x4B, 0xCE, 0x87, 0xC7, 0xC9, 0xC9},        // Zeros, then exports in many values.
+      {0xB5, 0x00, 0x06, 0x06, 0x2D, 0xFF, 0x3F},  // 0xFF inside a value's text.
+      {0x46, 0xFF, 0x92, 0x82, 0x00, 0x43, 0x69},  // 0xFF over the lengths after exports.
+  };
+  for (const auto& input : inputs) {
+    const testing::TRandomDamage damage = testing::RandomDamage(input.data(), input.size());
+    ASSERT_FALSE(damage.Unframed);
+    TQrl2 table;
+    Rescued(damage.Bytes, TLoadPlan{}, table);
+    std::string what = "input";
+    for (uint8_t byte : input) what += " " + std::to_string(byte);
+    ExpectTheRescueKeepsItsPromise(what, damage.Records, damage.Count, table);
   }
 }
 

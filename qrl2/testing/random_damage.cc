@@ -1,0 +1,140 @@
+#include "qrl2/testing/random_damage.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "qrl2/testing/fixtures.h"
+
+namespace qrl2::testing {
+namespace {
+
+class TInput {
+ public:
+  TInput(const uint8_t* data, size_t size) : Data_(data), Size_(size) {}
+  uint32_t Next() { return At_ < Size_ ? Data_[At_++] : 0; }
+  uint32_t Next16() { return Next() | Next() << 8; }
+  bool Ended() const { return At_ >= Size_; }
+
+ private:
+  const uint8_t* Data_;
+  size_t Size_;
+  size_t At_ = 0;
+};
+
+std::string RecordBytes(const std::vector<std::string>& values) {
+  TFileBuilder record;
+  record.Prefix();
+  for (const std::string& value : values) record.String(value);
+  return record.Bytes();
+}
+
+}  // namespace
+
+TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
+  TInput in(data, size);
+  const size_t fields = 1 + in.Next() % 4;
+  const size_t records = 5 + in.Next() % 120;
+  const uint32_t shapedEvery = 2 + in.Next() % 20;  // Every so many values hold records.
+  TTable table{"Fuzzed", {}, {}};
+  for (size_t f = 0; f < fields; ++f) {
+    table.Fields.push_back({"F" + std::to_string(f), static_cast<uint8_t>(f % 2)});
+  }
+  uint32_t noise = in.Next16() + 1;
+  for (size_t r = 0; r < records; ++r) {
+    std::vector<std::string> values;
+    for (size_t f = 0; f < fields; ++f) {
+      noise = noise * 1103515245u + 12345u;
+      std::string value = "v" + std::to_string(r) + "." + std::to_string(f);
+      value += std::string((noise >> 16) % 40, static_cast<char>('a' + r % 26));
+      if ((noise >> 8) % shapedEvery == 0) {
+        // A value that holds records of the same layout, without zero bytes
+        // before them, so that the table holds them whole.
+        std::string shaped = "export " + std::to_string(r) + "." + std::to_string(f) + ":";
+        for (int i = 0; i < 5; ++i) {
+          shaped += RecordBytes(std::vector<std::string>(fields, "x" + std::to_string(i)));
+        }
+        value = shaped;
+      }
+      values.push_back(value);
+    }
+    table.Records.push_back(values);
+  }
+  const TRescueCatalog catalog = CatalogOf(table);
+  // The bytes that frame each value holding records: its length and label.
+  std::vector<std::pair<size_t, size_t>> frames;
+  for (size_t r = 0; r < records; ++r) {
+    size_t pos = catalog.RecordStarts[r] + 4;
+    for (const std::string& value : table.Records[r]) {
+      if (value.rfind("export ", 0) == 0) frames.emplace_back(pos, pos + 4 + value.find(':') + 1);
+      pos += 4 + value.size();
+    }
+  }
+  TRandomDamage damage;
+  damage.Whole = catalog.Bytes;
+  damage.Count = static_cast<int32_t>(records);
+  auto damaged = [&](size_t from, size_t to) {
+    for (const auto& [begin, end] : frames) {
+      damage.Unframed = damage.Unframed || (from < end && begin < to);
+    }
+  };
+  std::string& bytes = damage.Bytes;
+  bytes = catalog.Bytes;
+  const size_t recordsStart = catalog.RecordStarts.front();
+  while (!in.Ended() && bytes.size() > recordsStart + 1) {
+    const uint32_t kind = in.Next() % 4;
+    const size_t span = bytes.size() - recordsStart;
+    const size_t at = recordsStart + (static_cast<size_t>(in.Next16()) << 8 | in.Next()) % span;
+    const size_t length = in.Next16();
+    switch (kind) {
+      case 0:
+        bytes.resize(at);
+        break;
+      case 1:
+        // A disk's block or more, read back as zeros: never fewer than 512.
+        if (bytes.size() - at >= 512) {
+          const size_t count = std::min(bytes.size() - at, 512 + length % 3584);
+          bytes.replace(at, count, count, '\0');
+          damaged(at, at + count);
+        }
+        break;
+      case 2: {
+        // A length that cannot be, in the record that holds `at`.
+        size_t r = 0;
+        while (r + 1 < catalog.RecordStarts.size() && catalog.RecordStarts[r + 1] <= at) ++r;
+        const size_t pos = catalog.RecordStarts[r] + 4;
+        if (pos + 4 <= bytes.size()) {
+          bytes[pos + 3] = static_cast<char>(0x80 | (length & 0x7F));
+          damaged(pos + 3, pos + 4);
+        }
+        break;
+      }
+      default: {
+        const size_t count = std::min(bytes.size() - at, 64 + length % 960);
+        bytes.replace(at, count, count, '\xFF');
+        damaged(at, at + count);
+        break;
+      }
+    }
+  }
+  // The values as the table holds them: up to their first zero byte. A
+  // record whose lengths damage left as they were holds the text its bytes
+  // now hold: a changed byte of a value's text reads whole.
+  std::vector<std::vector<std::string>>& original = damage.Records;
+  original = table.Records;
+  for (size_t r = 0; r < records; ++r) {
+    std::vector<std::string> now;
+    for (size_t f = 0, pos = catalog.RecordStarts[r] + 4; f < fields; ++f) {
+      const size_t length = table.Records[r][f].size();
+      if (pos + 4 + length > bytes.size() || bytes.compare(pos, 4, catalog.Bytes, pos, 4) != 0) {
+        break;
+      }
+      now.push_back(bytes.substr(pos + 4, length));
+      pos += 4 + length;
+    }
+    if (now.size() == fields) original[r] = now;
+    for (std::string& value : original[r]) value = value.substr(0, value.find('\0'));
+  }
+  return damage;
+}
+
+}  // namespace qrl2::testing
