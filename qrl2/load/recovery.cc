@@ -320,10 +320,8 @@ class TSearch {
   void AddFramed() {
     const size_t found = Starts_.size();
     if (Framed_ >= found) return;
-    // The value lies in the damaged record, before any reading found.
-    const size_t first = *std::min_element(Starts_.begin(), Starts_.end());
     for (size_t i = Framed_; i < found; ++i) {
-      Add(Reader_.FramedEnds(Unreadable_, first, Starts_[i]));
+      Add(Reader_.FramedEnds(Unreadable_, Starts_[i], Starts_[i]));
       // Or a length just where the chain failed: a chain that read the
       // records of a value before it fails where the next value begins.
       if (Unreadable_ != Damage_) Add(Reader_.FramedEnds(Damage_, Damage_ + 1, Starts_[i]));
