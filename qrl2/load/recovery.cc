@@ -193,8 +193,11 @@ class TRecordReader {
       if (Read(*next, end) != TRecordShape::Whole) {
         // A chain that fails just where a value that holds it ends, in a
         // record of another chain, read that value's bytes (an export kept
-        // in a note): it is no reading of its own.
-        if (EndsAValueOfAnother(from, i, *next)) {
+        // in a note): it is no reading of its own. Nor is one that fails
+        // once another has read whole to the end of the bytes: that one
+        // needs no further stretch.
+        if (EndsAValueOfAnother(from, i, *next) ||
+            std::find(at.begin(), at.end(), Size()) != at.end()) {
           drop(i);
           continue;
         }
