@@ -468,17 +468,24 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     }
     if (kept.size() >= most) break;
     if (pos == size) {
-      // The bytes end after a whole record: damage only where the head
-      // promised more than the stretches could hold.
-      size_t couldHold = 0;
+      // The bytes end after a whole record: damage there too where the head
+      // promised more than the stretches are likely to have held, at twice
+      // the size of the records read (a file cut at a record's end looks
+      // whole).
+      size_t keptBytes = 0;
+      for (const TRecordSpan& record : kept) keptBytes += record.End - record.Begin;
+      const size_t recordSize =
+          kept.empty() ? reader.SmallestRecord()
+                       : std::max(reader.SmallestRecord(), keptBytes / kept.size());
+      size_t likelyHeld = 0;
       for (size_t g = 0, covered = 0; g < gaps.size(); ++g) {
         // Stretches found one after another at the same damage overlap.
         const size_t from = std::max(gaps[g].From, covered);
         if (gaps[g].To <= from) continue;
-        couldHold += (gaps[g].To - from) / reader.SmallestRecord() + 1;
+        likelyHeld += 2 * (gaps[g].To - from) / recordSize + 1;
         covered = gaps[g].To;
       }
-      if (kept.size() + couldHold < expected) gaps.push_back({size, size, 1});
+      if (kept.size() + likelyHeld < expected) gaps.push_back({size, size, 1});
       break;
     }
     // A chain that went on after damage and reads fewer than kTrusted
