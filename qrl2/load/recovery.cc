@@ -332,10 +332,10 @@ class TSearch {
     Framed_ = Starts_.size();  // The places it added are not looked at again.
   }
   size_t LookedTo() const { return Next_; }
-  // The place whose kReadsAgain records end soonest.
-  size_t NearestStart() const {
-    return Starts_[static_cast<size_t>(std::find(ChainEnds_.begin(), ChainEnds_.end(), Nearest_) -
-                                       ChainEnds_.begin())];
+  // Of `starts`, places found, the one whose kReadsAgain records end soonest.
+  size_t NearestOf(const std::vector<size_t>& starts) const {
+    return *std::min_element(starts.begin(), starts.end(),
+                             [&](size_t a, size_t b) { return ChainEnd(a) < ChainEnd(b); });
   }
   const std::vector<size_t>& Starts() const { return Starts_; }
   // Where the kReadsAgain records of the chain found at `start` end.
@@ -415,11 +415,7 @@ bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, siz
     if (places.Starts().empty()) return false;
     std::vector<size_t> starts = places.Starts();
     reader.DropHeldChains(starts);
-    size_t nearest = starts.front();
-    for (size_t s : starts) {
-      if (places.ChainEnd(s) < places.ChainEnd(nearest)) nearest = s;
-    }
-    const std::vector<size_t> outer = reader.DropOuterRecords(starts, nearest);
+    const std::vector<size_t> outer = reader.DropOuterRecords(starts, places.NearestOf(starts));
     if (!outer.empty() && search + 1 < kSearches) {
       // Again without them: places on their chains were not looked at.
       passedOver.insert(passedOver.end(), outer.begin(), outer.end());
@@ -474,9 +470,9 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
       // whole).
       size_t keptBytes = 0;
       for (const TRecordSpan& record : kept) keptBytes += record.End - record.Begin;
-      const size_t recordSize =
-          kept.empty() ? reader.SmallestRecord()
-                       : std::max(reader.SmallestRecord(), keptBytes / kept.size());
+      const size_t recordSize = kept.empty()
+                                    ? reader.SmallestRecord()
+                                    : std::max(reader.SmallestRecord(), keptBytes / kept.size());
       size_t likelyHeld = 0;
       for (size_t g = 0, covered = 0; g < gaps.size(); ++g) {
         // Stretches found one after another at the same damage overlap.
