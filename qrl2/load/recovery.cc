@@ -117,15 +117,19 @@ class TRecordReader {
 
   // Whether one value of the whole record at `at` holds the bytes from
   // `from` to `to`.
-  bool InOneValue(size_t at, size_t from, size_t to) const {
+  bool InOneValue(size_t at, size_t from, size_t to) const { return to <= ValueEnd(at, from); }
+
+  // The end of the value of the whole record at `at` whose text holds
+  // `from`; 0 where none does.
+  size_t ValueEnd(size_t at, size_t from) const {
     const char* p = Bytes_.data() + at + kRecordPrefixSize;
     for (size_t f = 0; f < Layout_.FieldCount(); ++f) {
       const auto text = static_cast<size_t>(p - Bytes_.data()) + kLengthSize;
-      const size_t length = LengthAt(p, Layout_.LowFirst());
-      if (from >= text && to <= text + length) return true;
-      p += kLengthSize + length;
+      const size_t end = text + LengthAt(p, Layout_.LowFirst());
+      if (from >= text && from < end) return end;
+      p = Bytes_.data() + end;
     }
-    return false;
+    return 0;
   }
 
   // Where the record at `at` can no longer be read: past the first length
@@ -231,20 +235,9 @@ class TRecordReader {
       size_t end = 0;
       while (Read(pos, end) == TRecordShape::Whole && end <= from[i]) pos = end;
       if (pos < from[i] && end >= to && Read(pos, end) == TRecordShape::Whole &&
-          ValueEndsAt(pos, from[i], to)) {
+          ValueEnd(pos, from[i]) == to) {
         return true;
       }
-    }
-    return false;
-  }
-  // Whether a value of the whole record at `at` holds `from` and ends at `to`.
-  bool ValueEndsAt(size_t at, size_t from, size_t to) const {
-    const char* p = Bytes_.data() + at + kRecordPrefixSize;
-    for (size_t f = 0; f < Layout_.FieldCount(); ++f) {
-      const auto text = static_cast<size_t>(p - Bytes_.data()) + kLengthSize;
-      const size_t length = LengthAt(p, Layout_.LowFirst());
-      if (from >= text && to == text + length) return true;
-      p += kLengthSize + length;
     }
     return false;
   }
