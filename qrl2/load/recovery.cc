@@ -289,10 +289,10 @@ class TSearch {
       p = Reader_.PastZeros(p);
       if (p >= std::min({until, Nearest_, Reader_.Size()})) break;
       if (std::find(Reached_.begin(), Reached_.end(), p) != Reached_.end()) continue;
-      if (HoldsTheRecordsRead(p)) continue;
       if (std::binary_search(PassedOver_.begin(), PassedOver_.end(), p)) continue;
       if (OnAChain(p)) continue;
       if (!Reader_.ReadsAgainAt(p, Damage_, ends)) continue;
+      if (HoldsTheRecordsRead(p, ends.front())) continue;
       Starts_.push_back(p);
       ChainEnds_.push_back(ends.back());
       Nearest_ = std::min(Nearest_, ends.back());
@@ -315,7 +315,6 @@ class TSearch {
   // the damage would end on its chain (see FramedEnds).
   void AddFramed() {
     const size_t found = Starts_.size();
-    if (Framed_ >= found) return;
     for (size_t i = Framed_; i < found; ++i) {
       Add(Reader_.FramedEnds(Unreadable_, Starts_[i], Starts_[i]));
       // Or a length just where the chain failed: a chain that read the
@@ -338,12 +337,10 @@ class TSearch {
   }
 
  private:
-  // Whether the first record at `at` holds kReadsAgain of the records read
-  // whole before the damage: a misaligned length around them, whose values
-  // would stand for theirs.
-  bool HoldsTheRecordsRead(size_t at) const {
-    size_t end = 0;
-    if (Reader_.Read(at, end) != TRecordShape::Whole) return false;
+  // Whether the first record at `at`, which ends at `end`, holds
+  // kReadsAgain of the records read whole before the damage: a misaligned
+  // length around them, whose values would stand for theirs.
+  bool HoldsTheRecordsRead(size_t at, size_t end) const {
     const auto held = std::count_if(Reached_.begin(), Reached_.end(),
                                     [&](size_t e) { return at < e && e <= end; });
     return held >= kReadsAgain;
