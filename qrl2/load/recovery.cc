@@ -300,12 +300,18 @@ class TSearch {
       Frontiers_.push({ends.front(), Starts_.size() - 1});
     }
   }
-  // Takes `places` as places found too, each where its chain passes the damage.
+  // Takes `places` as places found too, each where its chain passes the
+  // damage, or the end of the bytes: a value that holds a chain up to there
+  // leaves nothing to read after it.
   void Add(const std::vector<size_t>& places) {
     std::vector<size_t> ends;
     for (size_t p : places) {
       if (std::find(Starts_.begin(), Starts_.end(), p) != Starts_.end()) continue;
-      if (!Reader_.ReadsAgainAt(p, Damage_, ends)) continue;
+      if (p == Reader_.Size()) {
+        ends.assign(1, p);
+      } else if (!Reader_.ReadsAgainAt(p, Damage_, ends)) {
+        continue;
+      }
       Starts_.push_back(p);
       ChainEnds_.push_back(ends.back());
       Nearest_ = std::min(Nearest_, ends.back());

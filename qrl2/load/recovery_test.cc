@@ -59,7 +59,8 @@ TEST(RecoverRecords, DamageTheFuzzerFoundKeepsThePromise) {
       {0xBE, 0x29, 0x01, 0x01, 0x03, 0x0F, 0x87},  // 0xFF before a last value's export.
       {0x7F, 0x00, 0x7A, 0x00, 0xFF, 0xD7},        // A chain that fails once one has ended.
       {0xFF, 0x14, 0x4D, 0x00, 0xFF, 0x14, 0x4D, 0x00, 0x00, 0x00, 0x15, 0x55, 0xFF,
-       0x00},  // Zeros, then a cut at a record's end.
+       0x00},                                // Zeros, then a cut at a record's end.
+      {0x77, 0x00, 0x3A, 0x65, 0x3A, 0x45},  // Zeros up to a last value that holds records.
   };
   for (const auto& input : inputs) {
     const testing::TRandomDamage damage = testing::RandomDamage(input.data(), input.size());
