@@ -132,6 +132,25 @@ class TRecordReader {
     return 0;
   }
 
+  // Whether the record at `at` fails only on a length that runs beyond the
+  // whole file: a file cut inside a value longer than what is left of it
+  // reads so.
+  bool RunsPastTheFile(size_t at) const {
+    const TWalked walked = Layout_.Walk(Bytes_.data(), Bytes_.size(), at);
+    return walked.Shape == TRecordShape::BadLength &&
+           LengthAt(Bytes_.data() + walked.At, Layout_.LowFirst()) <= kLongestString;
+  }
+
+  // How many records from `at` read whole to the end of the bytes, up to
+  // `most`; more than `most` where they read on or fail before it.
+  size_t RecordsToTheEnd(size_t at, size_t most) const {
+    size_t n = 0;
+    for (size_t end = 0; n <= most && at < Size() && Read(at, end) == TRecordShape::Whole; ++n) {
+      at = end;
+    }
+    return at == Size() ? n : most + 1;
+  }
+
   // Where the record at `at` can no longer be read: past the first length
   // in it that cannot be, or `at` where it fails otherwise (zeros reach it).
   size_t UnreadableFrom(size_t at) const {
@@ -498,6 +517,20 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     if (!GoOn(reader, kept, segment, pos, notBefore, meet, earliest, rivals)) {
       gaps.push_back({pos, size, 1});
       break;
+    }
+    // A length that runs beyond the whole file, in a record that the
+    // reading vouches for, with no more than a value's worth of records
+    // after it to the end, is read as a cut too, where the head's count
+    // leaves room for what a cut would have taken: the file may end inside
+    // that value, and the records may be its bytes.
+    if ((!resumed || read - segment >= kTrusted) && reader.RunsPastTheFile(pos)) {
+      size_t held = 0;
+      for (const TGap& gap : gaps) held += gap.Holds;
+      const size_t after = reader.RecordsToTheEnd(meet, kFramedRecords);
+      if (after <= kFramedRecords && kept.size() + held + 1 + after < expected) {
+        gaps.push_back({pos, size, 1});
+        break;
+      }
     }
     // A reading that goes on at `earliest` does not hold the records read
     // on past it; and where less than a record would lie between the last

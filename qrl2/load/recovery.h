@@ -56,7 +56,11 @@ constexpr int32_t kReadsAgain = 4;
 // The records are read in a chain, each after the one before. Where the
 // chain cannot go on, a damaged stretch begins:
 // - where the bytes end inside a record, that record is cut and the rescue
-//   ends there, whatever its bytes hold;
+//   ends there, whatever its bytes hold; so does a length beyond the whole
+//   file (a value longer than what a cut left), where the reading vouches
+//   for its record (the table's first, or after eight records read on), at
+//   most 64 records read whole after it to the end, and the head's count
+//   leaves room for what a cut took;
 // - a record that holds a length that cannot be (negative, or beyond the
 //   whole file), or any of whose bytes lie in a run of zeros of
 //   ShortestZeroRun or more, cannot be read: such a run reads as empty

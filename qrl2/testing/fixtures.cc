@@ -278,6 +278,19 @@ std::vector<TRescueCase> RescueCases() {
         damage.WithLength(4, 2, 0x80000001));
     add("a note that holds records, an earlier length of its record made impossible",
         damage.WithLength(4, 1, 0x7FFFFFF0));
+    // A note longer than all that a cut inside it leaves of the file: its
+    // length runs beyond the whole file, as a damaged one would.
+    table.Records[4][2] = export_.Bytes() + std::string(4000, 'n');
+    const TRescueCatalog longNote = CatalogOf(table);
+    const TDamage longDamage(longNote, {});
+    records[4][2] = table.Records[4][2].substr(0, table.Records[4][2].find('\0'));
+    TFileBuilder twoOfThem;
+    for (const auto& record : Films(2, 100).Records) {
+      twoOfThem.Prefix();
+      for (const std::string& value : record) twoOfThem.String(value);
+    }
+    add("a note longer than the file left, that holds records, cut after two of them",
+        longDamage.Cut(longDamage.LengthAt(4, 2) + 4 + twoOfThem.Bytes().size()));
   }
   {
     // Exports in notes next to damage: in a middle and in a last field of
