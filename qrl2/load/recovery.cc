@@ -217,10 +217,12 @@ class TRecordReader {
         // A chain that fails just where a value that holds it ends, in a
         // record of another chain, read that value's bytes (an export kept
         // in a note): it is no reading of its own. Nor is one that fails
-        // once another has read whole to the end of the bytes: that one
-        // needs no further stretch.
-        if (EndsAValueOfAnother(from, i, *next) ||
-            std::find(at.begin(), at.end(), Size()) != at.end()) {
+        // once another has read kReadsAgain records whole to the end of the
+        // bytes: that one needs no further stretch. A lone record that ends
+        // the bytes is no such chain: a misaligned length may land there.
+        bool ended = false;
+        for (size_t j = 0; j < at.size(); ++j) ended |= at[j] == Size() && read[j] >= kReadsAgain;
+        if (EndsAValueOfAnother(from, i, *next) || ended) {
           drop(i);
           continue;
         }

@@ -61,6 +61,7 @@ TEST(RecoverRecords, DamageTheFuzzerFoundKeepsThePromise) {
       {0xFF, 0x14, 0x4D, 0x00, 0xFF, 0x14, 0x4D, 0x00, 0x00, 0x00, 0x15, 0x55, 0xFF,
        0x00},                                // Zeros, then a cut at a record's end.
       {0x77, 0x00, 0x3A, 0x65, 0x3A, 0x45},  // Zeros up to a last value that holds records.
+      {0x23, 0x00, 0x04, 0x00, 0x06, 0x46},  // A lone misaligned record that ends the file.
   };
   for (const auto& input : inputs) {
     const testing::TRandomDamage damage = testing::RandomDamage(input.data(), input.size());
