@@ -495,20 +495,20 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     if (kept.size() >= most) break;
     if (pos == size) {
       // The bytes end after a whole record: damage there too where the head
-      // promised more than the stretches are likely to have held, at twice
-      // the size of the records read (a file cut at a record's end looks
-      // whole).
-      size_t keptBytes = 0;
-      for (const TRecordSpan& record : kept) keptBytes += record.End - record.Begin;
-      const size_t recordSize = kept.empty()
-                                    ? reader.SmallestRecord()
-                                    : std::max(reader.SmallestRecord(), keptBytes / kept.size());
+      // promised more than the stretches are likely to have held, in
+      // records of the size of the smallest read (a file cut at a record's
+      // end looks whole).
+      size_t recordSize = kept.empty() ? reader.SmallestRecord() : SIZE_MAX;
+      for (const TRecordSpan& record : kept) {
+        recordSize = std::min(recordSize, record.End - record.Begin);
+      }
+      recordSize = std::max(recordSize, reader.SmallestRecord());
       size_t likelyHeld = 0;
       for (size_t g = 0, covered = 0; g < gaps.size(); ++g) {
         // Stretches found one after another at the same damage overlap.
         const size_t from = std::max(gaps[g].From, covered);
         if (gaps[g].To <= from) continue;
-        likelyHeld += 2 * (gaps[g].To - from) / recordSize + 1;
+        likelyHeld += (gaps[g].To - from) / recordSize + 1;
         covered = gaps[g].To;
       }
       if (kept.size() + likelyHeld < expected) gaps.push_back({size, size, 1});

@@ -87,8 +87,8 @@ constexpr int32_t kReadsAgain = 4;
 // stretches held: where a reading holds more, as many records just after
 // each stretch are left out (a value that holds records reads as records
 // there). Where the bytes end after a whole record and the head promised
-// more records than the stretches are likely to have held, at twice the
-// size of the records read, the end is a stretch too. The
+// more records than the stretches are likely to have held, in records of
+// the size of the smallest read, the end is a stretch too. The
 // cost grows with the size of the damage, a run of zeros passed in one step.
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
                           bool lowFirst, int64_t fileSize, bool moreTables);

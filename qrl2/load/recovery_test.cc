@@ -63,6 +63,8 @@ TEST(RecoverRecords, DamageTheFuzzerFoundKeepsThePromise) {
       {0x77, 0x00, 0x3A, 0x65, 0x3A, 0x45},        // Zeros up to a last value that holds records.
       {0x23, 0x00, 0x04, 0x00, 0x06, 0x46},        // A lone misaligned record that ends the file.
       {0x0B, 0xFF, 0x96, 0x33, 0x46, 0x5B, 0xBF},  // A record run long around the damage.
+      {0x31, 0x00, 0xFF, 0xFF, 0x62, 0x10, 0x05, 0xF3, 0x09, 0x74, 0x43, 0xCB,
+       0xFB},  // 0xFF over small records, then a cut at a record's end.
   };
   for (const auto& input : inputs) {
     const testing::TRandomDamage damage = testing::RandomDamage(input.data(), input.size());
