@@ -151,19 +151,6 @@ class TRecordReader {
     return at == Size() ? n : most + 1;
   }
 
-  // Whether a record of the chain from `at`, before `damage`, runs around
-  // the end of one of the records `kept` read since `segment`, one followed
-  // by another record read.
-  bool RunsAround(size_t at, size_t damage, const std::vector<TRecordSpan>& kept,
-                  size_t segment) const {
-    for (size_t end = 0; at < damage && Read(at, end) == TRecordShape::Whole; at = end) {
-      for (size_t i = segment; i + 1 < kept.size(); ++i) {
-        if (at < kept[i].End && kept[i].End < end) return true;
-      }
-    }
-    return false;
-  }
-
   // Where the record at `at` can no longer be read: past the first length
   // in it that cannot be, or `at` where it fails otherwise (zeros reach it).
   size_t UnreadableFrom(size_t at) const {
@@ -547,16 +534,13 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
         break;
       }
     }
-    // A reading that goes on before the damage, with a record around the
-    // end of one read whole before it and followed by another, holds none
-    // of the records read up to the damage; they, with the same chain taken
-    // on past the damage, explain the bytes as well: the records of neither
-    // before the damage are written. The last record read may be the
-    // damaged one, its length too long, and vouches for nothing.
-    if (meet < pos && reader.RunsAround(meet, pos, kept, segment)) {
-      for (size_t next = 0; meet < pos && reader.Read(meet, next) == TRecordShape::Whole;) {
-        meet = next;
-      }
+    // A reading that goes on before the damage holds none of the records
+    // read up to it, which, with the same chain taken on past the damage,
+    // explain the bytes as well (a length too long in the last of them, or
+    // a misaligned record run long across the damage): the records of
+    // neither before the damage are written.
+    for (size_t next = 0; meet < pos && reader.Read(meet, next) == TRecordShape::Whole;) {
+      meet = next;
     }
     // A reading that goes on at `earliest` does not hold the records read
     // on past it; and where less than a record would lie between the last

@@ -72,7 +72,9 @@ constexpr int32_t kReadsAgain = 4;
 // within the first of their chains, the chains are followed until they meet;
 // the records of any of them before the place where they meet are left out:
 // the bytes cannot tell which reading is true, and a record they cannot
-// vouch for is never taken. Where a length in the damaged record (past its
+// vouch for is never taken; nor are the records of a chain that start
+// before the damage, which the records read up to it explain as well.
+// Where a length in the damaged record (past its
 // impossible length, or just where a chain read before failed), at most 64
 // bytes before such a place, would end a value on that place's chain, that
 // end is weighed too: the records up to it may be that value's (an export
