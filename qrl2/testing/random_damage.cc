@@ -77,6 +77,15 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
       damage.Unframed = damage.Unframed || (from < end && begin < to);
     }
   };
+  // A block read back as zeros reads so whatever else damaged its bytes:
+  // other damage leaves such blocks whole.
+  std::vector<std::pair<size_t, size_t>> zeroed;
+  auto inZeros = [&](size_t from, size_t to) {
+    for (const auto& [begin, end] : zeroed) {
+      if (from < end && begin < to) return true;
+    }
+    return false;
+  };
   std::string& bytes = damage.Bytes;
   bytes = catalog.Bytes;
   const size_t recordsStart = catalog.RecordStarts.front();
@@ -95,6 +104,7 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
           const size_t count = std::min(bytes.size() - at, 512 + length % 3584);
           bytes.replace(at, count, count, '\0');
           damaged(at, at + count);
+          zeroed.emplace_back(at, at + count);
         }
         break;
       case 2: {
@@ -102,7 +112,7 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
         size_t r = 0;
         while (r + 1 < catalog.RecordStarts.size() && catalog.RecordStarts[r + 1] <= at) ++r;
         const size_t pos = catalog.RecordStarts[r] + 4;
-        if (pos + 4 <= bytes.size()) {
+        if (pos + 4 <= bytes.size() && !inZeros(pos + 3, pos + 4)) {
           bytes[pos + 3] = static_cast<char>(0x80 | (length & 0x7F));
           damaged(pos + 3, pos + 4);
         }
@@ -110,6 +120,7 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
       }
       default: {
         const size_t count = std::min(bytes.size() - at, 64 + length % 960);
+        if (inZeros(at, at + count)) break;
         bytes.replace(at, count, count, '\xFF');
         damaged(at, at + count);
         break;

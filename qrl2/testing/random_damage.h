@@ -26,7 +26,8 @@ struct TRandomDamage {
 // The input's first bytes choose the catalog: its fields, its records, and
 // which values hold records of the same table; the rest, six bytes at a
 // time, each damage: a cut, a block of zeros, a length that cannot be, a
-// block of bytes of 0xFF.
+// block of bytes of 0xFF (the last two never inside a block of zeros, which
+// reads back as zeros whatever else befell it).
 TRandomDamage RandomDamage(const uint8_t* data, size_t size);
 
 }  // namespace qrl2::testing
