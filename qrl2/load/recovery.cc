@@ -141,6 +141,15 @@ class TRecordReader {
            LengthAt(Bytes_.data() + walked.At, Layout_.LowFirst()) <= kLongestString;
   }
 
+  // Whether the records from `at` read whole up to the end of the bytes, or
+  // to one that the end of the bytes cuts.
+  bool ReadsToTheEnd(size_t at) const {
+    size_t end = 0;
+    TRecordShape shape = TRecordShape::Whole;
+    while (at < Size() && (shape = Read(at, end)) == TRecordShape::Whole) at = end;
+    return at == Size() || shape == TRecordShape::Cut;
+  }
+
   // How many records from `at` read whole to the end of the bytes, up to
   // `most`; more than `most` where they read on or fail before it.
   size_t RecordsToTheEnd(size_t at, size_t most) const {
@@ -322,20 +331,18 @@ class TSearch {
     }
   }
   // Takes `places` as places found too, each where its chain passes the
-  // damage, or the end of the bytes: a value that holds a chain up to there
-  // leaves nothing to read after it.
-  void Add(const std::vector<size_t>& places) {
+  // damage; or, where `framed`, each where a value would end on a chain
+  // found and records read on to the end of the bytes, however few: the
+  // chain's records before it are then that value's bytes in one reading.
+  void Add(const std::vector<size_t>& places, bool framed = false) {
     std::vector<size_t> ends;
     for (size_t p : places) {
       if (std::find(Starts_.begin(), Starts_.end(), p) != Starts_.end()) continue;
-      if (p == Reader_.Size()) {
-        ends.assign(1, p);
-      } else if (!Reader_.ReadsAgainAt(p, Damage_, ends)) {
-        continue;
-      }
+      const bool reads = p < Reader_.Size() && Reader_.ReadsAgainAt(p, Damage_, ends);
+      if (!reads && !(framed && Reader_.ReadsToTheEnd(p))) continue;
       Starts_.push_back(p);
-      ChainEnds_.push_back(ends.back());
-      Nearest_ = std::min(Nearest_, ends.back());
+      ChainEnds_.push_back(reads ? ends.back() : p);
+      if (reads) Nearest_ = std::min(Nearest_, ends.back());
     }
   }
   // Takes as places found, for each place found, where a value that lies in
@@ -343,10 +350,10 @@ class TSearch {
   void AddFramed() {
     const size_t found = Starts_.size();
     for (size_t i = Framed_; i < found; ++i) {
-      Add(Reader_.FramedEnds(Unreadable_, Starts_[i], Starts_[i]));
+      Add(Reader_.FramedEnds(Unreadable_, Starts_[i], Starts_[i]), true);
       // Or a length just where the chain failed: a chain that read the
       // records of a value before it fails where the next value begins.
-      if (Unreadable_ != Damage_) Add(Reader_.FramedEnds(Damage_, Damage_ + 1, Starts_[i]));
+      if (Unreadable_ != Damage_) Add(Reader_.FramedEnds(Damage_, Damage_ + 1, Starts_[i]), true);
     }
     Framed_ = Starts_.size();  // The places it added are not looked at again.
   }

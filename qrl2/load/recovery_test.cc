@@ -67,6 +67,8 @@ TEST(RecoverRecords, DamageTheFuzzerFoundKeepsThePromise) {
        0xFB},  // 0xFF over small records, then a cut at a record's end.
       {0x01, 0xBB, 0x63, 0x42, 0xB8, 0x17, 0xE8, 0x4C, 0x77, 0x9B,
        0x63},  // 0xFF that a misaligned record from the last one read runs over.
+      {0xFD, 0xED, 0x42, 0x44, 0xBA, 0x28, 0xA1, 0x63, 0xF7, 0x65, 0x23, 0x12, 0xE2, 0x63, 0xBF,
+       0xE6, 0x32},  // A damaged length before an export, a cut three records after it.
   };
   for (const auto& input : inputs) {
     const testing::TRandomDamage damage = testing::RandomDamage(input.data(), input.size());
