@@ -141,13 +141,11 @@ class TRecordReader {
            LengthAt(Bytes_.data() + walked.At, Layout_.LowFirst()) <= kLongestString;
   }
 
-  // Whether the records from `at` read whole up to the end of the bytes, or
-  // to one that the end of the bytes cuts.
-  bool ReadsToTheEnd(size_t at) const {
+  // Whether a record starts at `at`: one reads whole there, or the bytes
+  // end there or inside it.
+  bool StartsARecord(size_t at) const {
     size_t end = 0;
-    TRecordShape shape = TRecordShape::Whole;
-    while (at < Size() && (shape = Read(at, end)) == TRecordShape::Whole) at = end;
-    return at == Size() || shape == TRecordShape::Cut;
+    return at == Size() || Read(at, end) != TRecordShape::BadLength;
   }
 
   // How many records from `at` read whole to the end of the bytes, up to
@@ -332,14 +330,14 @@ class TSearch {
   }
   // Takes `places` as places found too, each where its chain passes the
   // damage; or, where `framed`, each where a value would end on a chain
-  // found and records read on to the end of the bytes, however few: the
-  // chain's records before it are then that value's bytes in one reading.
+  // found and a record starts, however few read on after it: the chain's
+  // records before it are then that value's bytes in one reading.
   void Add(const std::vector<size_t>& places, bool framed = false) {
     std::vector<size_t> ends;
     for (size_t p : places) {
       if (std::find(Starts_.begin(), Starts_.end(), p) != Starts_.end()) continue;
       const bool reads = p < Reader_.Size() && Reader_.ReadsAgainAt(p, Damage_, ends);
-      if (!reads && !(framed && Reader_.ReadsToTheEnd(p))) continue;
+      if (!reads && !(framed && Reader_.StartsARecord(p))) continue;
       Starts_.push_back(p);
       ChainEnds_.push_back(reads ? ends.back() : p);
       if (reads) Nearest_ = std::min(Nearest_, ends.back());
