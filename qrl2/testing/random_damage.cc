@@ -78,7 +78,7 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
     }
   };
   // A block read back as zeros reads so whatever else damaged its bytes:
-  // other damage leaves such blocks whole.
+  // other damage leaves such blocks whole, and a cut leaves a block of one.
   std::vector<std::pair<size_t, size_t>> zeroed;
   auto inZeros = [&](size_t from, size_t to) {
     for (const auto& [begin, end] : zeroed) {
@@ -95,9 +95,13 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
     const size_t at = recordsStart + (static_cast<size_t>(in.Next16()) << 8 | in.Next()) % span;
     const size_t length = in.Next16();
     switch (kind) {
-      case 0:
-        bytes.resize(at);
+      case 0: {
+        // Never less than a disk's block into a zeroed one.
+        bool inBlock = false;
+        for (const auto& [begin, end] : zeroed) inBlock |= begin < at && at < begin + 512;
+        if (!inBlock) bytes.resize(at);
         break;
+      }
       case 1:
         // A disk's block or more, read back as zeros: never fewer than 512.
         if (bytes.size() - at >= 512) {

@@ -27,7 +27,8 @@ struct TRandomDamage {
 // which values hold records of the same table; the rest, six bytes at a
 // time, each damage: a cut, a block of zeros, a length that cannot be, a
 // block of bytes of 0xFF (the last two never inside a block of zeros, which
-// reads back as zeros whatever else befell it).
+// reads back as zeros whatever else befell it, and a cut never less than
+// 512 bytes into one).
 TRandomDamage RandomDamage(const uint8_t* data, size_t size);
 
 }  // namespace qrl2::testing
