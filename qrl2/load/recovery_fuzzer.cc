@@ -1,12 +1,14 @@
 // Damages a generated catalog as the input says (see RandomDamage) and
 // checks that the rescue keeps its promise: every row written is a record of
-// the catalog, every record lost lies in or beside a stretch told. With
+// the catalog, every record lost lies in or beside a stretch told (but for
+// those a cut at a record's end took, which the bytes may not show). With
 // DUMP=name in the environment, writes name.whole.cvt and name.damaged.cvt.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/qrl2.h"
@@ -35,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   util::TMemorySource source(damage.Bytes);
   if (!rescued.LoadFromSource(source, qrl2::TLoadPlan{}, true)) return 0;  // The head is gone.
   if (damage.Unframed) return 0;
-  const std::string broken = qrl2::testing::BrokenPromise(damage.Records, damage.Count, rescued);
+  // The records a cut at a record's end took are not looked for.
+  const std::vector<std::vector<std::string>> held(
+      damage.Records.begin(),
+      damage.Records.begin() + static_cast<std::ptrdiff_t>(damage.BeforeTheEnd));
+  const std::string broken = qrl2::testing::BrokenPromise(held, damage.Count, rescued);
   if (!broken.empty()) {
     std::fprintf(stderr, "%s\n", broken.c_str());
     std::abort();

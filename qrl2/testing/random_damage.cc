@@ -147,6 +147,7 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
       pos += 4 + length;
     }
     if (now.size() == fields) original[r] = now;
+    if (catalog.RecordStarts[r] < bytes.size()) damage.BeforeTheEnd = r + 1;
     for (std::string& value : original[r]) value = value.substr(0, value.find('\0'));
   }
   return damage;

@@ -21,6 +21,10 @@ struct TRandomDamage {
   // Damage reached the length or label of a value that holds records of
   // the table: nothing then tells those records from the catalog's.
   bool Unframed = false;
+  // How many records begin before the bytes end. Where the bytes end just
+  // where a record ended, those after it leave no trace, and a rescue tells
+  // that end only where its other stretches seem too small to hold them.
+  size_t BeforeTheEnd = 0;
 };
 
 // The input's first bytes choose the catalog: its fields, its records, and
