@@ -47,6 +47,7 @@ class TRecordLayout {
 
   size_t FieldCount() const { return FieldCount_; }
   bool LowFirst() const { return LowFirst_; }
+  uint64_t Longest() const { return Longest_; }
 
   // Walks the record that starts at offset `at` of the `size` bytes at `bytes`.
   TWalked Walk(const char* bytes, size_t size, size_t at) const {

@@ -178,9 +178,14 @@ class TRecordReader {
     for (size_t p = from; p < to && at - p >= kLengthSize; ++p) {
       p = PastZeros(p);
       if (p >= to || at - p < kLengthSize) break;
-      const uint64_t end =
-          uint64_t{p} + kLengthSize + LengthAt(Bytes_.data() + p, Layout_.LowFirst());
-      if (end >= at + SmallestRecord() && end <= Size()) ends.push_back(static_cast<size_t>(end));
+      const uint32_t length = LengthAt(Bytes_.data() + p, Layout_.LowFirst());
+      const uint64_t end = uint64_t{p} + kLengthSize + length;
+      if (end >= at + SmallestRecord() && end <= Size()) {
+        ends.push_back(static_cast<size_t>(end));
+      } else if (end > Size() && length <= Layout_.Longest()) {
+        // A value that the end of the bytes cuts holds all the chain after it.
+        ends.push_back(Size());
+      }
     }
     std::sort(ends.begin(), ends.end());
     std::vector<size_t> framed;
@@ -188,7 +193,13 @@ class TRecordReader {
     for (size_t pos = at, end = 0; !ends.empty() && pos <= ends.back() && walked++ < kFramedRecords;
          pos = end) {
       if (pos != at && std::binary_search(ends.begin(), ends.end(), pos)) framed.push_back(pos);
-      if (Read(pos, end) != TRecordShape::Whole) break;
+      const TRecordShape shape = Read(pos, end);
+      if (shape == TRecordShape::Whole) continue;
+      // So does one that holds a chain that the end of the bytes cuts.
+      if (shape == TRecordShape::Cut && pos < Size() && ends.back() == Size()) {
+        framed.push_back(Size());
+      }
+      break;
     }
     return framed;
   }

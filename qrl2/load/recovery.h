@@ -74,11 +74,12 @@ constexpr int32_t kReadsAgain = 4;
 // the bytes cannot tell which reading is true, and a record they cannot
 // vouch for is never taken; nor are the records of a chain that start
 // before the damage, which the records read up to it explain as well.
-// Where a length in the damaged record (past its
-// impossible length, or just where a chain read before failed), at most 64
-// bytes before such a place, would end a value on that place's chain, that
-// end is weighed too, however few records read on after it: the records
-// up to it may be that value's (an export kept in a note). Where one cannot go on before they meet, the
+// Where a length in the damaged record (past its impossible length, or
+// just where a chain read before failed), at most 64 bytes before such a
+// place, would end a value on that place's chain (or run past the end of
+// the bytes, where the chain reaches it), that end is weighed too, however
+// few records read on after it: the records up to it may be that value's
+// (an export kept in a note). Where one cannot go on before they meet, the
 // search after that place weighs the others too. A place whose first record
 // holds such a chain is passed over for it, unless one of its values holds
 // that chain (a note may hold an export): then both are left out. Where
