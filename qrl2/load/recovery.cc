@@ -540,15 +540,15 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     // reading vouches for, with no more than a value's worth of records
     // after it to the end, is read as a cut too, where the head's count
     // leaves room for what a cut would have taken: the file may end inside
-    // that value, and the records may be its bytes.
+    // that value, and the records may be its bytes. The records read that
+    // the reading going on after the damage does not hold are still left
+    // out: a length too long in the last of them reads the same.
+    bool cut = false;
     if ((!resumed || read - segment >= kTrusted) && reader.RunsPastTheFile(pos)) {
       size_t held = 0;
       for (const TGap& gap : gaps) held += gap.Holds;
       const size_t after = reader.RecordsToTheEnd(meet, kFramedRecords);
-      if (after <= kFramedRecords && kept.size() + held + 1 + after < expected) {
-        gaps.push_back({pos, size, 1});
-        break;
-      }
+      cut = after <= kFramedRecords && kept.size() + held + 1 + after < expected;
     }
     // A reading that goes on before the damage holds none of the records
     // read up to it, which, with the same chain taken on past the damage,
@@ -569,6 +569,10 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     while (kept.size() > segment && kept.back().End > earliest) kept.pop_back();
     if (kept.size() > segment && earliest - kept.back().End < reader.SmallestRecord()) {
       kept.pop_back();
+    }
+    if (cut) {
+      gaps.push_back({kept.empty() ? 0 : std::min(kept.back().End, pos), size, 1});
+      break;
     }
     // The stretch held the records left out of the reading, for one reading
     // holds them, and the damaged record.
