@@ -347,7 +347,7 @@ class TSearch {
     std::vector<size_t> ends;
     for (size_t p : places) {
       if (std::find(Starts_.begin(), Starts_.end(), p) != Starts_.end()) continue;
-      const bool reads = p < Reader_.Size() && Reader_.ReadsAgainAt(p, Damage_, ends);
+      const bool reads = Reader_.ReadsAgainAt(p, Damage_, ends);
       if (!reads && !(framed && Reader_.StartsARecord(p))) continue;
       Starts_.push_back(p);
       ChainEnds_.push_back(reads ? ends.back() : p);
@@ -429,6 +429,13 @@ constexpr int kWidenings = 8;
 // How many times a search starts again without the places it passed over,
 // so that places on their chains are looked at.
 constexpr int kSearches = 8;
+
+// The fewest records the stretches held, all told.
+size_t HeldBy(const std::vector<TGap>& gaps) {
+  size_t held = 0;
+  for (const TGap& gap : gaps) held += gap.Holds;
+  return held;
+}
 
 // Where reading goes on after damage found at `damage` (see TSearch), the
 // places in `rivals` weighed too: the place `meet` where the chains of the
@@ -545,10 +552,8 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     // out: a length too long in the last of them reads the same.
     bool cut = false;
     if ((!resumed || read - segment >= kTrusted) && reader.RunsPastTheFile(pos)) {
-      size_t held = 0;
-      for (const TGap& gap : gaps) held += gap.Holds;
       const size_t after = reader.RecordsToTheEnd(meet, kFramedRecords);
-      cut = after <= kFramedRecords && kept.size() + held + 1 + after < expected;
+      cut = after <= kFramedRecords && kept.size() + HeldBy(gaps) + 1 + after < expected;
     }
     // A reading that goes on before the damage holds none of the records
     // read up to it, which, with the same chain taken on past the damage,
@@ -570,14 +575,14 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     if (kept.size() > segment && earliest - kept.back().End < reader.SmallestRecord()) {
       kept.pop_back();
     }
+    const size_t from = kept.empty() ? 0 : std::min(kept.back().End, pos);
     if (cut) {
-      gaps.push_back({kept.empty() ? 0 : std::min(kept.back().End, pos), size, 1});
+      gaps.push_back({from, size, 1});
       break;
     }
     // The stretch held the records left out of the reading, for one reading
     // holds them, and the damaged record.
-    gaps.push_back({kept.empty() ? 0 : std::min(kept.back().End, pos), meet,
-                    std::max<size_t>(read - kept.size() + (lastDamaged ? 0 : 1), 1)});
+    gaps.push_back({from, meet, std::max<size_t>(read - kept.size() + (lastDamaged ? 0 : 1), 1)});
     pos = meet;
     segment = kept.size();
   }
@@ -587,8 +592,7 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
   // after a stretch, or the head may count fewer records than the file
   // holds: both readings explain the bytes, so as many records just after
   // each stretch, and those past the count, are left out alike.
-  size_t held = 0;
-  for (const TGap& gap : gaps) held += gap.Holds;
+  const size_t held = HeldBy(gaps);
   const size_t room = expected > held ? expected - held : 0;
   const size_t excess = kept.size() > room ? kept.size() - room : 0;
   const bool countKnown = excess == 0;
