@@ -33,14 +33,25 @@ std::string OutputFolder(const std::string& catalogFolder, const TConsole& conso
 }
 
 // Writes `table` as `save` says, telling how many records went where.
-bool SaveTelling(qrl2::TQrl2& table, const TSave& save, const TConsole& console) {
-  if (!Save(table, save)) return false;
+TSaved SaveTelling(const qrl2::TQrl2& table, const TSave& save, const TConsole& console) {
+  TSaved saved = Save(table, save);
+  if (!saved.Status.Ok()) return saved;
   const auto records = static_cast<uint64_t>(table.Records().Count());
-  const std::string name = save.Output.substr(platform::FolderOf(save.Output).size());
-  const size_t sheets = WorksheetsOf(table, save);
-  console.Line(util::Thousands(records) + (records == 1 ? " record" : " records") + " went into " +
-               name + (sheets > 1 ? " (" + std::to_string(sheets) + " worksheets)" : "") + ".");
-  return true;
+  const std::string& output = save.Target.Name;
+  const std::string name = output.substr(platform::FolderOf(output).size());
+  const size_t parts = saved.Parts.Count;
+  console.Line(
+      util::Thousands(records) + (records == 1 ? " record" : " records") + " went into " + name +
+      (parts > 1 ? " (" + std::to_string(parts) + " " + save.Kind->PartName + "s)" : "") + ".");
+  return saved;
+}
+
+// The output that dropped catalogs take: the first built one meant for them.
+const qrl2::TOutputKind* DropOutput() {
+  for (const qrl2::TOutputKind& kind : qrl2::OutputKinds()) {
+    if (kind.ForDrops && kind.Built) return &kind;
+  }
+  return nullptr;
 }
 
 // Converts one dropped file; returns its exit code.
@@ -63,7 +74,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
       return kExitFailure;
     }
     if (!qrl2::OnlyRecordsDamaged(table.Cause()) || !table.LoadFromFile(file, true)) {
-      console.Line(file + ": " + std::string(qrl2::UserLineOf(table.Cause())));
+      console.Line(file + ": " + qrl2::UserLineOf(table.Status()));
       return kExitFailure;
     }
   }
@@ -74,35 +85,36 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   // No file is ever replaced, not even one that appears meanwhile; the user
   // sees how much of the catalog was saved.
   TSave save;
-  save.Input = file;
-  save.Format.Charset = &charset;
-  save.Format.Replace = false;
+  save.Target.Replace = false;
+  save.Settings.Input = file;
+  save.Settings.Producer = kProducer;
+  save.Settings.Charset = &charset;
   save.Shown = &charset;
-  if (qrl2::TQrl2::CanSaveToXlsx()) {
-    save.Kind = TOutputKind::Workbook;
-    save.Output = FreeName(outputs, stem, ".xlsx");
-    console.Line(file + " -> " + save.Output);
+  if (const qrl2::TOutputKind* kind = DropOutput()) {
+    save.Kind = kind;
+    save.Target.Name = FreeName(outputs, stem, kind->Extension);
+    console.Line(file + " -> " + save.Target.Name);
     line.Resume();
-    const bool saved = SaveTelling(table, save, console);
-    if (saved || table.Cause() != qrl2::TErrorCause::WorksheetLimit) {
+    const TSaved saved = SaveTelling(table, save, console);
+    if (saved.Status.Cause != qrl2::TErrorCause::WorksheetLimit) {
       return Report(table, saved, save, console);
     }
     // No option can be added to a drop: the whole catalog goes to a CSV.
-    console.Line(table.ErrorDetail());
+    console.Line(saved.Status.Detail);
     console.Line("A worksheet cannot hold this catalog: it is written as a CSV file instead.");
     // A double-click would make values that begin with "=" formulas.
     console.Line(
         "Open it with the spreadsheet's import of text files (in Excel: Data, From Text/CSV), "
         "not by a double-click, so that every value stays text.");
   }
-  save.Kind = TOutputKind::Csv;
-  save.Output = FreeName(outputs, stem, ".csv");
-  save.Format.Rfc4180 = true;
-  save.Format.Bom = true;
-  save.Separator = std::string(1, qrl2::SeparatorFor(true));
-  console.Line(file + " -> " + save.Output);
+  save.Kind = &qrl2::DefaultOutput();
+  save.Target.Name = FreeName(outputs, stem, save.Kind->Extension);
+  save.Settings.Rfc4180 = true;
+  save.Settings.Bom = true;
+  save.Settings.Separator = std::string(1, qrl2::SeparatorFor(true));
+  console.Line(file + " -> " + save.Target.Name);
   line.Resume();
-  const bool saved = SaveTelling(table, save, console);
+  const TSaved saved = SaveTelling(table, save, console);
   return Report(table, saved, save, console);
 }
 

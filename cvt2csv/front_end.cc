@@ -89,16 +89,24 @@ bool CsvToStandardOutput(const TOptions& options) {
   return DashOutput(options) && !options.Xlsx && !options.Sqlite;
 }
 
+// The output that the option named `option` picks.
+const qrl2::TOutputKind& OutputOf(std::string_view option) {
+  for (const qrl2::TOutputKind& kind : qrl2::OutputKinds()) {
+    if (kind.Option != nullptr && option == kind.Option) return kind;
+  }
+  return qrl2::DefaultOutput();
+}
+
 // Why the options asked for cannot go together, or empty when they can.
 std::string_view ChoiceRefusal(const TOptions& options, bool dashOutput) {
   if (options.Info) return {};
-  if (options.Xlsx && !qrl2::TQrl2::CanSaveToXlsx()) {
+  if (options.Xlsx && !OutputOf("--xlsx").Built) {
     return "This cvt2csv was built without workbook output.";
   }
   if (options.Xlsx && options.Csv) return "--xlsx and --csv cannot be used together.";
   if (options.Xlsx && dashOutput) return "A workbook cannot be written to standard output.";
   if (options.Bom && options.Xlsx) return "--bom is for a CSV file, not a workbook.";
-  if (options.Sqlite && !qrl2::TQrl2::CanSaveToSqlite()) {
+  if (options.Sqlite && !OutputOf("--sqlite").Built) {
     return "This cvt2csv was built without SQLite output.";
   }
   if (options.Sqlite && (options.Csv || options.Xlsx)) {
@@ -162,40 +170,41 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
   conversion.Info = options.Info;
   conversion.Recover = options.Recover;
   TSave& save = conversion.Save;
-  if (!options.Info) save.Output = std::string(names[1]);
-  save.Input = conversion.Input;
-  save.Kind = options.Xlsx && !options.Info     ? TOutputKind::Workbook
-              : options.Sqlite && !options.Info ? TOutputKind::Database
-              : CsvToStandardOutput(options)    ? TOutputKind::StandardOutput
-                                                : TOutputKind::Csv;
+  save.Kind = options.Info     ? &qrl2::DefaultOutput()
+              : options.Xlsx   ? &OutputOf("--xlsx")
+              : options.Sqlite ? &OutputOf("--sqlite")
+                               : &qrl2::DefaultOutput();
+  if (!options.Info) save.Target.Name = std::string(names[1]);
+  save.Target.StandardOutput = CsvToStandardOutput(options);
   save.Quiet = options.Quiet;
 
-  // A workbook and a database hold Unicode text: the catalogs' own page
-  // unless another is named.
-  const bool unicode = save.Kind == TOutputKind::Workbook || save.Kind == TOutputKind::Database;
+  // An output of Unicode text converts from the catalogs' own page unless
+  // another is named.
   const std::string_view charsetName =
-      options.Charset.empty() && unicode ? kCatalogCodePage : options.Charset;
+      options.Charset.empty() && save.Kind->Unicode ? kCatalogCodePage : options.Charset;
   if (!charsetName.empty()) {
     conversion.Charset = platform::TCharset::Open(std::string(charsetName));
     if (!conversion.Charset) return "Unknown character set: " + std::string(charsetName);
   }
-  qrl2::TCsvFormat& format = save.Format;
-  format.Rfc4180 = options.Csv;
-  format.Header = options.Header;
-  format.Charset = conversion.Charset.get();
-  format.Bom = options.Bom;
+  qrl2::TOutputSettings& settings = save.Settings;
+  settings.Input = conversion.Input;
+  settings.Producer = kProducer;
+  settings.Rfc4180 = options.Csv;
+  settings.Header = options.Header;
+  settings.Charset = conversion.Charset.get();
+  settings.Bom = options.Bom;
 
   char separatorByte = qrl2::SeparatorFor(options.Csv);
   const bool oneByte = count <= 2 || platform::SeparatorByte(names[2], separatorByte);
-  save.Separator = std::string(1, separatorByte);
+  settings.Separator = std::string(1, separatorByte);
   // A workbook and a database have no separator: the argument is ignored then.
   const bool separated = !options.Info && !options.Xlsx && !options.Sqlite;
   std::string_view refusal = separated ? SeparatorRefusal(separatorByte, options) : "";
   if (refusal.empty() && separated && !oneByte) {
     refusal = "The separator must be a character of one byte.";
   }
-  if (refusal.empty() && !options.Info && save.Kind != TOutputKind::StandardOutput) {
-    refusal = OutputRefusal(conversion.Input, save.Output);
+  if (refusal.empty() && !options.Info && !save.Target.StandardOutput) {
+    refusal = OutputRefusal(conversion.Input, save.Target.Name);
   }
   return std::string(refusal);
 }
@@ -215,13 +224,13 @@ std::string_view UnknownOption(const TOptions& options) {
 int RunConversion(TConversion& conversion, const TConsole& console) {
   // The CSV goes to a file: a closed console must not end the process. With
   // the CSV on standard output, a closed pipe ends it quietly, as filters do.
-  if (conversion.Save.Kind != TOutputKind::StandardOutput) platform::IgnoreBrokenPipes();
+  const bool toStandardOutput = conversion.Save.Target.StandardOutput;
+  if (!toStandardOutput) platform::IgnoreBrokenPipes();
 
   // Long work shows how far it has come where someone watches the console.
   util::TProgress progress;
   std::optional<TProgressLine> line;
-  if (!conversion.Save.Quiet && conversion.Save.Kind != TOutputKind::StandardOutput &&
-      platform::ErrorStreamIsTerminal()) {
+  if (!conversion.Save.Quiet && !toStandardOutput && platform::ErrorStreamIsTerminal()) {
     line.emplace(progress, console);
   }
   qrl2::TQrl2 table;
@@ -243,13 +252,13 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
     return PrintRecovery(table, consoleCharset, console);
   }
   conversion.Save.Shown = consoleCharset;
-  bool saved = false;
+  TSaved saved;
   try {
     saved = Save(table, conversion.Save);
   } catch (const platform::TCharsetError& failure) {
-    const qrl2::TCsvFormat& format = conversion.Save.Format;
-    if (format.Charset == nullptr || failure.FirstBeyondAscii() ||
-        !FailsAtFirstBeyondAscii(table, format.Header, *format.Charset)) {
+    const qrl2::TOutputSettings& settings = conversion.Save.Settings;
+    if (settings.Charset == nullptr || failure.FirstBeyondAscii() ||
+        !FailsAtFirstBeyondAscii(table, settings.Header, *settings.Charset)) {
       throw;
     }
     throw platform::TCharsetError(failure.what(), failure.Page(), true);
@@ -260,7 +269,7 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
 int Convert(int argc, const char* const* argv, TConsole& console) {
   const TOptions options = ParseOptions(argc, argv);
   if (options.Version) {
-    console.Line("cvt2csv " CVT2CSV_VERSION);
+    console.Line(kProducer);
     return kExitSuccess;
   }
   if (CsvToStandardOutput(options)) console.UseErrorStream();

@@ -63,7 +63,7 @@ bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console, 
 
 void PrintLoadFailure(const qrl2::TQrl2& table, const TConsole& console) {
   console.Line("Cannot load database.");
-  console.Line(qrl2::UserLineOf(table.Cause()));
+  console.Line(qrl2::UserLineOf(table.Status()));
 }
 
 int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console) {

@@ -9,6 +9,7 @@
 #include "cvt2csv/testing/e2e_fixture.h"
 #include "platform/files.h"
 #include "qrl2/qrl2.h"
+#include "qrl2/xlsx/xlsx_writer.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class Cvt2CsvOwnWindow : public Cvt2Csv {
 };
 
 TEST_F(Cvt2CsvOwnWindow, DroppedCatalogsBecomeWorkbooksBesideThem) {
-  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  if (!qrl2::CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
   const std::string dir = Folder_;
   fs::copy_file(Dir_ / "in.cvt", Dir_ / "second.cvt");
   WriteFile(Dir_ / "in.xlsx", "a file of the user's");
@@ -68,7 +69,7 @@ TEST_F(Cvt2CsvOwnWindow, ADroppedFileThatIsNoCatalogIsLeftAsItIs) {
   const std::string dir = Folder_;
   TRunResult result = RunInOwnWindow({dir + "in.cvt", dir + "notes.txt", dir + "old.xlsx"});
   const std::string converted =
-      qrl2::TQrl2::CanSaveToXlsx()
+      qrl2::CanWriteXlsx()
           ? dir + "in.cvt -> " + dir + "in.xlsx\r\n2 records went into in.xlsx.\r\n"
           : dir + "in.cvt -> " + dir + "in.csv\r\n2 records went into in.csv.\r\n";
   EXPECT_EQ(result.Stdout, kBanner + converted + "Conversion complete.\r\n\r\n" + dir +
@@ -94,7 +95,7 @@ TEST_F(Cvt2CsvOwnWindow, ADroppedFileThatIsNoCatalogIsLeftAsItIs) {
 // No option can be added to a drop: a catalog that a worksheet cannot hold
 // is written whole as a UTF-8 CSV beside it, under a name no file has.
 TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {
-  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  if (!qrl2::CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
   const std::string dir = Folder_;
   WriteFile(Dir_ / "long.cvt", BuildFile({"T",
                                           {{"Title", 0}, {"Notes", 0}},
@@ -124,7 +125,7 @@ TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {
 // mounted read-only.
 TEST_F(Cvt2CsvOwnWindow, ACatalogInAFolderThatTakesNoFilesHasItsWorkbookInTheDocuments) {
   if (kWindows) GTEST_SKIP() << "mounting is a POSIX feature";
-  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  if (!qrl2::CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
   const fs::path disc = Dir_ / "disc";
   const TMountedFolder mounted(disc, "64k");
   if (!mounted.Mounted()) GTEST_SKIP() << "no file system can be mounted here";

@@ -8,6 +8,7 @@
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/file_builder.h"
 #include "qrl2/testing/fixtures.h"
+#include "qrl2/xlsx/xlsx_writer.h"
 #include "util/thousands.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
       info.Stdout,
       kBanner + "Table: Movies\r\nRecords: 6\r\nFields: 1\r\n1: Title (STRING)\r\n" + Stretch_);
   EXPECT_EQ(info.ExitCode, 3);
-  if (qrl2::TQrl2::CanSaveToXlsx()) {
+  if (qrl2::CanWriteXlsx()) {
     EXPECT_EQ(Run({"--recover", "--xlsx", "damaged.cvt", "out.xlsx"}).ExitCode, 3);
     EXPECT_EQ(ReadFile(Dir_ / "out.xlsx").substr(0, 2), "PK");
   }
@@ -158,7 +159,7 @@ TEST_F(Cvt2CsvRecover, AWholeCatalogIsConvertedAsWithout) {
 // Dropped on the program, a damaged catalog is rescued into a workbook whose
 // name says so.
 TEST_F(Cvt2CsvRecover, ADroppedDamagedCatalogIsRescued) {
-  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  if (!qrl2::CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
   platform::testing::TScopedTempDir beside(kWindows ? fs::current_path()
                                                     : fs::temp_directory_path());
   const std::string dir =

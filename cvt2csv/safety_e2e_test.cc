@@ -13,7 +13,9 @@
 
 #include "cvt2csv/testing/e2e_fixture.h"
 #include "qrl2/qrl2.h"
+#include "qrl2/sqlite/sqlite_writer.h"
 #include "qrl2/testing/fixtures.h"
+#include "qrl2/xlsx/xlsx_writer.h"
 
 namespace {
 
@@ -167,8 +169,8 @@ TEST_F(Cvt2CsvSafety, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
          {std::vector<std::string>{"large.cvt", fault.Folder + "out.csv"},
           std::vector<std::string>{"--xlsx", "medium.cvt", fault.Folder + "out.xlsx"},
           std::vector<std::string>{"--sqlite", "large.cvt", fault.Folder + "out.db"}}) {
-      if (args[0] == "--xlsx" && !qrl2::TQrl2::CanSaveToXlsx()) continue;
-      if (args[0] == "--sqlite" && !qrl2::TQrl2::CanSaveToSqlite()) continue;
+      if (args[0] == "--xlsx" && !qrl2::CanWriteXlsx()) continue;
+      if (args[0] == "--sqlite" && !qrl2::CanWriteSqlite()) continue;
       const std::string& output = args.back();
       const std::string what = std::string(fault.What) + ", " + output;
       WriteFile(Dir_ / output, kEarlier);
@@ -209,7 +211,7 @@ TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {
 // while it is read back: each time the earlier file stays and nothing else does.
 TEST_F(Cvt2CsvSafety, AnInterruptedWorkbookLeavesNothingAtAnyMoment) {
   if (kWindows) GTEST_SKIP() << "POSIX signals";
-  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  if (!qrl2::CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
 #ifndef _WIN32
   WriteLargeCatalog("large.cvt");
   const std::vector<std::string> known = {"in.cvt", "large.cvt", "out.xlsx"};
@@ -244,9 +246,9 @@ TEST_F(Cvt2CsvSafety, AConsoleEventDuringAnOutputLeavesNothingBehind) {
     // after its last page that a late stop may find it already in place.
     bool Late;
   };
-  const TOutput outputs[] = {{"--xlsx", "out.xlsx", "PK", qrl2::TQrl2::CanSaveToXlsx(), true},
-                             {"--sqlite", "out.db", std::string("SQLite format 3\0", 16),
-                              qrl2::TQrl2::CanSaveToSqlite(), false}};
+  const TOutput outputs[] = {
+      {"--xlsx", "out.xlsx", "PK", qrl2::CanWriteXlsx(), true},
+      {"--sqlite", "out.db", std::string("SQLite format 3\0", 16), qrl2::CanWriteSqlite(), false}};
   for (const TOutput& output : outputs) {
     if (!output.Built) continue;
     const std::vector<std::string> known = {"in.cvt", "medium.cvt", output.Name};
@@ -281,7 +283,7 @@ TEST_F(Cvt2CsvSafety, AConsoleEventDuringAnOutputLeavesNothingBehind) {
 // nothing else does.
 TEST_F(Cvt2CsvSafety, AnInterruptedDatabaseLeavesNothingBehind) {
   if (kWindows) GTEST_SKIP() << "POSIX signals";
-  if (!qrl2::TQrl2::CanSaveToSqlite()) GTEST_SKIP() << "built without SQLite output";
+  if (!qrl2::CanWriteSqlite()) GTEST_SKIP() << "built without SQLite output";
 #ifndef _WIN32
   WriteLargeCatalog("large.cvt");
   const std::vector<std::string> known = {"in.cvt", "large.cvt", "out.db"};

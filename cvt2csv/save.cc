@@ -1,91 +1,37 @@
 #include "cvt2csv/save.h"
 
+#include <memory>
 #include <string>
-#include <string_view>
 
 #include "cvt2csv/outcomes.h"
-#include "platform/files.h"
-#include "qrl2/xlsx/cell_rules.h"
-#include "util/text_file.h"
 #include "util/thousands.h"
 
 namespace cvt2csv {
-namespace {
 
-// `name` with every byte that is not part of a UTF-8 character, and every
-// control character, as "?": text that a workbook's XML can hold.
-std::string AsXmlText(std::string_view name) {
-  std::string text;
-  for (size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    const size_t size = platform::Utf8CharacterSize(name, i);
-    if (size == 0 || lead < 0x20 || lead == 0x7F) {
-      text += '?';
-      ++i;
-      continue;
-    }
-    text.append(name, i, size);
-    i += size;
-  }
-  return text;
+TSaved Save(const qrl2::TQrl2& table, const TSave& save) {
+  std::unique_ptr<qrl2::TOutput> output = save.Kind->Make(save.Settings);
+  TSaved saved;
+  saved.Status = qrl2::WriteOutput(table, save.Target, *output);
+  saved.Parts = output->Parts();
+  return saved;
 }
 
-}  // namespace
-
-bool Save(qrl2::TQrl2& table, const TSave& save) {
-  switch (save.Kind) {
-    case TOutputKind::Workbook: {
-      qrl2::TXlsxFormat format{*save.Format.Charset};
-      format.Header = save.Format.Header;
-      format.Replace = save.Format.Replace;
-      // The catalog's name without its folder, which a shared workbook must
-      // not carry; its time, so that one catalog always gives the same bytes.
-      const std::string name = save.Input.substr(platform::FolderOf(save.Input).size());
-      format.Comment = "Converted from " + AsXmlText(name) + " by cvt2csv " CVT2CSV_VERSION;
-      format.Created = platform::ModificationTime(save.Input);
-      return table.SaveToXlsx(save.Output, format);
-    }
-    case TOutputKind::Database: {
-      qrl2::TSqliteFormat format{*save.Format.Charset};
-      format.Replace = save.Format.Replace;
-      return table.SaveToSqlite(save.Output, format);
-    }
-    case TOutputKind::StandardOutput: {
-      table.SetSeparator(save.Separator);
-      util::TTextFile out(platform::StandardOutput());
-      table.WriteCSV(out, save.Format);
-      out.Close();
-      return true;
-    }
-    case TOutputKind::Csv:
-      break;
-  }
-  table.SetSeparator(save.Separator);
-  return table.SaveToCSV(save.Output, save.Format);
-}
-
-size_t WorksheetsOf(const qrl2::TQrl2& table, const TSave& save) {
-  return save.Kind == TOutputKind::Workbook ? table.WorkbookSheets(save.Format.Header) : 1;
-}
-
-int Report(const qrl2::TQrl2& table, bool saved, const TSave& save, const TConsole& console) {
-  if (!saved) {
-    console.Line(save.Kind == TOutputKind::Workbook   ? "Cannot write workbook file."
-                 : save.Kind == TOutputKind::Database ? "Cannot write database file."
-                                                      : "Cannot write CSV file.");
-    if (!table.ErrorDetail().empty()) console.Line(table.ErrorDetail());
-    const std::string_view why = qrl2::UserLineOf(table.Cause());
+int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
+           const TConsole& console) {
+  if (!saved.Status.Ok()) {
+    console.Line(std::string("Cannot write ") + save.Kind->Name + " file.");
+    if (!saved.Status.Detail.empty()) console.Line(saved.Status.Detail);
+    const std::string why = qrl2::UserLineOf(saved.Status);
     if (!why.empty()) console.Line(why);
     return kExitFailure;
   }
   // What a rescue lost is told even with --quiet, as failures are, and so
   // is a tail of zeros.
   const int code = PrintRecovery(table, save.Shown, console);
-  const size_t sheets = WorksheetsOf(table, save);
-  if (sheets > 1 && !save.Quiet) {
-    console.Line("The workbook holds " + std::to_string(sheets) + " worksheets, " +
-                 util::Thousands(qrl2::xlsx::RecordsPerSheet(save.Format.Header)) +
-                 " records in each but the last.");
+  if (saved.Parts.Count > 1 && !save.Quiet) {
+    console.Line(std::string("The ") + save.Kind->Name + " holds " +
+                 std::to_string(saved.Parts.Count) + " " + save.Kind->PartName + "s, " +
+                 util::Thousands(saved.Parts.RecordsInEach) + " records in each but the last.");
   }
   if (code == kExitSuccess && !save.Quiet) console.Line("Conversion complete.");
   PrintZeroTail(table, console);

@@ -7,6 +7,7 @@
 #include "cvt2csv/testing/e2e_fixture.h"
 #include "platform/files.h"
 #include "qrl2/qrl2.h"
+#include "qrl2/xlsx/xlsx_writer.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(Cvt2CsvWindows, TakesAnyFileName) {
     EXPECT_EQ(ReadFile(Dir_ / fs::u8path(c.Output)),
               "Title,Year\r\nAlpha\\, the first,1999\r\nBe\\;ta\\n,\r\n")
         << c.Output;
-    if (!qrl2::TQrl2::CanSaveToXlsx()) continue;
+    if (!qrl2::CanWriteXlsx()) continue;
     EXPECT_EQ(Run({"--xlsx", c.Input, c.Output + ".xlsx"}).Stdout,
               kBanner + "Conversion complete.\r\n")
         << c.Output;
@@ -113,7 +114,7 @@ TEST_F(Cvt2CsvWindows, TakesAnyFileName) {
 // A catalog in a folder whose name is outside the ANSI code page, dropped
 // on the program, becomes a workbook beside it.
 TEST_F(Cvt2CsvWindows, ADroppedCatalogOfAnyNameBecomesAWorkbook) {
-  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  if (!qrl2::CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
   // Outside the system's temporary folder, whose catalogs' outputs go elsewhere.
   platform::testing::TScopedTempDir beside(fs::current_path());
   const fs::path folder = beside.Path() / fs::u8path("Mes films \xC3\xA0 moi \xD0\xA4\xD0\xB8");
@@ -134,7 +135,7 @@ TEST_F(Cvt2CsvWindows, ADroppedCatalogOfAnyNameBecomesAWorkbook) {
 // of a zip is, gets its workbook in the user's documents, not where it may
 // be emptied away.
 TEST_F(Cvt2CsvWindows, ADroppedCatalogInATemporaryFolderGoesToTheDocuments) {
-  if (!qrl2::TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  if (!qrl2::CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
   const std::string documents = platform::DocumentsFolder();
   ASSERT_FALSE(documents.empty());
   const std::string stem = "cvt2csv-dropped-" + std::to_string(std::random_device()());

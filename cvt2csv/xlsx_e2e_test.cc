@@ -8,6 +8,7 @@
 
 #include "cvt2csv/testing/e2e_fixture.h"
 #include "qrl2/qrl2.h"
+#include "qrl2/xlsx/xlsx_writer.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using qrl2::testing::TTable;
 
 class Cvt2CsvXlsx : public Cvt2Csv {};
 
-bool HasWorkbooks() { return qrl2::TQrl2::CanSaveToXlsx(); }
+bool HasWorkbooks() { return qrl2::CanWriteXlsx(); }
 
 const std::string kUseCsv =
     "A worksheet cannot hold this catalog: --csv writes all of it as a CSV file.\r\n";

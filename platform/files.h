@@ -23,13 +23,29 @@ class TByteSource {
   virtual int64_t Remaining() const = 0;
 };
 
-// Opens an existing file for reading only, without sharing where the system
-// has sharing modes; null when it cannot be opened.
-std::unique_ptr<TByteSource> OpenInputFile(const std::string& name);
+// Why a file could not be opened or made, as the failing call told it: the
+// kind of problem, and the system's own error number where it gave one.
+enum class TFileProblem {
+  None,
+  NotFound,       // The file does not exist.
+  IsFolder,       // The name is a folder's.
+  AccessDenied,   // The file may not be read, or written.
+  InUse,          // Another program holds it open without sharing.
+  NoFolder,       // The output's folder does not exist.
+  FolderRefused,  // The output's folder takes no new files.
+  Exists,         // A file of that name exists, and may not be replaced.
+  NotRegular,     // A device or pipe, where a regular file is needed.
+  Other,
+};
+struct TFileFailure {
+  TFileProblem Problem = TFileProblem::None;
+  int Code = 0;  // errno, or the Windows error code; 0 when none.
+};
 
-// Why OpenInputFile failed, found by looking again.
-enum class TOpenFailure { NotFound, Folder, AccessDenied, InUse, Other };
-TOpenFailure WhyCannotOpen(const std::string& name);
+// Opens an existing file for reading only, without sharing where the system
+// has sharing modes; null when it cannot be opened, and then `failure` says why.
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name, TFileFailure& failure);
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name);
 
 // An output opened for writing only; others may read it meanwhile.
 class TOutputFile {
@@ -44,20 +60,15 @@ class TOutputFile {
 };
 
 // Opens the named output; null when it cannot be written, and then nothing
-// was created or changed. A new or regular file is made under a temporary
+// was created or changed and `failure` says why. A new or regular file is made under a temporary
 // name in the same folder and takes its name only in Close(), keeping the
 // permissions of the file it replaces: until then an earlier file of that
 // name stays as it was; without `replace`, Close() fails when a file of that
 // name appeared meanwhile, rather than replace it. Anything else (a device, a
 // pipe) is written directly.
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace,
+                                              TFileFailure& failure);
 std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace = true);
-
-// Why CreateOutputFile or StageFile gave null, found by looking again: the
-// file is held open by another program, may not be written, or is a folder;
-// its folder does not exist, or takes no new files (the output is made
-// beside its target).
-enum class TCreateFailure { InUse, FileRefused, IsFolder, NoFolder, FolderRefused, Other };
-TCreateFailure WhyCannotCreate(const std::string& name);
 
 // Standard output as a file; Close() leaves it open for the process.
 std::unique_ptr<TOutputFile> StandardOutput();
@@ -74,16 +85,18 @@ class TStagedFile {
   // paths, for a library that opens names with the wide functions.
   virtual const std::string& Path() const = 0;
   virtual const std::string& Folder() const = 0;
-  // The file as it now is, for reading back; null when it cannot be opened.
-  // On Windows the open lets an interruption remove the file meanwhile.
+  // The file as it now is, for reading back; throws TIoError when it cannot
+  // be opened. On Windows the open lets an interruption remove the file meanwhile.
   virtual std::unique_ptr<TByteSource> ReadBack() const = 0;
   // Throws TIoError, and then the file is removed with the object.
   virtual void Commit() = 0;
 };
 
 // Null when the target may not be written or is not a regular file; then
-// nothing was made. Without `replace`, Commit() fails when a file of the
-// target's name appeared meanwhile, rather than replace it.
+// nothing was made and `failure` says why. Without `replace`, Commit() fails
+// when a file of the target's name appeared meanwhile, rather than replace it.
+std::unique_ptr<TStagedFile> StageFile(const std::string& target, bool replace,
+                                       TFileFailure& failure);
 std::unique_ptr<TStagedFile> StageFile(const std::string& target, bool replace = true);
 
 // Whether the two names name one existing file, however they are spelled.

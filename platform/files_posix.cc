@@ -169,6 +169,38 @@ int CreateBeside(const std::string& target, std::string& path) {
   return -1;
 }
 
+// What an open of an input that failed with `code` concerns.
+TFileProblem InputProblem(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return TFileProblem::NotFound;
+    case EACCES:
+    case EPERM:
+      return TFileProblem::AccessDenied;
+    case EISDIR:
+      return TFileProblem::IsFolder;
+    default:
+      return TFileProblem::Other;
+  }
+}
+
+// What a creation of a new file beside the target that failed with `code` concerns.
+TFileProblem FolderProblem(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+      return TFileProblem::NoFolder;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return TFileProblem::FolderRefused;
+    default:
+      return TFileProblem::Other;
+  }
+}
+
 }  // namespace
 
 void RemovePendingOutput() {
@@ -195,27 +227,6 @@ bool FileStartsWith(const std::string& name, std::string_view prefix) {
   return starts;
 }
 
-TOpenFailure WhyCannotOpen(const std::string& name) {
-  struct stat st;
-  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return TOpenFailure::Folder;
-  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    return TOpenFailure::Other;
-  }
-  switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return TOpenFailure::NotFound;
-    case EACCES:
-    case EPERM:
-      return TOpenFailure::AccessDenied;
-    default:
-      return TOpenFailure::Other;
-  }
-}
-
 bool FileExists(const std::string& name) {
   struct stat st;
   return ::lstat(name.c_str(), &st) == 0;
@@ -224,22 +235,6 @@ bool FileExists(const std::string& name) {
 int64_t ModificationTime(const std::string& name) {
   struct stat st;
   return ::stat(name.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
-}
-
-TCreateFailure WhyCannotCreate(const std::string& name) {
-  const std::string target = ResolvedTarget(name);
-  const std::string folder = FolderOf(target);
-  struct stat st;
-  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return TCreateFailure::NoFolder;
-  }
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return TCreateFailure::IsFolder;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return TCreateFailure::FileRefused;
-    ::close(fd);
-  }
-  return CanCreateFilesIn(folder) ? TCreateFailure::Other : TCreateFailure::FolderRefused;
 }
 
 std::string DocumentsFolder() {
@@ -258,11 +253,16 @@ bool CanCreateFilesIn(const std::string& folder) {
 
 bool IsTemporaryFolder(const std::string& /*folder*/) { return false; }
 
-std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name, TFileFailure& failure) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    failure = {InputProblem(errno), errno};
+    return nullptr;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    failure = S_ISDIR(st.st_mode) ? TFileFailure{TFileProblem::IsFolder, EISDIR}
+                                  : TFileFailure{TFileProblem::Other, errno};
     ::close(fd);
     return nullptr;
   }
@@ -270,21 +270,32 @@ std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
   return std::make_unique<TPosixInputFile>(fd, size);
 }
 
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
+  TFileFailure failure;
+  return OpenInputFile(name, failure);
+}
+
 // A file open here may always be deleted.
-std::unique_ptr<TByteSource> OpenDeletableInput(const std::string& name) {
-  return OpenInputFile(name);
+std::unique_ptr<TByteSource> OpenDeletableInput(const std::string& name, TFileFailure& failure) {
+  return OpenInputFile(name, failure);
 }
 
 namespace {
 
 // A regular file in the making for `target`, which already holds the
 // permissions of the file it replaces; its descriptor in `fd`. Null when the
-// target may not be written.
-std::unique_ptr<TStaging> Stage(const std::string& target, const struct stat* existing, int& fd) {
+// target may not be written, and then `failure` says why.
+std::unique_ptr<TStaging> Stage(const std::string& target, const struct stat* existing, int& fd,
+                                TFileFailure& failure) {
   if (existing != nullptr) {
     // A file that may not be written is not replaced either.
     int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) return nullptr;
+    if (probe < 0) {
+      failure = {errno == EACCES || errno == EPERM || errno == EROFS ? TFileProblem::AccessDenied
+                                                                     : TFileProblem::Other,
+                 errno};
+      return nullptr;
+    }
     ::close(probe);
   }
   std::string temporary;
@@ -293,7 +304,10 @@ std::unique_ptr<TStaging> Stage(const std::string& target, const struct stat* ex
     // Made and known to an interruption at once: one between would leave it.
     TInterruptsDeferred registering;
     fd = CreateBeside(target, temporary);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      failure = {FolderProblem(errno), errno};
+      return nullptr;
+    }
     staging = std::make_unique<TStaging>(temporary, target);
   }
   if (existing != nullptr) {
@@ -309,35 +323,59 @@ std::unique_ptr<TStaging> Stage(const std::string& target, const struct stat* ex
 
 }  // namespace
 
-std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace) {
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace,
+                                              TFileFailure& failure) {
   const std::string target = ResolvedTarget(name);
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return nullptr;
+  if (exists && S_ISDIR(st.st_mode)) {
+    failure = {TFileProblem::IsFolder, EISDIR};
+    return nullptr;
+  }
   if (exists && !S_ISREG(st.st_mode)) {
     int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      failure = {
+          errno == EACCES || errno == EPERM ? TFileProblem::AccessDenied : TFileProblem::Other,
+          errno};
+      return nullptr;
+    }
     return std::make_unique<TPosixOutputFile>(fd, true);
   }
   int fd = -1;
-  std::unique_ptr<TStaging> staging = Stage(target, exists ? &st : nullptr, fd);
+  std::unique_ptr<TStaging> staging = Stage(target, exists ? &st : nullptr, fd, failure);
   if (!staging) return nullptr;
   return std::make_unique<TPosixOutputFile>(fd, true, std::move(staging), replace);
 }
 
-std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace) {
+  TFileFailure failure;
+  return CreateOutputFile(name, replace, failure);
+}
+
+std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace,
+                                       TFileFailure& failure) {
   const std::string target = ResolvedTarget(name);
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return nullptr;
+  if (exists && !S_ISREG(st.st_mode)) {
+    failure = S_ISDIR(st.st_mode) ? TFileFailure{TFileProblem::IsFolder, EISDIR}
+                                  : TFileFailure{TFileProblem::NotRegular, 0};
+    return nullptr;
+  }
   int fd = -1;
-  std::unique_ptr<TStaging> staging = Stage(target, exists ? &st : nullptr, fd);
+  std::unique_ptr<TStaging> staging = Stage(target, exists ? &st : nullptr, fd, failure);
   if (!staging) return nullptr;
   ::close(fd);
   const std::string folder = FolderOf(target);
   const std::string path = staging->Temporary();
   return std::make_unique<TStagedFileOf<TStaging>>(std::move(staging), path,
                                                    folder.empty() ? "." : folder, replace);
+}
+
+std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
+  TFileFailure failure;
+  return StageFile(name, replace, failure);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

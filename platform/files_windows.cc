@@ -201,33 +201,6 @@ bool FileStartsWith(const std::string& name, std::string_view prefix) {
   return starts;
 }
 
-TOpenFailure WhyCannotOpen(const std::string& name) {
-  const std::wstring wide = WidePath(name);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return TOpenFailure::Folder;
-  }
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(handle);
-    return TOpenFailure::Other;
-  }
-  switch (::GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-      return TOpenFailure::NotFound;
-    case ERROR_ACCESS_DENIED:
-      return TOpenFailure::AccessDenied;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return TOpenFailure::InUse;
-    default:
-      return TOpenFailure::Other;
-  }
-}
-
 bool FileExists(const std::string& name) {
   return ::GetFileAttributesW(WidePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -240,34 +213,6 @@ int64_t ModificationTime(const std::string& name) {
       (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
   constexpr uint64_t kTicksTo1970 = 116444736000000000ull;
   return ticks < kTicksTo1970 ? 0 : static_cast<int64_t>((ticks - kTicksTo1970) / 10000000);
-}
-
-TCreateFailure WhyCannotCreate(const std::string& name) {
-  const std::wstring wide = WidePath(name);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return TCreateFailure::IsFolder;
-  }
-  HANDLE existing = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (existing != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(existing);
-  } else {
-    switch (::GetLastError()) {
-      case ERROR_SHARING_VIOLATION:
-      case ERROR_LOCK_VIOLATION:
-        return TCreateFailure::InUse;
-      case ERROR_ACCESS_DENIED:
-        return TCreateFailure::FileRefused;
-      case ERROR_PATH_NOT_FOUND:
-      case ERROR_INVALID_NAME:
-        return TCreateFailure::NoFolder;
-      default:
-        break;
-    }
-  }
-  return CanCreateFilesIn(FolderOf(name)) ? TCreateFailure::Other : TCreateFailure::FolderRefused;
 }
 
 std::string DocumentsFolder() {
@@ -314,10 +259,46 @@ bool IsTemporaryFolder(const std::string& folder) {
 
 namespace {
 
-std::unique_ptr<TByteSource> OpenInput(const std::string& name, DWORD share) {
-  HANDLE handle = ::CreateFileW(WidePath(name).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+// What a failed open of an existing file concerns, by the system's `code`.
+TFileProblem OpenProblem(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return TFileProblem::NotFound;
+    case ERROR_ACCESS_DENIED:
+      return TFileProblem::AccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return TFileProblem::InUse;
+    default:
+      return TFileProblem::Other;
+  }
+}
+
+// Whether the open `handle` is a folder's, which an open with backup
+// semantics gives rather than refusing it as access denied.
+bool IsFolderHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return ::GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::unique_ptr<TByteSource> OpenInput(const std::string& name, DWORD share,
+                                       TFileFailure& failure) {
+  HANDLE handle = ::CreateFileW(
+      WidePath(name).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    failure = {OpenProblem(code), static_cast<int>(code)};
+    return nullptr;
+  }
+  if (IsFolderHandle(handle)) {
+    ::CloseHandle(handle);
+    failure = {TFileProblem::IsFolder, ERROR_DIRECTORY};
+    return nullptr;
+  }
   int64_t size = -1;
   LARGE_INTEGER length;
   if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &length)) {
@@ -328,13 +309,18 @@ std::unique_ptr<TByteSource> OpenInput(const std::string& name, DWORD share) {
 
 }  // namespace
 
-std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name, TFileFailure& failure) {
   // No sharing: while the file is open here, no other open of it succeeds.
-  return OpenInput(name, 0);
+  return OpenInput(name, 0, failure);
 }
 
-std::unique_ptr<TByteSource> OpenDeletableInput(const std::string& name) {
-  return OpenInput(name, FILE_SHARE_READ | FILE_SHARE_DELETE);
+std::unique_ptr<TByteSource> OpenInputFile(const std::string& name) {
+  TFileFailure failure;
+  return OpenInputFile(name, failure);
+}
+
+std::unique_ptr<TByteSource> OpenDeletableInput(const std::string& name, TFileFailure& failure) {
+  return OpenInput(name, FILE_SHARE_READ | FILE_SHARE_DELETE, failure);
 }
 
 namespace {
@@ -344,13 +330,24 @@ namespace {
 enum class TTarget { Missing, File, Device, Refused };
 
 // A file that another program holds open without letting others write is
-// refused now, before anything is made.
-TTarget Look(const std::string& name, HANDLE* device) {
-  HANDLE existing = ::CreateFileW(WidePath(name).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// refused now, before anything is made, and `failure` says why.
+TTarget Look(const std::string& name, HANDLE* device, TFileFailure& failure) {
+  HANDLE existing = ::CreateFileW(
+      WidePath(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
-    return ::GetLastError() == ERROR_FILE_NOT_FOUND ? TTarget::Missing : TTarget::Refused;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return TTarget::Missing;
+    const TFileProblem problem = OpenProblem(code);
+    // A path through a folder that is not there.
+    failure = {problem == TFileProblem::NotFound ? TFileProblem::NoFolder : problem,
+               static_cast<int>(code)};
+    return TTarget::Refused;
+  }
+  if (IsFolderHandle(existing)) {
+    ::CloseHandle(existing);
+    failure = {TFileProblem::IsFolder, ERROR_DIRECTORY};
+    return TTarget::Refused;
   }
   const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK;
   if (!disk && device != nullptr) {
@@ -361,20 +358,29 @@ TTarget Look(const std::string& name, HANDLE* device) {
   return disk ? TTarget::File : TTarget::Device;
 }
 
-std::unique_ptr<TStaging> Stage(const std::string& target, HANDLE& handle) {
+std::unique_ptr<TStaging> Stage(const std::string& target, HANDLE& handle, TFileFailure& failure) {
   std::string temporary;
   // Made and known to an interruption at once: one between would leave it.
   TInterruptsDeferred registering;
   handle = CreateBeside(target, temporary);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    failure = {code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT
+                   ? TFileProblem::FolderRefused
+               : code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ? TFileProblem::NoFolder
+                                                                            : TFileProblem::Other,
+               static_cast<int>(code)};
+    return nullptr;
+  }
   return std::make_unique<TStaging>(temporary, target);
 }
 
 }  // namespace
 
-std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace) {
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace,
+                                              TFileFailure& failure) {
   HANDLE handle = INVALID_HANDLE_VALUE;
-  switch (Look(name, &handle)) {
+  switch (Look(name, &handle, failure)) {
     case TTarget::Refused:
       return nullptr;
     case TTarget::Device:
@@ -383,16 +389,26 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool repl
     case TTarget::File:
       break;
   }
-  std::unique_ptr<TStaging> staging = Stage(name, handle);
+  std::unique_ptr<TStaging> staging = Stage(name, handle, failure);
   if (!staging) return nullptr;
   return std::make_unique<TWindowsOutputFile>(handle, true, std::move(staging), replace);
 }
 
-std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
-  const TTarget target = Look(name, nullptr);
-  if (target == TTarget::Refused || target == TTarget::Device) return nullptr;
+std::unique_ptr<TOutputFile> CreateOutputFile(const std::string& name, bool replace) {
+  TFileFailure failure;
+  return CreateOutputFile(name, replace, failure);
+}
+
+std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace,
+                                       TFileFailure& failure) {
+  const TTarget target = Look(name, nullptr, failure);
+  if (target == TTarget::Refused) return nullptr;
+  if (target == TTarget::Device) {
+    failure = {TFileProblem::NotRegular, 0};
+    return nullptr;
+  }
   HANDLE handle = INVALID_HANDLE_VALUE;
-  std::unique_ptr<TStaging> staging = Stage(name, handle);
+  std::unique_ptr<TStaging> staging = Stage(name, handle, failure);
   if (!staging) return nullptr;
   ::CloseHandle(handle);
   // The library takes names in UTF-8 and opens them with the wide functions:
@@ -401,6 +417,11 @@ std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
   const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
   return std::make_unique<TStagedFileOf<TStaging>>(std::move(staging), Narrow(path), Narrow(folder),
                                                    replace);
+}
+
+std::unique_ptr<TStagedFile> StageFile(const std::string& name, bool replace) {
+  TFileFailure failure;
+  return StageFile(name, replace, failure);
 }
 
 std::unique_ptr<TOutputFile> StandardOutput() {

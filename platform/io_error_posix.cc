@@ -25,10 +25,12 @@ std::string IoErrorText(int code) {
   }
 }
 
-void ClearLastFailure() { errno = 0; }
+int DiskFullCode() { return ENOSPC; }
 
-std::string DiskFullText() { return IoErrorText(ENOSPC); }
+int DeviceFailureCode() { return EIO; }
 
-std::string LastFailureText() { return IoErrorText(errno != 0 ? errno : EIO); }
+TLibraryCall::TLibraryCall() { errno = 0; }
+
+int TLibraryCall::Code() const { return errno != 0 ? errno : EIO; }
 
 }  // namespace platform

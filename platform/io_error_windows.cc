@@ -21,29 +21,36 @@ std::string IoErrorText(int code) {
   }
 }
 
-void ClearLastFailure() {
+int DiskFullCode() { return ERROR_DISK_FULL; }
+
+int DeviceFailureCode() { return ERROR_GEN_FAILURE; }
+
+TLibraryCall::TLibraryCall() {
   errno = 0;
   ::SetLastError(0);
 }
 
-std::string DiskFullText() { return IoErrorText(ERROR_DISK_FULL); }
-
-std::string LastFailureText() {
+int TLibraryCall::Code() const {
   // The C runtime's own numbers, in the system's where they have one.
   switch (errno) {
     case 0:
       break;
     case ENOSPC:
-      return IoErrorText(ERROR_DISK_FULL);
+      return ERROR_DISK_FULL;
     case EACCES:
-      return IoErrorText(ERROR_ACCESS_DENIED);
+      return ERROR_ACCESS_DENIED;
     case ENOENT:
-      return IoErrorText(ERROR_PATH_NOT_FOUND);
+      return ERROR_PATH_NOT_FOUND;
+    case EMFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case EIO:
+      return ERROR_GEN_FAILURE;
     default:
-      return "I/O error " + std::to_string(errno);
+      // No system number: one that IoErrorText shows as the runtime's.
+      return errno;
   }
   const DWORD code = ::GetLastError();
-  return IoErrorText(code != 0 ? static_cast<int>(code) : ERROR_GEN_FAILURE);
+  return code != 0 ? static_cast<int>(code) : ERROR_GEN_FAILURE;
 }
 
 }  // namespace platform

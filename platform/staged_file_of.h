@@ -12,8 +12,9 @@
 
 namespace platform {
 
-// Opens a file for reading, letting others delete it meanwhile.
-std::unique_ptr<TByteSource> OpenDeletableInput(const std::string& name);
+// Opens a file for reading, letting others delete it meanwhile; null when it
+// cannot be opened, and then `failure` says why.
+std::unique_ptr<TByteSource> OpenDeletableInput(const std::string& name, TFileFailure& failure);
 
 // `TStaging` gives Commit(bool replace); `path` and `folder` are the names
 // of its temporary file and of the folder in the forms a library takes.
@@ -28,7 +29,12 @@ class TStagedFileOf final : public TStagedFile {
         Replace_(replace) {}
   const std::string& Path() const override { return Path_; }
   const std::string& Folder() const override { return Folder_; }
-  std::unique_ptr<TByteSource> ReadBack() const override { return OpenDeletableInput(Path_); }
+  std::unique_ptr<TByteSource> ReadBack() const override {
+    TFileFailure failure;
+    std::unique_ptr<TByteSource> file = OpenDeletableInput(Path_, failure);
+    if (!file) ThrowIoError(failure.Code);
+    return file;
+  }
   void Commit() override { Staging_->Commit(Replace_); }
 
  private:

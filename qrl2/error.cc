@@ -46,6 +46,10 @@ constexpr TCauseEntry kCauses[] = {
      "Its folder takes no new files: the output is first written there under a temporary name, "
      "and then takes its own.",
      false},
+    {C::OutputExists, kCannotOpen, kCannotWrite,
+     "A file of that name exists already: it is left as it is.", false},
+    {C::OutputNotRegular, kCannotOpen, kCannotWrite,
+     "The name is that of a device, not of a file: this output is written to a file.", false},
     {C::CannotCreateOutput, kCannotOpen, kCannotWrite, "", false},
     {C::WorksheetLimit, kDoesNotFit, "2-The table is more than a worksheet holds",
      "A worksheet cannot hold this catalog: --csv writes all of it as a CSV file.", false},
@@ -62,5 +66,63 @@ static_assert(InEnumerationOrder(), "every cause has its entry, in the enumerati
 }  // namespace
 
 const TCauseEntry& EntryOf(TErrorCause cause) { return kCauses[static_cast<size_t>(cause)]; }
+
+namespace {
+
+C InputCauseOf(platform::TFileProblem problem) {
+  switch (problem) {
+    case platform::TFileProblem::NotFound:
+      return C::InputMissing;
+    case platform::TFileProblem::IsFolder:
+      return C::InputIsFolder;
+    case platform::TFileProblem::AccessDenied:
+      return C::InputDenied;
+    case platform::TFileProblem::InUse:
+      return C::InputInUse;
+    default:
+      return C::CannotOpenInput;
+  }
+}
+
+C OutputCauseOf(platform::TFileProblem problem) {
+  switch (problem) {
+    case platform::TFileProblem::InUse:
+      return C::OutputInUse;
+    case platform::TFileProblem::AccessDenied:
+      return C::OutputRefused;
+    case platform::TFileProblem::IsFolder:
+      return C::OutputIsFolder;
+    case platform::TFileProblem::NotFound:
+    case platform::TFileProblem::NoFolder:
+      return C::OutputNoFolder;
+    case platform::TFileProblem::FolderRefused:
+      return C::OutputFolderRefused;
+    case platform::TFileProblem::Exists:
+      return C::OutputExists;
+    case platform::TFileProblem::NotRegular:
+      return C::OutputNotRegular;
+    default:
+      return C::CannotCreateOutput;
+  }
+}
+
+}  // namespace
+
+TStatus InputFailure(const platform::TFileFailure& failure) {
+  return {InputCauseOf(failure.Problem), failure.Code, {}};
+}
+
+TStatus OutputFailure(const platform::TFileFailure& failure) {
+  return {OutputCauseOf(failure.Problem), failure.Code, {}};
+}
+
+std::string UserLineOf(const TStatus& status) {
+  const std::string line = UserLineOf(status.Cause);
+  // Only the causes that stand for "another reason" need the system's.
+  const bool general = status.Cause == C::CannotOpenInput || status.Cause == C::CannotCreateOutput;
+  if (!general || status.SystemCode == 0) return line;
+  const std::string reason = "The system says: " + platform::IoErrorText(status.SystemCode) + ".";
+  return line.empty() ? reason : line + " " + reason;
+}
 
 }  // namespace qrl2

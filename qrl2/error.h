@@ -1,10 +1,15 @@
 // Why loading or saving a table failed: one enumeration of causes, which
-// callers switch on, and one table that gives each cause its error code, the
-// text the table reports for it and the line a user is told.
+// callers switch on; one table that gives each cause its error code, the
+// text the table reports for it and the line a user is told; and the
+// status that carries a cause, with the system's error number, from where
+// it happens to the one place that words it.
 #ifndef CVT2CSV_QRL2_ERROR_H_
 #define CVT2CSV_QRL2_ERROR_H_
 
 #include <cstdint>
+#include <string>
+
+#include "platform/files.h"
 
 namespace qrl2 {
 
@@ -39,7 +44,9 @@ enum class TErrorCause {
   OutputIsFolder,
   OutputNoFolder,
   OutputFolderRefused,  // Its folder takes no new files.
-  CannotCreateOutput,   // For another reason, or one the system does not tell.
+  OutputExists,         // A file of that name exists, and may not be replaced.
+  OutputNotRegular,     // A device, where the output must be a regular file.
+  CannotCreateOutput,   // For another reason, which the status's system error tells.
   // More than a worksheet holds; the table's ErrorDetail names the record and field.
   WorksheetLimit,
 };
@@ -58,6 +65,25 @@ inline int32_t ErrorCodeOf(TErrorCause cause) { return EntryOf(cause).Code; }
 inline const char* ErrorTextOf(TErrorCause cause) { return EntryOf(cause).Text; }
 inline const char* UserLineOf(TErrorCause cause) { return EntryOf(cause).UserLine; }
 inline bool OnlyRecordsDamaged(TErrorCause cause) { return EntryOf(cause).RecordsOnly; }
+
+// A load's or a save's outcome: its cause, the system's error number where
+// the failing call gave one, and what in the table it concerns where the
+// cause names it (the record and field beyond a worksheet's limits).
+struct TStatus {
+  TErrorCause Cause = TErrorCause::None;
+  int SystemCode = 0;
+  std::string Detail;
+
+  bool Ok() const { return Cause == TErrorCause::None; }
+};
+
+// The status of an input or an output that could not be opened or made.
+TStatus InputFailure(const platform::TFileFailure& failure);
+TStatus OutputFailure(const platform::TFileFailure& failure);
+
+// What a user is told of `status`: its cause's line, and where the system
+// gave a reason that the cause's line does not already say, that reason.
+std::string UserLineOf(const TStatus& status);
 
 }  // namespace qrl2
 

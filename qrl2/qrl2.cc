@@ -8,9 +8,6 @@
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/load/loader.h"
 #include "qrl2/load/record_layout.h"
-#include "qrl2/xlsx/cell_rules.h"
-#include "qrl2/xlsx/xlsx_writer.h"
-#include "util/text_file.h"
 
 namespace qrl2 {
 
@@ -23,55 +20,11 @@ TQrl2::TQrl2()
 
 TQrl2::~TQrl2() { Clear(); }
 
-void TQrl2::ClearError() { SetError(TErrorCause::None); }
+void TQrl2::ClearError() { Status_ = TStatus(); }
 
-void TQrl2::SetError(TErrorCause cause, std::string detail) {
-  Cause_ = cause;
-  ErrorText_ = ErrorTextOf(cause);
-  ErrorDetail_ = std::move(detail);
-}
-
-namespace {
-
-TErrorCause CauseOf(platform::TOpenFailure failure) {
-  switch (failure) {
-    case platform::TOpenFailure::NotFound:
-      return TErrorCause::InputMissing;
-    case platform::TOpenFailure::Folder:
-      return TErrorCause::InputIsFolder;
-    case platform::TOpenFailure::AccessDenied:
-      return TErrorCause::InputDenied;
-    case platform::TOpenFailure::InUse:
-      return TErrorCause::InputInUse;
-    case platform::TOpenFailure::Other:
-      break;
-  }
-  return TErrorCause::CannotOpenInput;
-}
-
-TErrorCause CauseOf(platform::TCreateFailure failure) {
-  switch (failure) {
-    case platform::TCreateFailure::InUse:
-      return TErrorCause::OutputInUse;
-    case platform::TCreateFailure::FileRefused:
-      return TErrorCause::OutputRefused;
-    case platform::TCreateFailure::IsFolder:
-      return TErrorCause::OutputIsFolder;
-    case platform::TCreateFailure::NoFolder:
-      return TErrorCause::OutputNoFolder;
-    case platform::TCreateFailure::FolderRefused:
-      return TErrorCause::OutputFolderRefused;
-    case platform::TCreateFailure::Other:
-      break;
-  }
-  return TErrorCause::CannotCreateOutput;
-}
-
-}  // namespace
-
-bool TQrl2::CannotCreate(const std::string& fileName) {
-  SetError(CauseOf(platform::WhyCannotCreate(fileName)));
-  return false;
+bool TQrl2::SetStatus(TStatus status) {
+  Status_ = std::move(status);
+  return Status_.Ok();
 }
 
 void TQrl2::Clear() {
@@ -172,12 +125,9 @@ void TQrl2::SwapContent(TQrl2& other) {
 
 bool TQrl2::LoadFromFile(const std::string& fileName, bool recover) {
   ClearError();
-  std::unique_ptr<platform::TByteSource> file = platform::OpenInputFile(fileName);
-  if (!file) {
-    // The system is asked again why, so that the user can be told what to do.
-    SetError(CauseOf(platform::WhyCannotOpen(fileName)));
-    return false;
-  }
+  platform::TFileFailure failure;
+  std::unique_ptr<platform::TByteSource> file = platform::OpenInputFile(fileName, failure);
+  if (!file) return SetStatus(InputFailure(failure));
   return LoadFromSource(*file, recover);
 }
 
@@ -193,10 +143,7 @@ bool TQrl2::LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan,
   TQrl2 loaded;
   TRecovery recovery;
   const TErrorCause cause = LoadTable(source, plan, loaded, recover, recovery);
-  if (cause != TErrorCause::None) {
-    SetError(cause);
-    return false;
-  }
+  if (cause != TErrorCause::None) return SetStatus({cause, 0, {}});
   SwapContent(loaded);
   Recovery_ = std::move(recovery);
   return true;
@@ -204,51 +151,12 @@ bool TQrl2::LoadFromSource(platform::TByteSource& source, const TLoadPlan& plan,
 
 bool TQrl2::SaveToCSV(const std::string& fileName, const TCsvFormat& format) {
   ClearError();
-  std::unique_ptr<util::TTextFile> file = format.Replace || !platform::FileExists(fileName)
-                                              ? util::TTextFile::Create(fileName, format.Replace)
-                                              : nullptr;
-  if (!file) return CannotCreate(fileName);
-  WriteCSV(*file, format);
-  file->Close();
-  return true;
+  TCsvOutput output(format, Separator_);
+  return SetStatus(WriteOutput(*this, {fileName}, output));
 }
-
-void TQrl2::WriteCSV(util::TTextFile& file, const TCsvFormat& format) const {
-  WriteCsvTable(*this, file, format, TWritePlan::For(Records_->Count()));
-}
-
-bool TQrl2::CanSaveToXlsx() { return CanWriteXlsx(); }
 
 bool TQrl2::LooksLikeCatalog(const std::string& fileName) {
   return platform::FileStartsWith(fileName, kSignature);
-}
-
-bool TQrl2::CanSaveToSqlite() { return CanWriteSqlite(); }
-
-bool TQrl2::SaveToSqlite(const std::string& fileName, const TSqliteFormat& format) {
-  ClearError();
-  if (WriteSqliteTable(*this, fileName, format)) return true;
-  return CannotCreate(fileName);
-}
-
-size_t TQrl2::WorkbookSheets(bool header) const {
-  return xlsx::SheetsFor(static_cast<size_t>(Records_->Count()),
-                         header && FieldNames_->Count() > 0);
-}
-
-bool TQrl2::SaveToXlsx(const std::string& fileName, const TXlsxFormat& format) {
-  ClearError();
-  std::string detail;
-  switch (WriteXlsxTable(*this, fileName, format, detail)) {
-    case TXlsxWrite::Written:
-      return true;
-    case TXlsxWrite::DoesNotFit:
-      SetError(TErrorCause::WorksheetLimit, std::move(detail));
-      return false;
-    case TXlsxWrite::CannotCreate:
-      break;
-  }
-  return CannotCreate(fileName);
 }
 
 }  // namespace qrl2

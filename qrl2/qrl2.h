@@ -1,7 +1,8 @@
 // The in-memory table: a name, named fields with a type name each, and records
 // of one string value per field. It loads the first table of a database file
-// (qrl2/load/) and writes itself as delimited text (qrl2/csv/) or as a
-// workbook (qrl2/xlsx/); those rooms work on it through its public operations.
+// (qrl2/load/) and writes itself as delimited text (qrl2/csv/); every output,
+// that one included, is written through qrl2/output.h and reads the table
+// through its public operations.
 #ifndef CVT2CSV_QRL2_QRL2_H_
 #define CVT2CSV_QRL2_QRL2_H_
 
@@ -19,15 +20,12 @@
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
 #include "qrl2/load/recovery.h"
-#include "qrl2/sqlite/sqlite_writer.h"
-#include "qrl2/xlsx/xlsx_format.h"
 
 namespace platform {
 class TByteSource;
 }
 namespace util {
 class TProgress;
-class TTextFile;
 }  // namespace util
 
 namespace qrl2 {
@@ -51,13 +49,12 @@ class TQrl2 {
   const TKBaseList& Records() const { return *Records_; }
   const std::string& Separator() const { return Separator_; }
   void SetSeparator(std::string separator) { Separator_ = std::move(separator); }
-  int32_t ErrorCode() const { return ErrorCodeOf(Cause_); }
-  const std::string& ErrorText() const { return ErrorText_; }
-  // Why the last load or save failed, None when it did not.
-  TErrorCause Cause() const { return Cause_; }
-  // What in the table the failure concerns, where a cause names it (a
-  // record and a field beyond a worksheet's limits); empty otherwise.
-  const std::string& ErrorDetail() const { return ErrorDetail_; }
+  int32_t ErrorCode() const { return ErrorCodeOf(Status_.Cause); }
+  std::string ErrorText() const { return ErrorTextOf(Status_.Cause); }
+  // How the last load or save went: why it failed, with the system's error
+  // number where there was one; a None cause when it did not fail.
+  const TStatus& Status() const { return Status_; }
+  TErrorCause Cause() const { return Status_.Cause; }
   TQrl2ParseCSV& Escaper() { return *Escaper_; }
   const TQrl2ParseCSV& Escaper() const { return *Escaper_; }
 
@@ -106,35 +103,18 @@ class TQrl2 {
   // What the last load with `recover` found: the records the head promised
   // and the damaged stretches, none for a whole table.
   const TRecovery& Recovery() const { return Recovery_; }
-  // Writes the table; false, with ErrorCode 3, when the file cannot be created.
+  // Writes the table with Separator between values, replacing a file of
+  // that name once whole; false, with ErrorCode 3, when the file cannot be
+  // created. Other outputs are written through qrl2/output.h.
   bool SaveToCSV(const std::string& fileName, const TCsvFormat& format = {});
-  // Writes the table to an output that is already open, and leaves it open.
-  void WriteCSV(util::TTextFile& file, const TCsvFormat& format) const;
-  // Whether this build writes workbooks.
-  static bool CanSaveToXlsx();
-  // Writes the table as a workbook; false, with ErrorCode 3, when the file
-  // cannot be created, and with ErrorCode 4 before anything is written when
-  // a value or the fields are more than a worksheet holds. The workbook appears whole or
-  // not at all.
-  bool SaveToXlsx(const std::string& fileName, const TXlsxFormat& format);
-  // Whether this build writes SQLite databases.
-  static bool CanSaveToSqlite();
-  // Writes the table as a table of a new SQLite database (see
-  // TSqliteFormat); false, with ErrorCode 3, when the file cannot be
-  // created. The database appears whole or not at all.
-  bool SaveToSqlite(const std::string& fileName, const TSqliteFormat& format);
-  // How many worksheets a workbook of the table takes, with or without a
-  // header row: records past a worksheet's rows go on in the next one.
-  size_t WorkbookSheets(bool header) const;
 
   // Where loading and writing tell how far they have come; none by default.
   void SetProgress(util::TProgress* progress) { Progress_ = progress; }
   util::TProgress* Progress() const { return Progress_; }
 
  private:
-  void SetError(TErrorCause cause, std::string detail = std::string());
-  // Fails a save to `fileName` for why it cannot be created.
-  bool CannotCreate(const std::string& fileName);
+  // Records `status`; true when it is Ok.
+  bool SetStatus(TStatus status);
   // Exchanges the whole content (not the separator or error state) with `other`.
   void SwapContent(TQrl2& other);
 
@@ -154,10 +134,8 @@ class TQrl2 {
   std::unique_ptr<TKStringList> FieldTypes_;
   std::unique_ptr<TKBaseList> Records_;
   std::string Separator_ = std::string(1, SeparatorFor(false));
-  TErrorCause Cause_ = TErrorCause::None;
+  TStatus Status_;
   TRecovery Recovery_;
-  std::string ErrorText_;
-  std::string ErrorDetail_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
   util::TProgress* Progress_ = nullptr;
 };

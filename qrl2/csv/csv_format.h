@@ -18,8 +18,6 @@ struct TCsvFormat {
   // Converts names and values to UTF-8; a byte it cannot convert throws platform::TCharsetError.
   platform::TCharset* Charset = nullptr;
   bool Bom = false;  // A UTF-8 byte-order mark first, for spreadsheets; with a Charset only.
-  // Whether an existing file of that name is replaced; without, the save fails.
-  bool Replace = true;
 };
 
 }  // namespace qrl2

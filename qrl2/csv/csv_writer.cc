@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "qrl2/csv/run_maker.h"
@@ -35,11 +36,11 @@ TWritePlan TWritePlan::For(int32_t records) {
 }
 
 void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& format,
-                   const TWritePlan& plan) {
+                   const std::string& separator, const TWritePlan& plan) {
   const TKStringList& names = table.FieldNames();
   const TKBaseList& records = table.Records();
   if (format.Bom) file.Write("\xEF\xBB\xBF");
-  TRunMaker mine(table.Escaper(), table.Separator(), format, names);
+  TRunMaker mine(table.Escaper(), separator, format, names);
   // Names are escaped like values, so a name holding the separator or a line
   // break cannot add a column or a line.
   if (format.Header && names.Count() > 0) {
@@ -63,12 +64,44 @@ void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& 
     helpers = util::StartHelpers(plan.Helpers);
     others.reserve(helpers.size());
     for (size_t i = 0; i < helpers.size(); ++i) {
-      others.emplace_back(table.Escaper(), table.Separator(), format, names);
+      others.emplace_back(table.Escaper(), separator, format, names);
     }
   }
   std::vector<TRun*> runs;
   for (TRunMaker& other : others) runs.push_back(&other);
   queue.WorkOn(mine, runs, helpers);
+}
+
+TCsvOutput::TCsvOutput(const TCsvFormat& format, std::string separator)
+    : Format_(format), Separator_(std::move(separator)) {}
+
+TCsvOutput::~TCsvOutput() = default;
+
+TStatus TCsvOutput::Begin(TOutputPlace& place, const TQrl2& /*table*/) {
+  File_ = std::make_unique<util::TTextFile>(std::move(place.Stream));
+  return {};
+}
+
+TStatus TCsvOutput::Write(const TQrl2& table) {
+  WriteCsvTable(table, *File_, Format_, Separator_, TWritePlan::For(table.Records().Count()));
+  return {};
+}
+
+TStatus TCsvOutput::Finish() {
+  File_->Close();
+  return {};
+}
+
+std::unique_ptr<TOutput> MakeCsvOutput(const TOutputSettings& settings) {
+  TCsvFormat format;
+  format.Rfc4180 = settings.Rfc4180;
+  format.Header = settings.Header;
+  format.Charset = settings.Charset;
+  format.Bom = settings.Bom;
+  std::string separator = settings.Separator.empty()
+                              ? std::string(1, SeparatorFor(settings.Rfc4180))
+                              : settings.Separator;
+  return std::make_unique<TCsvOutput>(format, std::move(separator));
 }
 
 }  // namespace qrl2

@@ -4,8 +4,11 @@
 #define CVT2CSV_QRL2_CSV_CSV_WRITER_H_
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "qrl2/csv/csv_format.h"
+#include "qrl2/output.h"
 
 namespace util {
 class TTextFile;
@@ -26,10 +29,28 @@ struct TWritePlan {
   static TWritePlan For(int32_t records);
 };
 
-// Writes `table` to `file`, which stays open, its runs shared out as `plan`
-// says. Throws platform::TIoError, platform::TCharsetError and std::bad_alloc.
+// Writes `table` to `file`, which stays open, with `separator` between
+// values and its runs shared out as `plan` says. Throws platform::TIoError,
+// platform::TCharsetError and std::bad_alloc.
 void WriteCsvTable(const TQrl2& table, util::TTextFile& file, const TCsvFormat& format,
-                   const TWritePlan& plan);
+                   const std::string& separator, const TWritePlan& plan);
+
+// The CSV output: written as a stream, to a file, a device or standard output.
+class TCsvOutput : public TOutput {
+ public:
+  TCsvOutput(const TCsvFormat& format, std::string separator);
+  ~TCsvOutput() override;
+  TStatus Begin(TOutputPlace& place, const TQrl2& table) override;
+  TStatus Write(const TQrl2& table) override;
+  TStatus Finish() override;
+
+ private:
+  TCsvFormat Format_;
+  std::string Separator_;
+  std::unique_ptr<util::TTextFile> File_;
+};
+
+std::unique_ptr<TOutput> MakeCsvOutput(const TOutputSettings& settings);
 
 }  // namespace qrl2
 

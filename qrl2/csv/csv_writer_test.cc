@@ -120,7 +120,7 @@ TEST_F(TSaveToCSV, ReplacesAnExistingFile) {
 std::string Written(const TQrl2& table, const TCsvFormat& format, unsigned helpers) {
   std::string bytes;
   util::TTextFile file(std::make_unique<util::testing::TMemoryOutput>(bytes, INT32_MAX));
-  WriteCsvTable(table, file, format, TWritePlan{helpers});
+  WriteCsvTable(table, file, format, table.Separator(), TWritePlan{helpers});
   file.Close();
   return bytes;
 }

@@ -59,9 +59,10 @@ class TDatabase {
   [[noreturn]] void Fail(int result) {
     if (result == SQLITE_NOMEM) throw std::bad_alloc();
     const int system = Db_ != nullptr ? sqlite3_system_errno(Db_) : 0;
-    if (system != 0) throw platform::TIoError(platform::IoErrorText(system));
-    if (result == SQLITE_FULL) throw platform::TIoError(platform::DiskFullText());
-    throw platform::TIoError(Db_ != nullptr ? sqlite3_errmsg(Db_) : sqlite3_errstr(result));
+    if (system != 0) throw platform::TIoError(system);
+    if (result == SQLITE_FULL) throw platform::TIoError(platform::DiskFullCode());
+    throw platform::TIoError(std::string("The database library failed: ") +
+                             (Db_ != nullptr ? sqlite3_errmsg(Db_) : sqlite3_errstr(result)));
   }
 
   sqlite3* Db_ = nullptr;
@@ -98,11 +99,13 @@ void BindText(sqlite3_stmt* statement, int column, std::string_view text) {
 
 bool CanWriteSqlite() { return true; }
 
-bool WriteSqliteTable(const TQrl2& table, const std::string& fileName,
-                      const TSqliteFormat& format) {
-  if (!format.Replace && platform::FileExists(fileName)) return false;
-  std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);
-  if (!staged) return false;
+TStatus TSqliteOutput::Begin(TOutputPlace& place, const TQrl2& /*table*/) {
+  Place_ = &place;
+  return {};
+}
+
+TStatus TSqliteOutput::Write(const TQrl2& table) {
+  const TSqliteFormat& format = Format_;
   const TKStringList& names = table.FieldNames();
   const TKStringList& types = table.FieldTypes();
   const int32_t fields = names.Count();
@@ -119,7 +122,7 @@ bool WriteSqliteTable(const TQrl2& table, const std::string& fileName,
   for (int32_t j = 0; j < fields; ++j) isFloat.push_back(types.View(j) == "FLOAT");
 
   {
-    TDatabase db(staged->Path());
+    TDatabase db(Place_->Staged->Path());
     // The file is new and takes its name only once whole: no journal is needed.
     db.Run("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
     std::string create = "CREATE TABLE " + sqlite::Quoted(tableName) + " (";
@@ -198,8 +201,7 @@ bool WriteSqliteTable(const TQrl2& table, const std::string& fileName,
     db.Run("COMMIT");
     db.Close();
   }
-  staged->Commit();
-  return true;
+  return {};
 }
 
 }  // namespace qrl2
@@ -210,11 +212,20 @@ namespace qrl2 {
 
 bool CanWriteSqlite() { return false; }
 
-bool WriteSqliteTable(const TQrl2& /*table*/, const std::string& /*fileName*/,
-                      const TSqliteFormat& /*format*/) {
-  return false;
+TStatus TSqliteOutput::Begin(TOutputPlace& /*place*/, const TQrl2& /*table*/) {
+  return {TErrorCause::CannotCreateOutput, 0, {}};
 }
+
+TStatus TSqliteOutput::Write(const TQrl2& /*table*/) { return {}; }
 
 }  // namespace qrl2
 
 #endif
+
+namespace qrl2 {
+
+std::unique_ptr<TOutput> MakeSqliteOutput(const TOutputSettings& settings) {
+  return std::make_unique<TSqliteOutput>(TSqliteFormat(*settings.Charset));
+}
+
+}  // namespace qrl2

@@ -3,9 +3,10 @@
 #ifndef CVT2CSV_QRL2_SQLITE_SQLITE_WRITER_H_
 #define CVT2CSV_QRL2_SQLITE_SQLITE_WRITER_H_
 
-#include <string>
+#include <memory>
 
 #include "platform/charset.h"
+#include "qrl2/output.h"
 
 namespace qrl2 {
 
@@ -22,18 +23,28 @@ struct TSqliteFormat {
   // The catalog's code page; a byte it cannot convert throws
   // platform::TCharsetError.
   platform::TCharset& Charset;
-  // Whether an existing file of that name is replaced; without, the save fails.
-  bool Replace = true;
 };
 
 // Whether this build writes SQLite databases.
 bool CanWriteSqlite();
 
-// Writes `table` to a new database of that name, which appears whole or not
-// at all: an existing file is replaced whole, never changed. False when the
-// file cannot be made (or this build writes no databases). Throws
-// platform::TIoError, platform::TCharsetError and std::bad_alloc.
-bool WriteSqliteTable(const TQrl2& table, const std::string& fileName, const TSqliteFormat& format);
+// The database output: a new database, written by the library by name; an
+// existing file is replaced whole, never changed. Throws platform::TIoError,
+// platform::TCharsetError and std::bad_alloc.
+class TSqliteOutput : public TOutput {
+ public:
+  explicit TSqliteOutput(const TSqliteFormat& format) : Format_(format) {}
+  bool ByName() const override { return true; }
+  TStatus Begin(TOutputPlace& place, const TQrl2& table) override;
+  TStatus Write(const TQrl2& table) override;
+  TStatus Finish() override { return {}; }
+
+ private:
+  TSqliteFormat Format_;
+  TOutputPlace* Place_ = nullptr;
+};
+
+std::unique_ptr<TOutput> MakeSqliteOutput(const TOutputSettings& settings);
 
 }  // namespace qrl2
 

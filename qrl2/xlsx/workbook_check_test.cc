@@ -14,6 +14,7 @@
 #include "qrl2/testing/fixtures.h"
 #include "qrl2/xlsx/deflate_pieces.h"
 #include "qrl2/xlsx/workbook_zip.h"
+#include "qrl2/xlsx/xlsx_writer.h"
 #include "util/memory_source.h"
 
 namespace qrl2::xlsx {
@@ -187,7 +188,7 @@ TEST(IsWholeWorkbook, FindsTheSheetsEndInTheLastPiecesDictionary) {
 }
 
 TEST(IsWholeWorkbook, RefusesAWrittenWorkbookCutAnywhere) {
-  if (!TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+  if (!CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
   platform::testing::TScopedTempDir temp;
   const std::string path = (temp.Path() / "movies.xlsx").string();
   TQrl2 table;
@@ -195,7 +196,8 @@ TEST(IsWholeWorkbook, RefusesAWrittenWorkbookCutAnywhere) {
   util::TMemorySource source(catalog);
   ASSERT_TRUE(table.LoadFromSource(source));
   std::unique_ptr<platform::TCharset> charset = platform::TCharset::Open("CP1252");
-  ASSERT_TRUE(table.SaveToXlsx(path, qrl2::TXlsxFormat(*charset)));
+  qrl2::TXlsxOutput output{qrl2::TXlsxFormat(*charset)};
+  ASSERT_TRUE(qrl2::WriteOutput(table, {path}, output).Ok());
   const std::string bytes = ReadBytes(path);
   ASSERT_TRUE(IsWhole(bytes));
   for (size_t size = 0; size < bytes.size(); ++size) {

@@ -18,10 +18,17 @@ const unsigned char* Bytes(std::string_view text) {
 
 // A minizip result as the program's: the system's reason for a failed
 // file operation, memory, or a refusal that only a fault here would cause.
-void Check(int result) {
+void Check(int result, const platform::TLibraryCall& call) {
   if (result == ZIP_OK) return;
   if (result == ZIP_INTERNALERROR) throw std::bad_alloc();
-  throw platform::TIoError(platform::LastFailureText());
+  throw platform::TIoError(call.Code());
+}
+
+// Makes one call of minizip's, whose failure becomes the program's.
+template <typename TCall>
+void Call(TCall call) {
+  const platform::TLibraryCall system;
+  Check(call(), system);
 }
 
 // Every entry has the workbook library's own fixed date, so that one
@@ -101,8 +108,10 @@ bool Inflate(const TZipEntry& entry, std::string& bytes) {
          entry.Crc;
 }
 
-TZipWriter::TZipWriter(const std::string& path) : Zip_(OpenZip(path)) {
-  if (Zip_ == nullptr) throw platform::TIoError(platform::LastFailureText());
+TZipWriter::TZipWriter(const std::string& path) {
+  const platform::TLibraryCall opening;
+  Zip_ = OpenZip(path);
+  if (Zip_ == nullptr) throw platform::TIoError(opening.Code());
 }
 
 TZipWriter::~TZipWriter() {
@@ -111,18 +120,22 @@ TZipWriter::~TZipWriter() {
 
 void TZipWriter::Copy(const TZipEntry& entry) {
   const zip_fileinfo info = EntryInfo();
-  Check(zipOpenNewFileInZip4_64(Zip_, entry.Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                entry.Method, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL,
-                                Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0));
+  Call([&] {
+    return zipOpenNewFileInZip4_64(Zip_, entry.Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                   entry.Method, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS,
+                                   DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0);
+  });
   Write(entry.Data.data(), entry.Data.size());
-  Check(zipCloseFileInZipRaw64(Zip_, entry.Size, entry.Crc));
+  Call([&] { return zipCloseFileInZipRaw64(Zip_, entry.Size, entry.Crc); });
 }
 
 void TZipWriter::Begin(const std::string& name, bool large) {
   const zip_fileinfo info = EntryInfo();
-  Check(zipOpenNewFileInZip4_64(Zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL,
-                                Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, large ? 1 : 0));
+  Call([&] {
+    return zipOpenNewFileInZip4_64(Zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                   Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL,
+                                   Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, large ? 1 : 0);
+  });
 }
 
 void TZipWriter::Write(const char* data, size_t size) {
@@ -130,20 +143,20 @@ void TZipWriter::Write(const char* data, size_t size) {
   constexpr size_t kMostAtOnce = size_t{1} << 30;
   while (size > 0) {
     const size_t part = size < kMostAtOnce ? size : kMostAtOnce;
-    Check(zipWriteInFileInZip(Zip_, data, static_cast<unsigned>(part)));
+    Call([&] { return zipWriteInFileInZip(Zip_, data, static_cast<unsigned>(part)); });
     data += part;
     size -= part;
   }
 }
 
 void TZipWriter::End(uint64_t size, uint32_t crc) {
-  Check(zipCloseFileInZipRaw64(Zip_, size, crc));
+  Call([&] { return zipCloseFileInZipRaw64(Zip_, size, crc); });
 }
 
 void TZipWriter::Close() {
   void* zip = Zip_;
   Zip_ = nullptr;
-  Check(zipClose(zip, nullptr));
+  Call([&] { return zipClose(zip, nullptr); });
 }
 
 }  // namespace qrl2::xlsx

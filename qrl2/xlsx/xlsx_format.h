@@ -19,8 +19,6 @@ struct TXlsxFormat {
   // platform::TCharsetError.
   platform::TCharset& Charset;
   bool Header = true;
-  // Whether an existing file of that name is replaced; without, the save fails.
-  bool Replace = true;
   // The file's properties: a comment (UTF-8), and when it was made, in
   // seconds since 1970, so that one catalog always gives the same bytes
   // (0: now). Its title is the table's name.

@@ -46,7 +46,7 @@ struct TWorkbookFree {
 
 // The library's failures as the program's: memory, the system's refusal of
 // a file operation with the system's own reason, or the library's text.
-void Check(lxw_error error) {
+void Check(lxw_error error, const platform::TLibraryCall& call) {
   switch (error) {
     case LXW_NO_ERROR:
       return;
@@ -60,25 +60,30 @@ void Check(lxw_error error) {
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
     case LXW_ERROR_ZIP_INTERNAL_ERROR:
     case LXW_ERROR_ZIP_FILE_ADD:
-      throw platform::TIoError(platform::LastFailureText());
+      throw platform::TIoError(call.Code());
     default:
-      throw platform::TIoError(lxw_strerror(error));
+      throw platform::TIoError(std::string("The workbook library failed: ") + lxw_strerror(error));
   }
+}
+
+// Makes one call of the library's, whose failure becomes the program's.
+template <typename TCall>
+void Call(TCall call) {
+  const platform::TLibraryCall system;
+  Check(call(), system);
 }
 
 // The sheet's header row goes to a temporary file of the library's, which
 // ignores failed writes to it: they are found here, before the workbook is made.
 void CheckRowsFile(FILE* rows) {
   if (rows == nullptr) return;
-  platform::ClearLastFailure();
   if (std::fflush(rows) == 0 && std::ferror(rows) == 0) return;
   // An earlier write failed and its bytes are gone: one more tells why.
-  if (std::fputc(' ', rows) == EOF || std::fflush(rows) != 0) {
-    throw platform::TIoError(platform::LastFailureText());
-  }
+  const platform::TLibraryCall again;
+  if (std::fputc(' ', rows) == EOF || std::fflush(rows) != 0)
+    throw platform::TIoError(again.Code());
   // The cause has passed: the rows are cut all the same, as by a device error.
-  platform::ClearLastFailure();
-  throw platform::TIoError(platform::LastFailureText());
+  throw platform::TIoError(platform::DeviceFailureCode());
 }
 
 // The workbook's cell formats, each made once; the rows written by the
@@ -130,13 +135,15 @@ class TLook {
       const size_t width = xlsx::ColumnWidth(widest[j]);
       total += width;
       const auto column = static_cast<lxw_col_t>(j);
-      Check(worksheet_set_column(sheet, column, column, static_cast<double>(width), nullptr));
+      Call([&] {
+        return worksheet_set_column(sheet, column, column, static_cast<double>(width), nullptr);
+      });
     }
     worksheet_set_landscape(sheet);
     if (xlsx::FitsOnePageWide(total, widest.size())) {
       worksheet_fit_to_pages(sheet, 1, 0);
     } else {
-      Check(worksheet_repeat_columns(sheet, 0, 0));
+      Call([&] { return worksheet_repeat_columns(sheet, 0, 0); });
     }
   }
 
@@ -174,6 +181,7 @@ class TRowWriters {
   }
 
   unsigned Helpers() const { return static_cast<unsigned>(Helpers_.size()); }
+  util::TProgress* Progress() const { return Table_.Progress(); }
   // A maker that runs on this thread, for the header.
   std::unique_ptr<xlsx::TSheetRows> Maker(const xlsx::TStyleIndexes* styles) const {
     return std::make_unique<xlsx::TSheetRows>(Table_.FieldNames(), IsFloat_, *Charset_, PerSheet_,
@@ -269,7 +277,6 @@ std::string Dimension(const xlsx::TRowsScan& scan) {
 // Reads a whole small file.
 std::string ReadAll(const platform::TStagedFile& staged) {
   std::unique_ptr<platform::TByteSource> file = staged.ReadBack();
-  if (!file) throw platform::TIoError(platform::LastFailureText());
   std::string bytes;
   char piece[1 << 16];
   for (size_t n; (n = file->Read(piece, sizeof piece)) > 0;) bytes.append(piece, n);
@@ -292,8 +299,9 @@ struct TSheetPlan {
 std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
                             const TXlsxFormat& format, const TSheetPlan& plan,
                             const TRowWriters& writers, xlsx::TStyleIndexes& styles) {
-  std::unique_ptr<platform::TStagedFile> library = platform::StageFile(fileName, true);
-  if (!library) throw platform::TIoError(platform::LastFailureText());
+  platform::TFileFailure failure;
+  std::unique_ptr<platform::TStagedFile> library = platform::StageFile(fileName, true, failure);
+  if (!library) throw platform::TIoError(failure.Code);
   // The library's own messages are not for the user: its failures become
   // the program's below.
   platform::TQuietErrorStream quiet;
@@ -310,9 +318,10 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
     // Each sheet's rows file has a name from its making to its unlinking.
     platform::TInterruptsDeferred making;
     for (size_t s = 0; s < plan.Sheets; ++s) {
+      const platform::TLibraryCall adding;
       lxw_worksheet* sheet =
           workbook_add_worksheet(workbook.get(), xlsx::SheetName(title, s + 1).c_str());
-      if (sheet == nullptr) throw platform::TIoError(platform::LastFailureText());
+      if (sheet == nullptr) throw platform::TIoError(adding.Code());
       sheets.push_back(sheet);
     }
   }
@@ -322,7 +331,7 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
   properties.title = title.data();
   properties.comments = comment.empty() ? nullptr : comment.data();
   properties.created = static_cast<time_t>(format.Created);
-  Check(workbook_set_properties(workbook.get(), &properties));
+  Call([&] { return workbook_set_properties(workbook.get(), &properties); });
 
   TLook look(workbook.get());
   lxw_format* bold = plan.Header ? look.Bold() : nullptr;
@@ -333,26 +342,29 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
     lxw_worksheet* sheet = sheets[s];
     if (plan.Header) {
       for (size_t j = 0; j < plan.HeaderCells.size(); ++j) {
-        Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j),
-                                     plan.HeaderCells[j].c_str(), bold));
+        Call([&] {
+          return worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j),
+                                        plan.HeaderCells[j].c_str(), bold);
+        });
       }
       worksheet_freeze_panes(sheet, 1, 0);
       // The filter takes in every record of the sheet, for a spreadsheet to
       // sort and filter them all.
       const size_t held = std::min(plan.PerSheet, records - s * plan.PerSheet);
-      Check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(held),
-                                 static_cast<lxw_col_t>(plan.HeaderCells.size() - 1)));
-      Check(worksheet_repeat_rows(sheet, 0, 0));
+      Call([&] {
+        return worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(held),
+                                    static_cast<lxw_col_t>(plan.HeaderCells.size() - 1));
+      });
+      Call([&] { return worksheet_repeat_rows(sheet, 0, 0); });
     }
     TLook::SetColumns(sheet, plan.All.Widest);
     CheckRowsFile(sheet->optimize_tmpfile);
   }
-  platform::ClearLastFailure();
   {
     // The library makes a temporary file for each part it zips, with a
     // name until it unlinks it: a stop waits for the zip, then removes it all.
     platform::TInterruptsDeferred zipping;
-    Check(workbook_close(workbook.release()));
+    Call([&] { return workbook_close(workbook.release()); });
   }
   return ReadAll(*library);
 }
@@ -397,68 +409,85 @@ std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::
   return maps;
 }
 
-// WriteXlsxTable, but for a table that a worksheet cannot hold, which throws
-// TWorksheetLimitError.
-TXlsxWrite WriteWorkbook(const TQrl2& table, const std::string& fileName,
-                         const TXlsxFormat& format) {
+}  // namespace
+
+struct TXlsxOutput::TWork {
+  TSheetPlan Plan;
+  std::unique_ptr<TRowWriters> Writers;
+  std::vector<xlsx::TPieceMap> Maps;
+};
+
+TXlsxOutput::TXlsxOutput(const TXlsxFormat& format) : Format_(format) {}
+
+TXlsxOutput::~TXlsxOutput() = default;
+
+TStatus TXlsxOutput::Begin(TOutputPlace& place, const TQrl2& table) {
+  Place_ = &place;
   const auto fields = static_cast<size_t>(table.FieldNames().Count());
   if (fields > xlsx::kMaxColumns) {
-    throw TWorksheetLimitError("Field " + std::to_string(xlsx::kMaxColumns + 1) +
-                               ": more fields than a worksheet has columns (" +
-                               util::Thousands(xlsx::kMaxColumns) + ")");
+    return {TErrorCause::WorksheetLimit, 0,
+            "Field " + std::to_string(xlsx::kMaxColumns + 1) +
+                ": more fields than a worksheet has columns (" +
+                util::Thousands(xlsx::kMaxColumns) + ")"};
   }
-  TSheetPlan plan;
-  plan.Header = format.Header && fields > 0;
+  Work_ = std::make_unique<TWork>();
+  TSheetPlan& plan = Work_->Plan;
+  plan.Header = Format_.Header && fields > 0;
   // Records past a worksheet's rows go on in further worksheets.
   plan.PerSheet = xlsx::RecordsPerSheet(plan.Header);
-  plan.Sheets = table.WorkbookSheets(format.Header);
-  if (!format.Replace && platform::FileExists(fileName)) return TXlsxWrite::CannotCreate;
-  std::unique_ptr<platform::TStagedFile> staged = platform::StageFile(fileName, format.Replace);
-  if (!staged) return TXlsxWrite::CannotCreate;
+  plan.Sheets = xlsx::SheetsFor(static_cast<size_t>(table.Records().Count()), plan.Header);
+  return {};
+}
 
+TStatus TXlsxOutput::Write(const TQrl2& table) {
+  TSheetPlan& plan = Work_->Plan;
   // First what the workbook says before the rows: what they hold, and
   // whether a worksheet holds them.
   util::TProgress* const progress = table.Progress();
   if (progress != nullptr) progress->Begin(util::TStage::Writing, table.Records().Count());
-  TRowWriters writers(table, format, plan.PerSheet, plan.Header ? 1 : 0);
-  std::unique_ptr<xlsx::TSheetRows> headerMaker = writers.Maker(nullptr);
-  if (plan.Header) plan.HeaderCells = headerMaker->HeaderCells();
-  plan.All = headerMaker->Scan;
-  for (size_t s = 0; s < plan.Sheets; ++s) {
-    plan.Scans.push_back(writers.Scan(s));
-    if (plan.Header) plan.Scans.back().Merge(headerMaker->Scan);
-    plan.All.Merge(plan.Scans.back());
+  Work_->Writers =
+      std::make_unique<TRowWriters>(table, Format_, plan.PerSheet, plan.Header ? 1 : 0);
+  TRowWriters& writers = *Work_->Writers;
+  try {
+    std::unique_ptr<xlsx::TSheetRows> headerMaker = writers.Maker(nullptr);
+    if (plan.Header) plan.HeaderCells = headerMaker->HeaderCells();
+    plan.All = headerMaker->Scan;
+    for (size_t s = 0; s < plan.Sheets; ++s) {
+      plan.Scans.push_back(writers.Scan(s));
+      if (plan.Header) plan.Scans.back().Merge(headerMaker->Scan);
+      plan.All.Merge(plan.Scans.back());
+    }
+  } catch (const TWorksheetLimitError& error) {
+    // Found before anything is written.
+    return {TErrorCause::WorksheetLimit, 0, error.what()};
   }
 
   xlsx::TStyleIndexes styles;
-  const std::string libraryZip = LibraryWorkbook(table, fileName, format, plan, writers, styles);
-  const std::vector<xlsx::TPieceMap> maps =
-      RebuiltZip(libraryZip, staged->Path(), plan, writers, styles);
-  if (progress != nullptr) progress->Begin(util::TStage::Checking);
+  const std::string libraryZip =
+      LibraryWorkbook(table, Place_->TargetName, Format_, plan, writers, styles);
+  Work_->Maps = RebuiltZip(libraryZip, Place_->Staged->Path(), plan, writers, styles);
+  return {};
+}
+
+TStatus TXlsxOutput::Finish() {
+  if (util::TProgress* progress = Work_->Writers->Progress()) {
+    progress->Begin(util::TStage::Checking);
+  }
   // The file takes its name only once it reads back whole.
-  std::unique_ptr<platform::TByteSource> written = staged->ReadBack();
-  if (!written || !xlsx::IsWholeWorkbook(*written, plan.Sheets, maps, writers.Helpers())) {
+  std::unique_ptr<platform::TByteSource> written = Place_->Staged->ReadBack();
+  if (!xlsx::IsWholeWorkbook(*written, Work_->Plan.Sheets, Work_->Maps,
+                             Work_->Writers->Helpers())) {
     throw platform::TIoError(kNotWhole);
   }
-  written.reset();
-  staged->Commit();
-  return TXlsxWrite::Written;
+  return {};
 }
 
-}  // namespace
+TParts TXlsxOutput::Parts() const {
+  if (!Work_) return {};
+  return {Work_->Plan.Sheets, Work_->Plan.PerSheet};
+}
 
 bool CanWriteXlsx() { return true; }
-
-TXlsxWrite WriteXlsxTable(const TQrl2& table, const std::string& fileName,
-                          const TXlsxFormat& format, std::string& limit) {
-  try {
-    return WriteWorkbook(table, fileName, format);
-  } catch (const TWorksheetLimitError& error) {
-    // The staged file went with the unwinding: nothing was written.
-    limit = error.what();
-    return TXlsxWrite::DoesNotFit;
-  }
-}
 
 }  // namespace qrl2
 
@@ -466,13 +495,34 @@ TXlsxWrite WriteXlsxTable(const TQrl2& table, const std::string& fileName,
 
 namespace qrl2 {
 
-bool CanWriteXlsx() { return false; }
+struct TXlsxOutput::TWork {};
 
-TXlsxWrite WriteXlsxTable(const TQrl2& /*table*/, const std::string& /*fileName*/,
-                          const TXlsxFormat& /*format*/, std::string& /*limit*/) {
-  return TXlsxWrite::CannotCreate;
+TXlsxOutput::TXlsxOutput(const TXlsxFormat& format) : Format_(format) {}
+TXlsxOutput::~TXlsxOutput() = default;
+TStatus TXlsxOutput::Begin(TOutputPlace& /*place*/, const TQrl2& /*table*/) {
+  return {TErrorCause::CannotCreateOutput, 0, {}};
 }
+TStatus TXlsxOutput::Write(const TQrl2& /*table*/) { return {}; }
+TStatus TXlsxOutput::Finish() { return {}; }
+TParts TXlsxOutput::Parts() const { return {}; }
+
+bool CanWriteXlsx() { return false; }
 
 }  // namespace qrl2
 
 #endif
+
+namespace qrl2 {
+
+std::unique_ptr<TOutput> MakeXlsxOutput(const TOutputSettings& settings) {
+  TXlsxFormat format(*settings.Charset);
+  format.Header = settings.Header;
+  // The catalog's name without its folder, which a shared workbook must
+  // not carry; its time, so that one catalog always gives the same bytes.
+  const std::string name = settings.Input.substr(platform::FolderOf(settings.Input).size());
+  format.Comment = "Converted from " + name + " by " + settings.Producer;
+  format.Created = platform::ModificationTime(settings.Input);
+  return std::make_unique<TXlsxOutput>(format);
+}
+
+}  // namespace qrl2

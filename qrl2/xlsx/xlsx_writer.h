@@ -1,30 +1,43 @@
-// Writes a table as a workbook, through libxlsxwriter when the build has it.
+// The workbook output: a table written as a workbook, through libxlsxwriter
+// when the build has it.
 #ifndef CVT2CSV_QRL2_XLSX_XLSX_WRITER_H_
 #define CVT2CSV_QRL2_XLSX_XLSX_WRITER_H_
 
-#include <string>
+#include <memory>
 
+#include "qrl2/output.h"
 #include "qrl2/xlsx/xlsx_format.h"
 
 namespace qrl2 {
 
-class TQrl2;
-
 // Whether this build writes workbooks.
 bool CanWriteXlsx();
 
-enum class TXlsxWrite {
-  Written,
-  CannotCreate,  // The file cannot be made (or this build writes no workbooks).
-  DoesNotFit,    // A value or the fields are more than a worksheet holds.
+// Written by the library by name. Begin refuses more fields than a
+// worksheet has columns, and Write a value longer than a cell holds, with
+// WorksheetLimit and the place beyond the limit in the status's Detail,
+// before anything is written; Finish reads the workbook back whole. Throws
+// platform::TIoError, platform::TCharsetError and std::bad_alloc.
+class TXlsxOutput : public TOutput {
+ public:
+  explicit TXlsxOutput(const TXlsxFormat& format);
+  ~TXlsxOutput() override;
+  bool ByName() const override { return true; }
+  TStatus Begin(TOutputPlace& place, const TQrl2& table) override;
+  TStatus Write(const TQrl2& table) override;
+  TStatus Finish() override;
+  // The worksheets, once Begin has planned them.
+  TParts Parts() const override;
+
+ private:
+  struct TWork;
+
+  TXlsxFormat Format_;
+  TOutputPlace* Place_ = nullptr;
+  std::unique_ptr<TWork> Work_;
 };
 
-// Writes `table` to the named file, which appears whole or not at all. When
-// it does not fit, nothing is written and `limit` names the record and the
-// field beyond the limit, and the limit. Throws platform::TIoError,
-// platform::TCharsetError and std::bad_alloc.
-TXlsxWrite WriteXlsxTable(const TQrl2& table, const std::string& fileName,
-                          const TXlsxFormat& format, std::string& limit);
+std::unique_ptr<TOutput> MakeXlsxOutput(const TOutputSettings& settings);
 
 }  // namespace qrl2
 

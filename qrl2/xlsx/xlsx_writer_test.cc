@@ -40,7 +40,7 @@ std::string ReadBytes(const std::string& path) {
 class XlsxWriter : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TQrl2::CanSaveToXlsx()) GTEST_SKIP() << "built without workbook output";
+    if (!CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
     util::WantEveryHelper();
   }
   std::string Saved(TQrl2& table, int helpers) {
@@ -48,7 +48,9 @@ class XlsxWriter : public ::testing::Test {
     TXlsxFormat format(*Charset_);
     format.Helpers = helpers;
     format.Created = 1700000000;
-    if (!table.SaveToXlsx(path, format)) return "refused: " + table.ErrorDetail();
+    TXlsxOutput output(format);
+    const TStatus status = WriteOutput(table, {path}, output);
+    if (!status.Ok()) return "refused: " + status.Detail;
     return ReadBytes(path);
   }
 

@@ -1,0 +1,79 @@
+// One way of writing a table out, and the one home of the rule that every
+// output follows: made beside its target under a temporary name, checked,
+// and given the target's name only once whole; removed on a failure or a stop.
+#ifndef CVT2CSV_QRL2_OUTPUT_H_
+#define CVT2CSV_QRL2_OUTPUT_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/charset.h"
+#include "platform/files.h"
+#include "qrl2/error.h"
+
+namespace qrl2 {
+
+class TQrl2;
+
+// What a run asks of its output; each output takes what applies to it into
+// its own settings.
+struct TOutputSettings {
+  std::string Input;     // The catalog's name, which a workbook's properties name.
+  std::string Producer;  // The program and its version, for the same.
+  bool Header = true;
+  // Converts names and values to UTF-8; null leaves a CSV's bytes as they
+  // are. Outputs that hold Unicode text are always given one.
+  platform::TCharset* Charset = nullptr;
+  bool Rfc4180 = false;   // CSV: quoted where needed, instead of backslash escapes.
+  bool Bom = false;       // CSV: a UTF-8 byte-order mark first; with a Charset only.
+  std::string Separator;  // CSV: empty for the dialect's own.
+};
+
+// Where the output is written.
+struct TOutputTarget {
+  std::string Name;
+  bool Replace = true;          // Without, a file of that name is never replaced.
+  bool StandardOutput = false;  // To standard output instead, for an output written as a stream.
+};
+
+// The file an output writes, made by WriteOutput: a staged regular file for
+// an output that a library writes by name, an open stream (a staged file,
+// a device or standard output) otherwise.
+struct TOutputPlace {
+  std::string TargetName;  // The name it takes, beside which a library may stage its own files.
+  std::unique_ptr<platform::TStagedFile> Staged;
+  std::unique_ptr<platform::TOutputFile> Stream;
+};
+
+// How many parts (a workbook's worksheets) an output made of the table.
+struct TParts {
+  size_t Count = 1;
+  size_t RecordsInEach = 0;  // In each part but the last.
+};
+
+// Made for one save. WriteOutput calls Begin, Write and Finish in turn and
+// stops at the first status that is not Ok; destroyed at any point before
+// the end, an output leaves nothing behind. A refusal (a table more than the
+// output holds) is a status; a failure to write, or of memory, is thrown
+// (platform::TIoError carries the system's error number).
+class TOutput {
+ public:
+  virtual ~TOutput() = default;
+  // Whether a library writes the file by its name (Staged), rather than the
+  // output through a stream (Stream).
+  virtual bool ByName() const { return false; }
+  // Takes the place it writes in.
+  virtual TStatus Begin(TOutputPlace& place, const TQrl2& table) = 0;
+  virtual TStatus Write(const TQrl2& table) = 0;
+  // Ends what was written and checks it; a stream is closed here.
+  virtual TStatus Finish() = 0;
+  virtual TParts Parts() const { return {}; }
+};
+
+// Writes `table` through `output` to `target`, which appears whole or not at all.
+TStatus WriteOutput(const TQrl2& table, const TOutputTarget& target, TOutput& output);
+
+}  // namespace qrl2
+
+#endif  // CVT2CSV_QRL2_OUTPUT_H_

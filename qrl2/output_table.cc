@@ -1,0 +1,30 @@
+#include "qrl2/output_table.h"
+
+#include <iterator>
+
+#include "qrl2/csv/csv_writer.h"
+#include "qrl2/sqlite/sqlite_writer.h"
+#include "qrl2/xlsx/xlsx_writer.h"
+
+namespace qrl2 {
+namespace {
+
+const TOutputKind kOutputs[] = {
+    {"CSV", nullptr, nullptr, ".csv", true, false, true, false, nullptr, MakeCsvOutput},
+    {"workbook", "--xlsx",
+     "an Excel workbook, every value exact; names and values are converted from the "
+     "catalog's code page",
+     ".xlsx", CanWriteXlsx(), true, false, true, "worksheet", MakeXlsxOutput},
+    {"database", "--sqlite",
+     "an SQLite database: a STRICT table, numbers typed where exact; an existing file is "
+     "replaced whole, never changed",
+     ".sqlite", CanWriteSqlite(), true, false, false, nullptr, MakeSqliteOutput},
+};
+
+}  // namespace
+
+TOutputKinds OutputKinds() { return {std::begin(kOutputs), std::end(kOutputs)}; }
+
+const TOutputKind& DefaultOutput() { return kOutputs[0]; }
+
+}  // namespace qrl2
