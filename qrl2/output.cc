@@ -21,11 +21,18 @@ TStatus WriteOutput(const TQrl2& table, const TOutputTarget& target, TOutput& ou
                        : platform::CreateOutputFile(target.Name, target.Replace, failure);
     if (!place.Stream) return OutputFailure(failure);
   }
-  TStatus status = output.Begin(place, table);
-  if (status.Ok()) status = output.Write(table);
-  if (status.Ok()) status = output.Finish();
-  // A stream took its name as it closed.
-  if (status.Ok() && place.Staged) place.Staged->Commit();
+  TStatus status;
+  try {
+    status = output.Begin(place, table);
+    if (status.Ok()) status = output.Write(table);
+    if (status.Ok()) status = output.Finish();
+    // A stream took its name as it closed.
+    if (status.Ok() && place.Staged) place.Staged->Commit();
+  } catch (...) {
+    output.Abandon();
+    throw;
+  }
+  if (!status.Ok()) output.Abandon();
   return status;
 }
 

@@ -52,11 +52,11 @@ struct TParts {
   size_t RecordsInEach = 0;  // In each part but the last.
 };
 
-// Made for one save. WriteOutput calls Begin, Write and Finish in turn and
-// stops at the first status that is not Ok; destroyed at any point before
-// the end, an output leaves nothing behind. A refusal (a table more than the
-// output holds) is a status; a failure to write, or of memory, is thrown
-// (platform::TIoError carries the system's error number).
+// Made for one save. WriteOutput calls Begin, Write and Finish in turn; at
+// the first status that is not Ok, or a throw, it calls Abandon and removes
+// what it staged. A refusal (a table more than the output holds) is a
+// status; a failure to write, or of memory, is thrown (platform::TIoError
+// carries the system's error number).
 class TOutput {
  public:
   virtual ~TOutput() = default;
@@ -68,6 +68,8 @@ class TOutput {
   virtual TStatus Write(const TQrl2& table) = 0;
   // Ends what was written and checks it; a stream is closed here.
   virtual TStatus Finish() = 0;
+  // Lets go of the place, writing nothing more, after a failure.
+  virtual void Abandon() {}
   virtual TParts Parts() const { return {}; }
 };
 

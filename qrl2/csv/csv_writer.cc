@@ -92,6 +92,8 @@ TStatus TCsvOutput::Finish() {
   return {};
 }
 
+void TCsvOutput::Abandon() { File_.reset(); }
+
 std::unique_ptr<TOutput> MakeCsvOutput(const TOutputSettings& settings) {
   TCsvFormat format;
   format.Rfc4180 = settings.Rfc4180;

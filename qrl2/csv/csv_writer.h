@@ -43,6 +43,7 @@ class TCsvOutput : public TOutput {
   TStatus Begin(TOutputPlace& place, const TQrl2& table) override;
   TStatus Write(const TQrl2& table) override;
   TStatus Finish() override;
+  void Abandon() override;
 
  private:
   TCsvFormat Format_;

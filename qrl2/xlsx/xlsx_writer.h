@@ -26,6 +26,7 @@ class TXlsxOutput : public TOutput {
   TStatus Begin(TOutputPlace& place, const TQrl2& table) override;
   TStatus Write(const TQrl2& table) override;
   TStatus Finish() override;
+  void Abandon() override { Place_ = nullptr; }
   // The worksheets, once Begin has planned them.
   TParts Parts() const override;
 
