@@ -32,7 +32,7 @@ class TRecordReader {
         Zeros_(FindZeroRuns(bytes, ShortestZeroRun(fieldCount))) {}
 
   size_t Size() const { return Bytes_.size(); }
-  size_t SmallestRecord() const { return kRecordPrefixSize + Layout_.FieldCount() * kLengthSize; }
+  size_t SmallestRecord() const { return static_cast<size_t>(Layout_.SmallestRecord()); }
 
   // Reads the record at `at`; its end in `end` when it is whole.
   TRecordShape Read(size_t at, size_t& end) const {
@@ -122,14 +122,7 @@ class TRecordReader {
   // The end of the value of the whole record at `at` whose text holds
   // `from`; 0 where none does.
   size_t ValueEnd(size_t at, size_t from) const {
-    const char* p = Bytes_.data() + at + kRecordPrefixSize;
-    for (size_t f = 0; f < Layout_.FieldCount(); ++f) {
-      const auto text = static_cast<size_t>(p - Bytes_.data()) + kLengthSize;
-      const size_t end = text + LengthAt(p, Layout_.LowFirst());
-      if (from >= text && from < end) return end;
-      p = Bytes_.data() + end;
-    }
-    return 0;
+    return Layout_.EndOfValueHolding(Bytes_.data(), Size(), at, from);
   }
 
   // Whether the record at `at` fails only on a length that runs beyond the
@@ -138,7 +131,7 @@ class TRecordReader {
   bool RunsPastTheFile(size_t at) const {
     const TWalked walked = Layout_.Walk(Bytes_.data(), Bytes_.size(), at);
     return walked.Shape == TRecordShape::BadLength &&
-           LengthAt(Bytes_.data() + walked.At, Layout_.LowFirst()) <= kLongestString;
+           Layout_.Length(Bytes_.data() + walked.At) <= kLongestString;
   }
 
   // Whether a record starts at `at`: one reads whole there, or the bytes
@@ -178,7 +171,7 @@ class TRecordReader {
     for (size_t p = from; p < to && at - p >= kLengthSize; ++p) {
       p = PastZeros(p);
       if (p >= to || at - p < kLengthSize) break;
-      const uint32_t length = LengthAt(Bytes_.data() + p, Layout_.LowFirst());
+      const uint32_t length = Layout_.Length(Bytes_.data() + p);
       const uint64_t end = uint64_t{p} + kLengthSize + length;
       if (end >= at + SmallestRecord() && end <= Size()) {
         ends.push_back(static_cast<size_t>(end));
