@@ -110,8 +110,9 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   recovery.Expected = std::max(recordCount, 0);
   if (table.Progress() != nullptr) table.Progress()->Begin(util::TStage::Reading, recordCount);
   TRecordsRead read;
+  TQrl2::TBatchFill builder(table);
   if (!rescue) {
-    const TErrorCause cause = LoadRecords(in, recordCount, kept, table, plan, read);
+    const TErrorCause cause = LoadRecords(in, recordCount, kept, table, builder, plan, read);
     if (cause == TErrorCause::None) {
       recovery.ZeroTail = ZeroTail(in, read, kept.FileFields(), recordCount);
     }
@@ -127,7 +128,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
   again.SetLengthsLowFirst(in.LengthsLowFirst());
   if (CanHoldRecords(again, recordCount, fields) &&
-      LoadRecords(again, recordCount, kept, table, plan, read) == TErrorCause::None &&
+      LoadRecords(again, recordCount, kept, table, builder, plan, read) == TErrorCause::None &&
       FindZeroRuns(bytes, ShortestZeroRun(kept.FileFields())).empty()) {
     return TErrorCause::None;
   }
