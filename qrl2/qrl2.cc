@@ -76,20 +76,22 @@ void TQrl2::AddRecord() {
   Current_ = record;
 }
 
-TKListArena& TQrl2::AddFillArena() {
-  FillArenas_.push_back(std::make_unique<TKListArena>());
-  return *FillArenas_.back();
+TKListArena& TQrl2::TBatchFill::AddFillArena() {
+  Table_.FillArenas_.push_back(std::make_unique<TKListArena>());
+  return *Table_.FillArenas_.back();
 }
 
-void TQrl2::AddRecordsIn(TKListArena& arena, int32_t count, std::vector<TKStringList*>& records) {
+void TQrl2::TBatchFill::AddRecordsIn(TKListArena& arena, int32_t count,
+                                     std::vector<TKStringList*>& records) {
   if (count <= 0) return;
   const size_t before = records.size();
   records.resize(before + static_cast<size_t>(count));
   TKStringList** const made = records.data() + before;
+  TKListArena& values = *Table_.ValueArena_;
   try {
-    Records_->AddEach(count, [this, &arena, made](int32_t i) {
-      const TKItem ref = ValueArena_->New<TKStringList>(&arena);
-      made[i] = ValueArena_->At<TKStringList>(ref);
+    Table_.Records_->AddEach(count, [&values, &arena, made](int32_t i) {
+      const TKItem ref = values.New<TKStringList>(&arena);
+      made[i] = values.At<TKStringList>(ref);
       return ref;
     });
   } catch (...) {

@@ -75,14 +75,26 @@ class TQrl2 {
   // AddRecord followed by SetValue of each field in turn, in one pass.
   template <class TNext>
   void AddRecordOf(TNext&& next);
-  // For records given their values on other threads: an arena for the
-  // values that one thread adds, which lives as long as the table's content,
-  // and `count` records of no values yet, appended to the table and to
-  // `records`, whose nodes and values will live in `arena`. Neither moves the
-  // current record; the thread that owns `arena` then fills each record, in
-  // one pass, through its AddEach.
-  TKListArena& AddFillArena();
-  void AddRecordsIn(TKListArena& arena, int32_t count, std::vector<TKStringList*>& records);
+  // How the batch loader (qrl2/load/batch_loader.h) adds records that other
+  // threads give their values; only the loader makes one, for the table it
+  // loads into. Neither operation moves the current record.
+  class TBatchFill {
+   public:
+    // An arena for the values that one thread adds, which lives as long as
+    // the table's content.
+    TKListArena& AddFillArena();
+    // Appends `count` records of no values yet to the table and to
+    // `records`, their nodes and values to live in `arena`; the thread that
+    // owns `arena` then fills each record, in one pass, through its AddEach.
+    void AddRecordsIn(TKListArena& arena, int32_t count, std::vector<TKStringList*>& records);
+
+   private:
+    friend TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl2& table,
+                                 bool rescue, TRecovery& recovery);
+    explicit TBatchFill(TQrl2& table) : Table_(table) {}
+
+    TQrl2& Table_;
+  };
   TKStringList* GetRecord(int32_t index);
   TKStringList* LastRecord() { return GetRecord(Records_->Count() - 1); }
   bool IsEmpty() const { return Records_->Count() <= 0; }

@@ -62,10 +62,10 @@ class TBatchCutter {
 
   // Fills `batch` with up to `wanted` records (at least 1), starting with
   // what `previous`, the batch cut before, left over; makes their record
-  // objects in `table`, their values to live in `arena`. Returns None, or
-  // why the input cannot hold the next record.
+  // objects through `builder`, their values to live in `arena`. Returns None,
+  // or why the input cannot hold the next record.
   TErrorCause Cut(TBatch& batch, const TBatch* previous, int32_t wanted, TKListArena& arena,
-                  TQrl2& table) {
+                  TQrl2::TBatchFill& builder) {
     const size_t carried = previous == nullptr ? 0 : previous->Filled - previous->RecordsEnd;
     const size_t size = std::max(BatchBytes_, carried) + kSlack;
     // A batch grown for a long record gives that memory back.
@@ -99,7 +99,7 @@ class TBatchCutter {
       batch.Bytes.resize(2 * (batch.Bytes.size() - kSlack) + kSlack);
     }
     batch.RecordsEnd = at;
-    table.AddRecordsIn(arena, whole, batch.Records);
+    builder.AddRecordsIn(arena, whole, batch.Records);
     return TErrorCause::None;
   }
 
@@ -134,7 +134,7 @@ TLoadPlan TLoadPlan::For(int64_t inputSize) {
 }
 
 TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields& kept, TQrl2& table,
-                        const TLoadPlan& plan, TRecordsRead& read) {
+                        TQrl2::TBatchFill& builder, const TLoadPlan& plan, TRecordsRead& read) {
   if (recordCount <= 0) return TErrorCause::None;
   // Filling arenas, one per thread that fills batches. This thread cuts every
   // batch and makes every record object, about a third of the work; it fills
@@ -144,7 +144,7 @@ TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields&
   // processor shared with other work, is given less.
   std::vector<TKListArena*> arenas;
   const bool fillsHere = plan.Helpers < 2;
-  if (fillsHere) arenas.push_back(&table.AddFillArena());
+  if (fillsHere) arenas.push_back(&builder.AddFillArena());
   // What the helpers' tasks use is made before them, so that it outlives them.
   const TFill fill{kept, in.LengthsLowFirst()};
   // Two batches for each thread: one it fills, one being cut for it. A
@@ -154,10 +154,10 @@ TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields&
   std::vector<TBatch> batches;
   std::vector<std::unique_ptr<util::TWorkerThread>> helpers =
       util::StartHelpers(plan.Helpers, kInHand);
-  for (size_t i = 0; i < helpers.size(); ++i) arenas.push_back(&table.AddFillArena());
+  for (size_t i = 0; i < helpers.size(); ++i) arenas.push_back(&builder.AddFillArena());
   if (arenas.empty()) {
     // No helper after all: every batch is filled here.
-    arenas.push_back(&table.AddFillArena());
+    arenas.push_back(&builder.AddFillArena());
   }
   const size_t firstHelper = arenas.size() - helpers.size();
   batches.resize(2 * arenas.size());
@@ -179,7 +179,7 @@ TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields&
     }
     TBatch& batch = batches[2 * thread + given[thread]++ % 2];
     const TErrorCause error =
-        cutter.Cut(batch, previous, recordCount - cut, *arenas[thread], table);
+        cutter.Cut(batch, previous, recordCount - cut, *arenas[thread], builder);
     if (error != TErrorCause::None) {
       for (auto& helper : helpers) helper->Wait();
       return error;

@@ -14,10 +14,9 @@
 #include "qrl2/load/reader.h"
 #include "qrl2/load/record_walk.h"
 #include "qrl2/load/zero_runs.h"
+#include "qrl2/qrl2.h"
 
 namespace qrl2 {
-
-class TQrl2;
 
 // How a load shares out its records: in batches of about `BatchBytes` among
 // this thread and `Helpers` more; with no helper every batch is filled here.
@@ -37,12 +36,13 @@ struct TRecordsRead {
 };
 
 // Reads `recordCount` records of the file, each walked whole before any of
-// its values is taken, and appends them to `table`, the values of the fields
-// that `kept` keeps going into each record; the last record is then current.
-// Returns None, or why the input does not hold them: RecordsCut or
-// RecordBadLength; tells in `read` what it saw. Throws std::bad_alloc.
+// its values is taken, and appends them to `table` through `builder`, the
+// table's, the values of the fields that `kept` keeps going into each
+// record; the last record is then current. Returns None, or why the input
+// does not hold them: RecordsCut or RecordBadLength; tells in `read` what it
+// saw. Throws std::bad_alloc.
 TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields& kept, TQrl2& table,
-                        const TLoadPlan& plan, TRecordsRead& read);
+                        TQrl2::TBatchFill& builder, const TLoadPlan& plan, TRecordsRead& read);
 
 }  // namespace qrl2
 

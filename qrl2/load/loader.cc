@@ -21,8 +21,8 @@ namespace {
 // Whether the input can still hold `recordCount` records of `fields` values,
 // each at its smallest.
 bool CanHoldRecords(TQrl2Reader& in, int32_t recordCount, int64_t fields) {
-  return in.CanHold(recordCount, static_cast<int64_t>(kRecordPrefixSize) +
-                                     fields * static_cast<int64_t>(kLengthSize));
+  return in.CanHold(recordCount, static_cast<int64_t>(
+                                     TRecordLayout::SmallestRecord(static_cast<uint64_t>(fields))));
 }
 
 // Reads the rest of the input, the records' bytes, into memory.
@@ -39,7 +39,7 @@ std::string Rest(TQrl2Reader& in) {
 // the zeros that end the file; reads the rest of the input to see whether it
 // ends so, but only while it may.
 int32_t ZeroTail(TQrl2Reader& in, TRecordsRead& read, size_t fieldCount, int32_t records) {
-  const uint64_t emptyRecord = kRecordPrefixSize + fieldCount * kLengthSize;
+  const uint64_t emptyRecord = TRecordLayout::SmallestRecord(fieldCount);
   if (records <= 0 || read.Zeros.Begin() + emptyRecord > read.RecordsEnd) return 0;
   char piece[1 << 16];
   for (size_t n; (n = in.ReadRaw(piece, sizeof piece)) > 0;) {
@@ -110,8 +110,9 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   recovery.Expected = std::max(recordCount, 0);
   if (table.Progress() != nullptr) table.Progress()->Begin(util::TStage::Reading, recordCount);
   TRecordsRead read;
+  TQrl2::TBatchFill builder(table);
   if (!rescue) {
-    const TErrorCause cause = LoadRecords(in, recordCount, kept, table, plan, read);
+    const TErrorCause cause = LoadRecords(in, recordCount, kept, table, builder, plan, read);
     if (cause == TErrorCause::None) {
       recovery.ZeroTail = ZeroTail(in, read, kept.FileFields(), recordCount);
     }
@@ -127,7 +128,7 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
   again.SetLengthsLowFirst(in.LengthsLowFirst());
   if (CanHoldRecords(again, recordCount, fields) &&
-      LoadRecords(again, recordCount, kept, table, plan, read) == TErrorCause::None &&
+      LoadRecords(again, recordCount, kept, table, builder, plan, read) == TErrorCause::None &&
       FindZeroRuns(bytes, ShortestZeroRun(kept.FileFields())).empty()) {
     return TErrorCause::None;
   }

@@ -15,8 +15,8 @@ class TQrl2;
 struct TLoadPlan;
 
 // Validates the head of the file in `source` and reads its first table into
-// `table`, which must be empty, through the table's public operations, its
-// records shared out as `plan` says. Returns None, or why the source does not
+// `table`, which must be empty, through the table's public operations and
+// its batch fill, the records shared out as `plan` says. Returns None, or why the source does not
 // hold a table; `table` is then partly filled. Tells in `recovery` how many
 // records the head promised and, for a whole table, how many of its last
 // records are empty records of zeros before a file end of zeros. With

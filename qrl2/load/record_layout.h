@@ -1,5 +1,7 @@
-// The signature of a database file and the sizes of the parts of its table
-// after its head, which every way of loading records counts with.
+// The signature of a database file, the sizes of the parts of its table
+// after its head, and the decoding of a string length in either order, which
+// the reader of the head shares with the walk of a record
+// (qrl2/load/record_walk.h: the smallest record, a record's values).
 #ifndef CVT2CSV_QRL2_LOAD_RECORD_LAYOUT_H_
 #define CVT2CSV_QRL2_LOAD_RECORD_LAYOUT_H_
 

@@ -1,9 +1,10 @@
-// The walk of one record's bytes, which every way of loading records shares:
-// a 4-byte prefix that holds nothing the table keeps, then one string per
-// field of the file, each a 32-bit length and that many bytes. The walk only
-// classifies; what a cut record or an impossible length means is the
-// caller's to say. Which fields of the file the table keeps, and the step
-// from one value to the next, live here too.
+// The layout of one record, which every way of loading records shares: a
+// 4-byte prefix that holds nothing the table keeps, then one string per
+// field of the file, each a 32-bit length and that many bytes. Here are the
+// smallest record, the reading of a length, the walk of a record's values
+// (which only classifies: what a cut record or an impossible length means is
+// the caller's to say), which fields of the file the table keeps, and the
+// step from one value to the next.
 #ifndef CVT2CSV_QRL2_LOAD_RECORD_WALK_H_
 #define CVT2CSV_QRL2_LOAD_RECORD_WALK_H_
 
@@ -49,22 +50,54 @@ class TRecordLayout {
   bool LowFirst() const { return LowFirst_; }
   uint64_t Longest() const { return Longest_; }
 
+  // The bytes of a record of `fieldCount` empty values, the smallest there is.
+  static constexpr uint64_t SmallestRecord(uint64_t fieldCount) {
+    return kRecordPrefixSize + fieldCount * kLengthSize;
+  }
+  uint64_t SmallestRecord() const { return SmallestRecord(FieldCount_); }
+
+  // The string length whose bytes start at `p`.
+  uint32_t Length(const char* p) const { return LengthAt(p, LowFirst_); }
+
   // Walks the record that starts at offset `at` of the `size` bytes at `bytes`.
   TWalked Walk(const char* bytes, size_t size, size_t at) const {
+    return WalkValues(bytes, size, at, [](size_t, size_t) { return false; });
+  }
+
+  // The end of the value of the record at `at` whose text holds offset
+  // `offset`, the record walked as Walk does; 0 where none does, or where
+  // the walk fails before it. An empty value holds no offset.
+  size_t EndOfValueHolding(const char* bytes, size_t size, size_t at, size_t offset) const {
+    size_t found = 0;
+    WalkValues(bytes, size, at, [offset, &found](size_t text, size_t end) {
+      if (offset < text || offset >= end) return false;
+      found = end;
+      return true;
+    });
+    return found;
+  }
+
+ private:
+  // Walk, giving `stop(text, end)` the offsets of each value's text that
+  // the bytes hold, in field order; a value for which it is true ends the
+  // walk, as Whole at that value's end.
+  template <class TStop>
+  TWalked WalkValues(const char* bytes, size_t size, size_t at, TStop&& stop) const {
     if (size - at < kRecordPrefixSize) return {TRecordShape::Cut, uint64_t{at} + kRecordPrefixSize};
     size_t pos = at + kRecordPrefixSize;
     for (size_t f = 0; f < FieldCount_; ++f) {
       if (size - pos < kLengthSize) return {TRecordShape::Cut, uint64_t{pos} + kLengthSize};
-      const uint32_t length = LengthAt(bytes + pos, LowFirst_);
+      const uint32_t length = Length(bytes + pos);
       if (length > Longest_) return {TRecordShape::BadLength, pos};
       pos += kLengthSize;
       if (length > size - pos) return {TRecordShape::Cut, uint64_t{pos} + length};
+      const size_t text = pos;
       pos += length;
+      if (stop(text, pos)) break;
     }
     return {TRecordShape::Whole, pos};
   }
 
- private:
   size_t FieldCount_;
   bool LowFirst_;
   uint64_t Longest_;

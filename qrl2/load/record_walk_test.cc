@@ -69,6 +69,54 @@ TEST(TRecordLayout, ClassifiesEveryBoundary) {
   }
 }
 
+TEST(TRecordLayout, FindsTheValueThatHoldsAnOffset) {
+  // Values "ab", "" and "xyz": texts at [8, 10), none, and [18, 21).
+  const auto record = [](bool lowFirst) {
+    return kPrefix + Length(2, lowFirst) + "ab" + Length(0, lowFirst) + Length(3, lowFirst) + "xyz";
+  };
+  struct TCase {
+    const char* What;
+    std::string Bytes;
+    size_t Fields;
+    bool LowFirst;
+    size_t Offset;
+    size_t End;
+  };
+  const TCase cases[] = {
+      {"no fields", kPrefix, 0, true, 2, 0},
+      {"in the prefix", record(true), 3, true, 2, 0},
+      {"in a length", record(true), 3, true, 5, 0},
+      {"a value's first byte", record(true), 3, true, 8, 10},
+      {"a value's last byte", record(true), 3, true, 9, 10},
+      {"an empty value's place", record(true), 3, true, 10, 0},
+      {"a value that ends the bytes", record(true), 3, true, 20, 21},
+      {"the end of the bytes", record(true), 3, true, 21, 0},
+      {"high byte first", record(false), 3, false, 18, 21},
+      {"a length beyond the bytes", record(true).substr(0, 20), 3, true, 19, 0},
+      {"before a length beyond the bytes", record(true).substr(0, 20), 3, true, 9, 10},
+      {"past an impossible length", kPrefix + Length(0x80000000u) + "abcd", 1, true, 9, 0},
+      {"past the fields walked", record(true) + Length(1) + "z", 3, true, 25, 0},
+  };
+  for (const TCase& c : cases) {
+    const TRecordLayout layout(c.Fields, c.LowFirst);
+    EXPECT_EQ(layout.EndOfValueHolding(c.Bytes.data(), c.Bytes.size(), 0, c.Offset), c.End)
+        << c.What;
+  }
+}
+
+TEST(TRecordLayout, SmallestRecordIsWhatAWalkOfEmptyValuesTakes) {
+  for (size_t fields : {size_t{0}, size_t{1}, size_t{7}}) {
+    std::string empty = kPrefix;
+    for (size_t f = 0; f < fields; ++f) empty += Length(0);
+    const TRecordLayout layout(fields, true);
+    EXPECT_EQ(layout.SmallestRecord(), empty.size());
+    EXPECT_EQ(layout.Walk(empty.data(), empty.size(), 0).At, empty.size());
+    EXPECT_EQ(layout.Walk(empty.data(), empty.size() - 1, 0).Shape, TRecordShape::Cut);
+  }
+  // No overflow for the most fields a head can claim.
+  EXPECT_EQ(TRecordLayout::SmallestRecord(0x7FFFFFFF), 4 + 4 * uint64_t{0x7FFFFFFF});
+}
+
 TEST(AddValuesOf, GivesTheKeptValuesUpToTheirZeroAndPassesTheRecord) {
   const std::string record =
       kPrefix + Length(2) + "ab" + Length(3) + std::string("x\0y", 3) + Length(0) + Length(1) + "z";

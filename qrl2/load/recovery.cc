@@ -32,7 +32,7 @@ class TRecordReader {
         Zeros_(FindZeroRuns(bytes, ShortestZeroRun(fieldCount))) {}
 
   size_t Size() const { return Bytes_.size(); }
-  size_t SmallestRecord() const { return kRecordPrefixSize + Layout_.FieldCount() * kLengthSize; }
+  size_t SmallestRecord() const { return static_cast<size_t>(Layout_.SmallestRecord()); }
 
   // Reads the record at `at`; its end in `end` when it is whole.
   TRecordShape Read(size_t at, size_t& end) const {
@@ -122,14 +122,7 @@ class TRecordReader {
   // The end of the value of the whole record at `at` whose text holds
   // `from`; 0 where none does.
   size_t ValueEnd(size_t at, size_t from) const {
-    const char* p = Bytes_.data() + at + kRecordPrefixSize;
-    for (size_t f = 0; f < Layout_.FieldCount(); ++f) {
-      const auto text = static_cast<size_t>(p - Bytes_.data()) + kLengthSize;
-      const size_t end = text + LengthAt(p, Layout_.LowFirst());
-      if (from >= text && from < end) return end;
-      p = Bytes_.data() + end;
-    }
-    return 0;
+    return Layout_.EndOfValueHolding(Bytes_.data(), Size(), at, from);
   }
 
   // Whether the record at `at` fails only on a length that runs beyond the
@@ -138,7 +131,7 @@ class TRecordReader {
   bool RunsPastTheFile(size_t at) const {
     const TWalked walked = Layout_.Walk(Bytes_.data(), Bytes_.size(), at);
     return walked.Shape == TRecordShape::BadLength &&
-           LengthAt(Bytes_.data() + walked.At, Layout_.LowFirst()) <= kLongestString;
+           Layout_.Length(Bytes_.data() + walked.At) <= kLongestString;
   }
 
   // Whether a record starts at `at`: one reads whole there, or the bytes
@@ -178,7 +171,7 @@ class TRecordReader {
     for (size_t p = from; p < to && at - p >= kLengthSize; ++p) {
       p = PastZeros(p);
       if (p >= to || at - p < kLengthSize) break;
-      const uint32_t length = LengthAt(Bytes_.data() + p, Layout_.LowFirst());
+      const uint32_t length = Layout_.Length(Bytes_.data() + p);
       const uint64_t end = uint64_t{p} + kLengthSize + length;
       if (end >= at + SmallestRecord() && end <= Size()) {
         ends.push_back(static_cast<size_t>(end));
@@ -483,6 +476,48 @@ bool GoOn(const TRecordReader& reader, const std::vector<TRecordSpan>& kept, siz
 
 }  // namespace
 
+// How a rescue reads the records, and why.
+//
+// The records are read in a chain, each after the one before. Where the
+// chain cannot go on, a damaged stretch begins:
+// - where the bytes end inside a record, that record is cut and the rescue
+//   ends there, whatever its bytes hold; so does a length beyond the whole
+//   file (a value longer than what a cut left), where the reading vouches
+//   for its record (the table's first, or after eight records read on), at
+//   most 64 records read whole after it to the end, and the head's count
+//   leaves room for what a cut took;
+// - a record that holds a length that cannot be (negative, or beyond the
+//   whole file), or any of whose bytes lie in a run of zeros of
+//   ShortestZeroRun or more, cannot be read: such a run reads as empty
+//   records, which are no evidence, and blanks the values of the record in
+//   which it begins or ends.
+// Reading then goes on at a place, from inside the last kReadsAgain records
+// read on, where kReadsAgain records read whole in a chain that passes the
+// damage (or fewer that end the bytes). Where several such places lie
+// within the first of their chains, the chains are followed until they meet;
+// the records of any of them before the place where they meet are left out:
+// the bytes cannot tell which reading is true, and a record they cannot
+// vouch for is never taken; nor are the records of a chain that start
+// before the damage, which the records read up to it explain as well.
+// Where a length in the damaged record (past its impossible length, or
+// just where a chain read before failed), at most 64 bytes before such a
+// place, would end a value on that place's chain (or run past the end of
+// the bytes, where the chain reaches it), that end is weighed too, however
+// few records read on after it: the records up to it may be that value's
+// (an export kept in a note). Where one cannot go on before they meet, the
+// search after that place weighs the others too. A place whose first record
+// holds such a chain is passed over for it, unless one of its values holds
+// that chain (a note may hold an export): then both are left out. Where
+// other tables follow, reading never goes on after damage, since this
+// table's end is not known. Each stretch holds at least one record, and the
+// records read whole in it that the reading left out, so no more records are
+// taken than the head's count less what the stretches held: where a reading
+// holds more, as many records just after each stretch are left out (a value
+// that holds records reads as records there). Where the bytes end after a
+// whole record and the head promised more records than the stretches are
+// likely to have held, in records of the size of the smallest read, the end
+// is a stretch too. The cost grows with the size of the damage, a run of
+// zeros passed in one step.
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
                           bool lowFirst, int64_t fileSize, bool moreTables) {
   const TRecordReader reader(bytes, fieldCount, lowFirst, fileSize);

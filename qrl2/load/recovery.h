@@ -48,51 +48,14 @@ struct TRecovered {
 constexpr int32_t kReadsAgain = 4;
 
 // The records of `fieldCount` values each in `bytes`, where `recordCount`
-// records should be, each a 4-byte prefix that holds nothing, then one
-// string per field (a 32-bit length, low byte first when `lowFirst`, then
-// that many bytes); `fileSize` is the whole file's, which no length can
-// pass. `moreTables` says that other tables follow this one's records.
-//
-// The records are read in a chain, each after the one before. Where the
-// chain cannot go on, a damaged stretch begins:
-// - where the bytes end inside a record, that record is cut and the rescue
-//   ends there, whatever its bytes hold; so does a length beyond the whole
-//   file (a value longer than what a cut left), where the reading vouches
-//   for its record (the table's first, or after eight records read on), at
-//   most 64 records read whole after it to the end, and the head's count
-//   leaves room for what a cut took;
-// - a record that holds a length that cannot be (negative, or beyond the
-//   whole file), or any of whose bytes lie in a run of zeros of
-//   ShortestZeroRun or more, cannot be read: such a run reads as empty
-//   records, which are no evidence, and blanks the values of the record in
-//   which it begins or ends.
-// Reading then goes on at a place, from inside the last kReadsAgain records
-// read on, where kReadsAgain records read whole in a chain that passes the
-// damage (or fewer that end the bytes). Where several such places lie
-// within the first of their chains, the chains are followed until they meet;
-// the records of any of them before the place where they meet are left out:
-// the bytes cannot tell which reading is true, and a record they cannot
-// vouch for is never taken; nor are the records of a chain that start
-// before the damage, which the records read up to it explain as well.
-// Where a length in the damaged record (past its impossible length, or
-// just where a chain read before failed), at most 64 bytes before such a
-// place, would end a value on that place's chain (or run past the end of
-// the bytes, where the chain reaches it), that end is weighed too, however
-// few records read on after it: the records up to it may be that value's
-// (an export kept in a note). Where one cannot go on before they meet, the
-// search after that place weighs the others too. A place whose first record
-// holds such a chain is passed over for it, unless one of its values holds
-// that chain (a note may hold an export): then both are left out. Where
-// other tables follow, reading never goes on after damage, since this
-// table's end is not known. Each stretch holds at
-// least one record, and the records read whole in it that the reading left
-// out, so no more records are taken than the head's count less what the
-// stretches held: where a reading holds more, as many records just after
-// each stretch are left out (a value that holds records reads as records
-// there). Where the bytes end after a whole record and the head promised
-// more records than the stretches are likely to have held, in records of
-// the size of the smallest read, the end is a stretch too. The
-// cost grows with the size of the damage, a run of zeros passed in one step.
+// records should be, their lengths low byte first when `lowFirst`; no length
+// can pass `fileSize`, the whole file's, and `moreTables` says that other
+// tables follow. Gives only records the bytes hold whole and vouch for, each
+// stretch between them that could not be read holding at least one record,
+// and never more records than the head's count less what the stretches held.
+// A record with a length that cannot be, or with bytes in a run of zeros of
+// ShortestZeroRun or more, is damage; where the bytes end inside a record,
+// the rescue ends there.
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
                           bool lowFirst, int64_t fileSize, bool moreTables);
 

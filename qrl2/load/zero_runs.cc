@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "qrl2/load/record_layout.h"
+#include "qrl2/load/record_walk.h"
 
 namespace qrl2 {
 namespace {
@@ -19,8 +19,8 @@ bool AllZero(const char* p, size_t size) {
 }  // namespace
 
 size_t ShortestZeroRun(size_t fieldCount) {
-  const size_t emptyRecord = kRecordPrefixSize + fieldCount * kLengthSize;
-  return std::max(kBlock, 2 * emptyRecord + 1);
+  const uint64_t emptyRecord = TRecordLayout::SmallestRecord(fieldCount);
+  return static_cast<size_t>(std::max<uint64_t>(kBlock, 2 * emptyRecord + 1));
 }
 
 std::vector<TZeroRun> FindZeroRuns(std::string_view bytes, size_t shortest) {
@@ -58,7 +58,7 @@ void TTrailingZeros::Add(const char* bytes, size_t size) {
 
 int32_t ZeroTailRecords(uint64_t recordsEnd, const TTrailingZeros& zeros, size_t fieldCount,
                         int32_t records) {
-  const uint64_t size = kRecordPrefixSize + fieldCount * kLengthSize;
+  const uint64_t size = TRecordLayout::SmallestRecord(fieldCount);
   if (records <= 0 || zeros.End() - zeros.Begin() < ShortestZeroRun(fieldCount) ||
       zeros.Begin() + size > recordsEnd) {
     return 0;
