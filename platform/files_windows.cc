@@ -276,27 +276,26 @@ TFileProblem OpenProblem(DWORD code) {
   }
 }
 
-// Whether the open `handle` is a folder's, which an open with backup
-// semantics gives rather than refusing it as access denied.
-bool IsFolderHandle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  return ::GetFileInformationByHandle(handle, &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+// What a failed open of `name` concerns, taken from the failing call's
+// `code`: the system refuses a folder as it refuses a file that is denied or
+// held, so only then is the name looked at to tell the two apart.
+TFileFailure OpenFailure(const std::wstring& name, DWORD code) {
+  if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) {
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return {TFileProblem::IsFolder, static_cast<int>(code)};
+    }
+  }
+  return {OpenProblem(code), static_cast<int>(code)};
 }
 
 std::unique_ptr<TByteSource> OpenInput(const std::string& name, DWORD share,
                                        TFileFailure& failure) {
-  HANDLE handle = ::CreateFileW(
-      WidePath(name).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const std::wstring wide = WidePath(name);
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD code = ::GetLastError();
-    failure = {OpenProblem(code), static_cast<int>(code)};
-    return nullptr;
-  }
-  if (IsFolderHandle(handle)) {
-    ::CloseHandle(handle);
-    failure = {TFileProblem::IsFolder, ERROR_DIRECTORY};
+    failure = OpenFailure(wide, ::GetLastError());
     return nullptr;
   }
   int64_t size = -1;
@@ -332,21 +331,16 @@ enum class TTarget { Missing, File, Device, Refused };
 // A file that another program holds open without letting others write is
 // refused now, before anything is made, and `failure` says why.
 TTarget Look(const std::string& name, HANDLE* device, TFileFailure& failure) {
-  HANDLE existing = ::CreateFileW(
-      WidePath(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const std::wstring wide = WidePath(name);
+  HANDLE existing = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) return TTarget::Missing;
-    const TFileProblem problem = OpenProblem(code);
+    failure = OpenFailure(wide, code);
     // A path through a folder that is not there.
-    failure = {problem == TFileProblem::NotFound ? TFileProblem::NoFolder : problem,
-               static_cast<int>(code)};
-    return TTarget::Refused;
-  }
-  if (IsFolderHandle(existing)) {
-    ::CloseHandle(existing);
-    failure = {TFileProblem::IsFolder, ERROR_DIRECTORY};
+    if (failure.Problem == TFileProblem::NotFound) failure.Problem = TFileProblem::NoFolder;
     return TTarget::Refused;
   }
   const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK;
