@@ -59,7 +59,7 @@ constexpr bool InEnumerationOrder() {
   for (size_t i = 0; i < std::size(kCauses); ++i) {
     if (static_cast<size_t>(kCauses[i].Cause) != i) return false;
   }
-  return static_cast<size_t>(C::WorksheetLimit) + 1 == std::size(kCauses);
+  return static_cast<size_t>(C::kCount) == std::size(kCauses);
 }
 static_assert(InEnumerationOrder(), "every cause has its entry, in the enumeration's order");
 

@@ -47,8 +47,9 @@ enum class TErrorCause {
   OutputExists,         // A file of that name exists, and may not be replaced.
   OutputNotRegular,     // A device, where the output must be a regular file.
   CannotCreateOutput,   // For another reason, which the status's system error tells.
-  // More than a worksheet holds; the table's ErrorDetail names the record and field.
+  // More than a worksheet holds; the status's Detail names the record and field.
   WorksheetLimit,
+  kCount,  // Not a cause: how many there are.
 };
 
 struct TCauseEntry {

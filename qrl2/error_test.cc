@@ -14,7 +14,7 @@ namespace {
 TEST(TCauseEntry, EveryFailureHasACodeAndATextOfTheNumberedForm) {
   EXPECT_EQ(ErrorCodeOf(TErrorCause::None), kNoError);
   EXPECT_STREQ(ErrorTextOf(TErrorCause::None), "");
-  for (int i = 1; i <= static_cast<int>(TErrorCause::WorksheetLimit); ++i) {
+  for (int i = 1; i < static_cast<int>(TErrorCause::kCount); ++i) {
     const auto cause = static_cast<TErrorCause>(i);
     const std::string text = ErrorTextOf(cause);
     EXPECT_NE(ErrorCodeOf(cause), kNoError) << i;
@@ -29,6 +29,19 @@ TEST(TCauseEntry, EveryFailureHasACodeAndATextOfTheNumberedForm) {
   EXPECT_FALSE(OnlyRecordsDamaged(TErrorCause::EndOfFile));
   EXPECT_EQ(ErrorCodeOf(TErrorCause::InputInUse), kCannotOpen);
   EXPECT_EQ(ErrorCodeOf(TErrorCause::OutputNoFolder), kCannotOpen);
+}
+
+// The system's reason is told where the cause itself says no more than that
+// the file could not be opened or made, and nowhere else.
+TEST(TStatus, TheSystemsReasonCompletesOnlyACauseWithoutOne) {
+  const std::string reason = platform::IoErrorText(28);
+  EXPECT_NE(UserLineOf(TStatus{TErrorCause::CannotCreateOutput, 28, {}}).find(reason),
+            std::string::npos);
+  EXPECT_NE(UserLineOf(TStatus{TErrorCause::CannotOpenInput, 28, {}}).find(reason),
+            std::string::npos);
+  EXPECT_EQ(UserLineOf(TStatus{TErrorCause::OutputNoFolder, 2, {}}),
+            UserLineOf(TErrorCause::OutputNoFolder));
+  EXPECT_EQ(UserLineOf(TStatus{TErrorCause::CannotCreateOutput, 0, {}}), "");
 }
 
 }  // namespace
