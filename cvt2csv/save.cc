@@ -10,28 +10,6 @@
 #include "util/thousands.h"
 
 namespace cvt2csv {
-namespace {
-
-// `name` with every byte that is not part of a UTF-8 character, and every
-// control character, as "?": text that a workbook's XML can hold.
-std::string AsXmlText(std::string_view name) {
-  std::string text;
-  for (size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    const size_t size = platform::Utf8CharacterSize(name, i);
-    if (size == 0 || lead < 0x20 || lead == 0x7F) {
-      text += '?';
-      ++i;
-      continue;
-    }
-    text.append(name, i, size);
-    i += size;
-  }
-  return text;
-}
-
-}  // namespace
-
 bool Save(qrl2::TQrl2& table, const TSave& save) {
   switch (save.Kind) {
     case TOutputKind::Workbook: {
@@ -41,7 +19,7 @@ bool Save(qrl2::TQrl2& table, const TSave& save) {
       // The catalog's name without its folder, which a shared workbook must
       // not carry; its time, so that one catalog always gives the same bytes.
       const std::string name = save.Input.substr(platform::FolderOf(save.Input).size());
-      format.Comment = "Converted from " + AsXmlText(name) + " by cvt2csv " CVT2CSV_VERSION;
+      format.Comment = "Converted from " + name + " by cvt2csv " CVT2CSV_VERSION;
       format.Created = platform::ModificationTime(save.Input);
       return table.SaveToXlsx(save.Output, format);
     }
