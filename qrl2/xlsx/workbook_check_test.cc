@@ -12,6 +12,7 @@
 #include "platform/testing/temp_dir.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/fixtures.h"
+#include "qrl2/xlsx/compression_error.h"
 #include "qrl2/xlsx/deflate_pieces.h"
 #include "qrl2/xlsx/workbook_zip.h"
 #include "util/memory_source.h"
@@ -179,6 +180,22 @@ TEST(TZipWriter, OpensOnlyAFileThatExists) {
   const std::string path = (temp.Path() / "gone.xlsx").string();
   EXPECT_THROW(TZipWriter zip(path), platform::TIoError);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A call that minizip refuses for a reason other than the system's or
+// memory is told as its refusal, with its code.
+TEST(TZipWriter, NamesARefusalOfTheZipLibraryAsItsOwn) {
+  platform::testing::TScopedTempDir temp;
+  const std::string path = (temp.Path() / "refused.xlsx").string();
+  std::ofstream(path, std::ios::binary).close();
+  TZipWriter zip(path);
+  try {
+    zip.Write("x", 1);  // No entry is open.
+    ADD_FAILURE() << "no failure";
+  } catch (const TCompressionError& failure) {
+    EXPECT_EQ(failure.Library(), TCompressionError::TLibrary::Zip);
+    EXPECT_STREQ(failure.what(), "The zip library failed (error -102)");
+  }
 }
 
 TEST(IsWholeWorkbook, ChecksASheetPieceByPiece) {
