@@ -83,10 +83,10 @@ class Workbook(unittest.TestCase):
         self.dir = tempfile.TemporaryDirectory()
         self.addCleanup(self.dir.cleanup)
 
-    def convert(self, *options, fields=FIELDS, records=RECORDS):
+    def convert(self, *options, fields=FIELDS, records=RECORDS, name=TABLE_NAME):
         path = os.path.join(self.dir.name, "movies.cvt")
         with open(path, "wb") as f:
-            f.write(catalog(fields, records))
+            f.write(catalog(fields, records, name))
         command = ([] if not WINE else ["wine"]) + [PROGRAM, "--quiet", "--xlsx", *options,
                                                     "movies.cvt", "movies.xlsx"]
         run = subprocess.run(command, cwd=self.dir.name, capture_output=True)
@@ -197,6 +197,41 @@ class Workbook(unittest.TestCase):
                     self.assertEqual(bool(cell.alignment.wrap_text), "\n" in cell.value,
                                      cell.coordinate)
         self.assertNotIn("_x000D_", self.sheet_xml().replace("_x005F_x000D_", ""))
+
+    def test_characters_xml_cannot_hold_are_kept_as_escapes_in_a_workbook_that_opens(self):
+        # Controls in the table's name, the field names and the values; DEL,
+        # which XML holds, stays as it is.
+        fields = [("Ti\x01tle", 0), ("Ye\x1far", 1), ("\x7f", 0)]
+        records = [[b"a\x01b\x1fc\x7fd", b"1\x01", b"\x01"], [b"<\x02&", b"2001", b"\x7f"]]
+        sheet = self.convert(fields=fields, records=records, name=b"Mo\x01vies\x1f\x7f")
+        self.assertEqual(sheet.title, "Mo_vies_\x7f")
+        props = openpyxl.load_workbook(self.workbook()).properties
+        self.assertEqual(props.title, "Mo_x0001_vies_x001F_\x7f")
+        self.assertEqual(excel_text(props.title), "Mo\x01vies\x1f\x7f")
+        rows = list(sheet.iter_rows(values_only=True))
+        self.assertEqual([excel_text(cell) for cell in rows[0]], [name for name, _ in fields])
+        for r, (row, record) in enumerate(zip(rows[1:], records), start=1):
+            for (name, code), cell, value in zip(fields, row, record):
+                self.check_cell(cell, value, code == 1, f"record {r}, {name!r}")
+
+    @unittest.skipIf(WINE, "the code page is the host's")
+    def test_noncharacters_that_xml_cannot_hold_are_kept_as_escapes(self):
+        # UTF-7 spells U+FFFE and U+FFFF, which no single-byte page holds.
+        sheet = self.convert("--charset=UTF-7", fields=[("F+//8-", 0)], records=[[b"a+//4-b"]],
+                             name=b"N+//4-")
+        self.assertEqual(sheet.title, "N_")
+        self.assertEqual(openpyxl.load_workbook(self.workbook()).properties.title, "N_xFFFE_")
+        self.assertEqual([excel_text(cell.value) for cell in sheet["A"]], ["F\uffff", "a\ufffeb"])
+
+    @unittest.skipIf(WINE, "Windows refuses such a name")
+    def test_the_comment_holds_a_catalog_name_of_any_bytes(self):
+        name = b"mo\x01vi\x7fes\xe9.cvt"
+        with open(os.path.join(os.fsencode(self.dir.name), name), "wb") as f:
+            f.write(catalog(FIELDS, RECORDS))
+        subprocess.run([PROGRAM, "--quiet", "--xlsx", name, "movies.xlsx"], cwd=self.dir.name,
+                       check=True, capture_output=True)
+        props = openpyxl.load_workbook(self.workbook()).properties
+        self.assertRegex(props.description, r"^Converted from mo_x0001_vi\x7fes\?\.cvt by cvt2csv ")
 
     def test_columns_are_as_wide_as_their_content(self):
         fields = [("Id", 0), ("Title", 0), ("Plot", 0), ("Notes", 0), ("Wide", 0)]

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "qrl2/xlsx/xml_text.h"
+
 namespace qrl2::xlsx {
 namespace {
 
@@ -15,13 +17,17 @@ bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 
 std::string SheetName(std::string_view tableName, size_t number) {
   const std::string suffix = number > 1 ? " (" + std::to_string(number) + ")" : "";
   const size_t most = 31 - suffix.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(tableName.data());
   std::string name;
   size_t characters = 0;
   for (size_t i = 0; i < tableName.size(); ++i) {
     const char c = tableName[i];
     if (StartsCharacter(c) && ++characters > most) break;
+    uint32_t code = 0;
+    const size_t escaped = EscapedSizeAt(bytes + i, tableName.size() - i, code);
     const bool refused = std::string_view("[]:*?/\\").find(c) != std::string_view::npos ||
-                         (static_cast<unsigned char>(c) < 0x20);
+                         bytes[i] < 0x20 || escaped != 0;
+    if (escaped > 1) i += escaped - 1;
     name += refused ? '_' : c;
   }
   if (name.empty()) name = "Table";

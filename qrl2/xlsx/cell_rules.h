@@ -23,8 +23,8 @@ constexpr size_t SheetsFor(size_t records, bool header) {
 }
 
 // The name of the `number`th worksheet (from 1) after the table's: at most
-// 31 characters, none of []:*?/\ or a control character and no apostrophe
-// at either end (each becomes "_"), "Table" for an empty one, and
+// 31 characters, none of []:*?/\, a control character or another that XML
+// cannot hold, and no apostrophe at either end (each becomes "_"), "Table" for an empty one, and
 // "History_" for the name that spreadsheets keep for themselves; from the
 // second on, " (2)" and so on after the name, cut to make room.
 std::string SheetName(std::string_view tableName, size_t number = 1);

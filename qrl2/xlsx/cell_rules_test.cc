@@ -15,6 +15,7 @@ TEST(SheetName, KeepsWithinTheWorkbooksRules) {
       {"a[b]c:d*e?f/g\\h", "a_b_c_d_e_f_g_h"},
       {"'quoted'", "_quoted_"},
       {"tab\there\x01\x1F", "tab_here__"},
+      {"not\xEF\xBF\xBExml\xEF\xBF\xBF", "not_xml_"},
       {"History", "History_"},
       {"HISTORY", "HISTORY_"},
       {"Histories", "Histories"},

@@ -7,11 +7,15 @@
 #include <new>
 #include <utility>
 
+#include "qrl2/xlsx/compression_error.h"
+
 namespace qrl2::xlsx {
 namespace {
 
 // The zip's own level, so that a workbook is as small as the library makes it.
 constexpr int kLevel = Z_DEFAULT_COMPRESSION;
+
+int ZlibDeflate(z_stream_s* stream, int flush) { return deflate(stream, flush); }
 
 }  // namespace
 
@@ -19,10 +23,10 @@ constexpr int kLevel = Z_DEFAULT_COMPRESSION;
 // compresses.
 class TPieceDeflater::TDeflater {
  public:
-  TDeflater() {
-    if (deflateInit2(&Stream_, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw std::bad_alloc();
-    }
+  explicit TDeflater(TDeflateCall deflateCall) : Deflate_(deflateCall) {
+    const int status =
+        deflateInit2(&Stream_, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    if (status != Z_OK) ThrowZlibFailure(status, kCompressing);
   }
   ~TDeflater() { deflateEnd(&Stream_); }
   TDeflater(const TDeflater&) = delete;
@@ -31,12 +35,12 @@ class TPieceDeflater::TDeflater {
   // The piece's compressed bytes: byte-aligned at its end by a sync flush,
   // or ending the stream when it is the last.
   std::string_view Deflate(const std::string& bytes, const std::string& dictionary, bool last) {
-    if (deflateReset(&Stream_) != Z_OK) throw std::bad_alloc();
-    if (!dictionary.empty() &&
-        deflateSetDictionary(&Stream_, reinterpret_cast<const Bytef*>(dictionary.data()),
-                             static_cast<uInt>(dictionary.size())) != Z_OK) {
-      throw std::bad_alloc();
+    int status = deflateReset(&Stream_);
+    if (status == Z_OK && !dictionary.empty()) {
+      status = deflateSetDictionary(&Stream_, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                    static_cast<uInt>(dictionary.size()));
     }
+    if (status != Z_OK) ThrowZlibFailure(status, kCompressing);
     // The bound is for a finished stream; a sync flush adds an empty block.
     // The room is left as it is made: only the pages written take memory.
     const size_t room = deflateBound(&Stream_, static_cast<uLong>(bytes.size())) + 64;
@@ -48,12 +52,17 @@ class TPieceDeflater::TDeflater {
     Stream_.avail_in = static_cast<uInt>(bytes.size());
     Stream_.next_out = reinterpret_cast<Bytef*>(Out_.get());
     Stream_.avail_out = static_cast<uInt>(Room_);
-    const int status = deflate(&Stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
-    if (status != (last ? Z_STREAM_END : Z_OK) || Stream_.avail_in != 0) throw std::bad_alloc();
+    status = Deflate_(&Stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (status != (last ? Z_STREAM_END : Z_OK)) {
+      ThrowZlibFailure(status < 0 ? status : Z_BUF_ERROR, kCompressing);
+    }
+    // The room is deflate's own bound: input left means that zlib broke it.
+    if (Stream_.avail_in != 0) ThrowZlibFailure(Z_BUF_ERROR, kCompressing);
     return {Out_.get(), Room_ - Stream_.avail_out};
   }
 
  private:
+  const TDeflateCall Deflate_;
   z_stream Stream_ = {};
   std::unique_ptr<char[]> Out_;
   size_t Room_ = 0;
@@ -66,8 +75,10 @@ struct TPieceDeflater::TWaiting {
   std::string Dictionary;
 };
 
-TPieceDeflater::TPieceDeflater(TSink sink, size_t pieceBytes)
-    : Sink_(std::move(sink)), PieceBytes_(pieceBytes) {
+TPieceDeflater::TPieceDeflater(TSink sink, size_t pieceBytes, TDeflateCall deflateCall)
+    : Sink_(std::move(sink)),
+      PieceBytes_(pieceBytes),
+      Deflate_(deflateCall != nullptr ? deflateCall : ZlibDeflate) {
   Map_.Crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
 }
 
@@ -142,7 +153,7 @@ void TPieceDeflater::Compress() {
           Deflaters_.pop_back();
         }
       }
-      if (!deflater) deflater = std::make_unique<TDeflater>();
+      if (!deflater) deflater = std::make_unique<TDeflater>(Deflate_);
       const std::string_view packed =
           deflater->Deflate(piece->Bytes, piece->Dictionary, piece->Last);
       TPiece done;

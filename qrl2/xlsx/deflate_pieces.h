@@ -16,6 +16,8 @@
 
 #include "platform/sync.h"
 
+struct z_stream_s;
+
 namespace qrl2::xlsx {
 
 // The uncompressed bytes of a piece, and the window that primes it.
@@ -40,7 +42,10 @@ class TPieceDeflater {
  public:
   // The stream's bytes go to `sink` in order, from one thread at a time.
   using TSink = std::function<void(const char* bytes, size_t size)>;
-  explicit TPieceDeflater(TSink sink, size_t pieceBytes = kPieceBytes);
+  // zlib's deflate, or what stands in for it in a test.
+  using TDeflateCall = int (*)(z_stream_s* stream, int flush);
+  explicit TPieceDeflater(TSink sink, size_t pieceBytes = kPieceBytes,
+                          TDeflateCall deflateCall = nullptr);
   ~TPieceDeflater();
   TPieceDeflater(const TPieceDeflater&) = delete;
   TPieceDeflater& operator=(const TPieceDeflater&) = delete;
@@ -50,7 +55,9 @@ class TPieceDeflater {
   void Append(std::string_view bytes);
   // From any thread, beside Append: compresses the pieces waiting, each sent
   // to the sink in its turn, until none waits. A failure stops every
-  // Compress and is thrown to the caller that met it.
+  // Compress and is thrown to the caller that met it: std::bad_alloc when
+  // zlib has no memory, TCompressionError for any other of its failures,
+  // or what the sink throws.
   void Compress();
   // Once no thread appends or compresses: ends the stream with the last
   // piece and gives the map of the pieces. Throws what the sink throws.
@@ -64,6 +71,7 @@ class TPieceDeflater {
 
   const TSink Sink_;
   const size_t PieceBytes_;
+  const TDeflateCall Deflate_;
   std::string Filling_;  // The piece being appended to.
   std::string Window_;   // The last window of the piece before it.
   size_t Sealed_ = 0;    // Pieces sealed so far.

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "qrl2/xlsx/compression_error.h"
+
 namespace qrl2::xlsx {
 namespace {
 
@@ -118,6 +120,33 @@ TEST(TPieceDeflater, AFailingSinkStopsEveryThread) {
   }
   for (std::thread& worker : workers) worker.join();
   EXPECT_EQ(failures, 1);
+}
+
+// zlib's failures are told as zlib's, with its code; only a want of memory
+// is std::bad_alloc, which the user reads as "Out of memory".
+int StreamError(z_stream_s* /*stream*/, int /*flush*/) { return Z_STREAM_ERROR; }
+int MemoryError(z_stream_s* /*stream*/, int /*flush*/) { return Z_MEM_ERROR; }
+
+TEST(TPieceDeflater, NamesAFailureOfZlibAsZlibs) {
+  for (bool last : {false, true}) {
+    TPieceDeflater deflater([](const char* /*data*/, size_t /*size*/) {}, kPiece, StreamError);
+    deflater.Append(Bytes(last ? kPiece / 2 : kPiece * 2));
+    try {
+      if (last) {
+        deflater.Finish();
+      } else {
+        deflater.Compress();
+      }
+      ADD_FAILURE() << "no failure, last " << last;
+    } catch (const TCompressionError& failure) {
+      EXPECT_EQ(failure.Library(), TCompressionError::TLibrary::Zlib);
+      EXPECT_EQ(failure.Code(), Z_STREAM_ERROR);
+      EXPECT_STREQ(failure.what(), "zlib failed while compressing the workbook (error -2)");
+    }
+  }
+  TPieceDeflater deflater([](const char* /*data*/, size_t /*size*/) {}, kPiece, MemoryError);
+  deflater.Append(Bytes(kPiece * 2));
+  EXPECT_THROW(deflater.Compress(), std::bad_alloc);
 }
 
 }  // namespace

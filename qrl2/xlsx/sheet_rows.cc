@@ -6,6 +6,7 @@
 #include "qrl2/lists/string_list.h"
 #include "qrl2/value_place.h"
 #include "qrl2/xlsx/cell_rules.h"
+#include "qrl2/xlsx/xml_text.h"
 #include "util/shown_text.h"
 #include "util/thousands.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr uint64_t kCellTags = 96;
 constexpr uint64_t kRowTags = 64;
 // The most bytes one byte of text takes in the XML: a control character
-// becomes "_xHHHH_".
+// becomes "_xHHHH_" (AppendCellXml).
 constexpr uint64_t kMostPerByte = 7;
 
 // The number's own digits without leading zeros in its whole part or
@@ -37,36 +38,6 @@ void AppendNumber(std::string_view text, std::string& out) {
     out += '.';
     out += fraction;
   }
-}
-
-bool NeedsEscape(unsigned char c) {
-  return (c < 0x20 && c != '\t' && c != '\n') || c == '&' || c == '<' || c == '>';
-}
-
-// The text as XML character data: markup characters as entities, and
-// control characters, which XML cannot hold, in the workbook's "_xHHHH_".
-void AppendEscaped(std::string_view text, std::string& out) {
-  size_t from = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!NeedsEscape(c)) continue;
-    out.append(text, from, i - from);
-    from = i + 1;
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      out += "_x00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-      out += '_';
-    }
-  }
-  out.append(text, from, text.size() - from);
 }
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -165,14 +136,14 @@ bool TSheetRows::TextOf(std::string_view value, int32_t record, int32_t field) {
   return !Cell_.empty();
 }
 
-void TSheetRows::CheckLength(int32_t record, int32_t field) const {
+void TSheetRows::CheckLength(int32_t record, int32_t field, std::string_view written) const {
   const size_t shown = Utf16Length(Utf8_);
   if (shown > kMaxCellCharacters) {
     throw TWorksheetLimitError(Place(record, field) + ": " + util::Thousands(shown) +
                                " characters, more than a worksheet cell holds (" +
                                util::Thousands(kMaxCellCharacters) + ")");
   }
-  if (Cell_.size() != Utf8_.size() && CodePoints(Cell_) > kMaxCellCharacters) {
+  if (written.size() != Utf8_.size() && CodePoints(written) > kMaxCellCharacters) {
     throw TWorksheetLimitError(Place(record, field) + ": " + util::Thousands(shown) +
                                " characters, which the workbook writer cannot hold in a cell"
                                " once its \"_x\" sequences are kept as text");
@@ -188,11 +159,13 @@ std::vector<std::string> TSheetRows::HeaderCells() {
   std::vector<std::string> cells;
   for (int32_t j = 0; j < FieldNames_.Count(); ++j) {
     TextOf(FieldNames_.Peek(j), 0, j);
-    CheckLength(0, j);
+    // The library writes the header's markup, and counts its characters.
+    std::string cell = WorkbookText(Cell_);
+    CheckLength(0, j, cell);
     const auto field = static_cast<size_t>(j);
     Scan.Widest[field] = std::max(Scan.Widest[field], DisplayWidth(Utf8_));
     Scan.Hold(0, field);  // An empty name is a blank bold cell.
-    cells.push_back(Cell_);
+    cells.push_back(std::move(cell));
   }
   return cells;
 }
@@ -225,7 +198,7 @@ void TSheetRows::ScanRow(const TKStringList& values, int32_t record) {
       Scan.Use(cell.Code == kGeneral ? TRowsScan::kTop : cell.Code, record, field);
       Scan.MostBytes += kCellTags + value.size();
     } else if (cell.Kind == TCell::Text) {
-      CheckLength(record, static_cast<int32_t>(field));
+      CheckLength(record, static_cast<int32_t>(field), Cell_);
       Scan.Use(cell.Wraps ? TRowsScan::kWrapped : TRowsScan::kTop, record, field);
       Scan.MostBytes += kCellTags + kMostPerByte * Cell_.size();
     }
@@ -265,7 +238,7 @@ void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
       Cells_ += IsXmlSpace(Cell_.front()) || IsXmlSpace(Cell_.back())
                     ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
                     : " t=\"inlineStr\"><is><t>";
-      AppendEscaped(Cell_, Cells_);
+      AppendCellXml(Cell_, Cells_);
       Cells_ += "</t></is></c>";
     }
     ++field;

@@ -74,9 +74,11 @@ class TSheetRows : public TRun {
              const TStyleIndexes* styles);
 
   void MakeRun() override;
-  // The header row's cells, scanned into Scan as row 0.
+  // The header row's cells, scanned into Scan as row 0, as the workbook
+  // library takes them (WorkbookText).
   std::vector<std::string> HeaderCells();
-  // The table's name as the text of a cell, for the sheets' names and the title.
+  // The table's name as the text of a cell, for the sheets' names and the
+  // title; not yet made safe for XML.
   std::string TableTitle(std::string_view name);
   TRowsScan Scan;
 
@@ -84,8 +86,8 @@ class TSheetRows : public TRun {
   // Where a value is, for a message; record 0 is the header, -1 the table's name.
   std::string Place(int32_t record, int32_t field) const;
   // Refuses the last text when a cell cannot hold it: more characters than
-  // a cell shows, or, once its escapes are kept, than the library writes.
-  void CheckLength(int32_t record, int32_t field) const;
+  // a cell shows, or, as `written` with its escapes, than the library writes.
+  void CheckLength(int32_t record, int32_t field, std::string_view written) const;
   // What a value becomes, the scan and the rows alike: a number cell under
   // its number format, a text cell (Cell_, of Utf8_) that wraps or not, or
   // no cell.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "qrl2/xlsx/xml_check.h"
 #include "qrl2/xlsx/zip_format.h"
 #include "util/coding.h"
 #include "util/worker_thread.h"
@@ -58,12 +59,17 @@ struct TEntryData {
   uint32_t Crc = 0;
   uint64_t Size = 0;
   std::string Tail;  // Its last bytes, as many as the sheet's closing tag.
+  std::string Text;  // All its bytes, when asked for, up to one more than its size.
 };
 
 class TInflater {
  public:
-  TEntryData Inflate(TReader& in, uint64_t size, int method) {
+  // The entry's data, `size` bytes of it read, inflating to `expected`
+  // bytes, all of them kept in Text where `keep`.
+  TEntryData Inflate(TReader& in, uint64_t size, int method, uint64_t expected, bool keep) {
     TEntryData data;
+    Keep_ = keep ? &data.Text : nullptr;
+    Expected_ = expected;
     data.Crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
     if (method == kDeflated && inflateReset(&Raw_.Stream) != Z_OK) return data;
     int status = Z_OK;
@@ -90,16 +96,31 @@ class TInflater {
   }
 
  private:
-  static void Take(TEntryData& data, const unsigned char* bytes, size_t size) {
+  void Take(TEntryData& data, const unsigned char* bytes, size_t size) {
     data.Crc = static_cast<uint32_t>(crc32(data.Crc, bytes, static_cast<uInt>(size)));
     data.Size += size;
     KeepTail(data.Tail, bytes, size);
+    // A stream that inflates to more than its entry's size is refused for
+    // that; one byte more is enough to tell.
+    if (Keep_ != nullptr && Keep_->size() <= Expected_) {
+      const auto room =
+          static_cast<size_t>(std::min<uint64_t>(Expected_ + 1 - Keep_->size(), size));
+      Keep_->append(reinterpret_cast<const char*>(bytes), room);
+    }
   }
 
+  std::string* Keep_ = nullptr;
+  uint64_t Expected_ = 0;
   TRawInflate Raw_;
   std::vector<unsigned char> In_ = std::vector<unsigned char>(size_t{1} << 16);
   std::vector<unsigned char> Out_ = std::vector<unsigned char>(size_t{1} << 18);
 };
+
+// The parts, besides the sheets, that the library writes and a reader
+// parses before any sheet: the file's properties and the list of sheets.
+bool IsCheckedAsXml(std::string_view name) {
+  return name == "docProps/core.xml" || name == "xl/workbook.xml";
+}
 
 // The number of a worksheet's entry, xl/worksheets/sheet<number>.xml; 0 for another entry.
 size_t WorksheetNumber(std::string_view name) {
@@ -275,8 +296,10 @@ bool IsWholeWorkbook(platform::TByteSource& workbook, size_t sheets,
         return false;
       }
     } else {
-      const TEntryData data = inflater.Inflate(in, packed, method);
+      const bool xml = IsCheckedAsXml(name);
+      const TEntryData data = inflater.Inflate(in, packed, method, size, xml);
       if (!data.Read || data.Crc != crc || data.Size != size) return false;
+      if (xml && !IsWellFormedXml(data.Text)) return false;
       tail = data.Tail;
     }
     if (sheet > 0) {

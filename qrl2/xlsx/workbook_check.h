@@ -18,8 +18,10 @@ namespace qrl2::xlsx {
 // Reads the zip in `workbook` front to back: true when every entry inflates
 // to the size and checksum its header gives, it holds `sheets` worksheets
 // (xl/worksheets/sheet1.xml and on), each ending with the worksheet's
-// closing tag, and the central directory closes the file, counting as many
-// entries. An entry over 4 GiB has its sizes in the zip's large-file field.
+// closing tag, docProps/core.xml and xl/workbook.xml, where they are, are
+// well-formed XML (IsWellFormedXml), and the central directory closes the
+// file, counting as many entries. An entry over 4 GiB has its sizes in the
+// zip's large-file field.
 // The worksheet sheet<N>.xml whose deflate stream `pieces[N - 1]` maps is
 // checked piece by piece on this thread and `helpers` more: each piece
 // inflated alone from its dictionary, ending where the map says, to its size

@@ -12,6 +12,7 @@
 #include "platform/testing/temp_dir.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/fixtures.h"
+#include "qrl2/xlsx/compression_error.h"
 #include "qrl2/xlsx/deflate_pieces.h"
 #include "qrl2/xlsx/workbook_zip.h"
 #include "qrl2/xlsx/xlsx_writer.h"
@@ -137,12 +138,65 @@ TEST(IsWholeWorkbook, TakesOnlyAZipWhoseEntriesAndSheetAreWhole) {
   for (const auto& c : cases) EXPECT_EQ(IsWhole(c.Zip, c.Sheets), c.Whole) << c.What;
 }
 
+// A workbook whose properties or list of sheets no reader parses is not
+// whole, though every byte of it was written.
+TEST(IsWholeWorkbook, RefusesPropertiesOrSheetsThatAreNotXml) {
+  const std::string sheet = "<worksheet><sheetData/></worksheet>";
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+  const auto core = [&](const std::string& title) {
+    return head + "<cp:coreProperties xmlns:cp=\"p\" xmlns:dc=\"d\"><dc:title>" + title +
+           "</dc:title></cp:coreProperties>";
+  };
+  const auto book = [&](const std::string& name) {
+    return head + "<workbook><sheets><sheet name=\"" + name +
+           "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  };
+  const struct {
+    std::string Name;
+    std::string Text;
+    bool Whole;
+  } cases[] = {
+      {"docProps/core.xml", core("Mo_x0001_vies &amp; more"), true},
+      {"docProps/core.xml", core("Mo\x01vies"), false},
+      {"docProps/core.xml", core("Mo\x1Fvies"), false},
+      {"docProps/core.xml", core("Mo\x7Fvies"), true},
+      {"docProps/core.xml", core("Mo\xE9vies"), false},
+      {"docProps/core.xml", core("a & b"), false},
+      {"docProps/core.xml", core("</dc:title><dc:title>"), true},
+      {"docProps/core.xml", core("<dc:title>"), false},
+      {"xl/workbook.xml", book("Mo_vies"), true},
+      {"xl/workbook.xml", book("Mo\x01vies"), false},
+      {"xl/workbook.xml", book("a\"b"), false},
+      // Any other part is not read as XML.
+      {"xl/styles.xml", "Mo\x01vies", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWhole(StoredZip({{c.Name, c.Text}, {kSheet, sheet}})), c.Whole) << c.Text;
+  }
+}
+
 // A file that an interruption removed is not made again.
 TEST(TZipWriter, OpensOnlyAFileThatExists) {
   platform::testing::TScopedTempDir temp;
   const std::string path = (temp.Path() / "gone.xlsx").string();
   EXPECT_THROW(TZipWriter zip(path), platform::TIoError);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A call that minizip refuses for a reason other than the system's or
+// memory is told as its refusal, with its code.
+TEST(TZipWriter, NamesARefusalOfTheZipLibraryAsItsOwn) {
+  platform::testing::TScopedTempDir temp;
+  const std::string path = (temp.Path() / "refused.xlsx").string();
+  std::ofstream(path, std::ios::binary).close();
+  TZipWriter zip(path);
+  try {
+    zip.Write("x", 1);  // No entry is open.
+    ADD_FAILURE() << "no failure";
+  } catch (const TCompressionError& failure) {
+    EXPECT_EQ(failure.Library(), TCompressionError::TLibrary::Zip);
+    EXPECT_STREQ(failure.what(), "The zip library failed (error -102)");
+  }
 }
 
 TEST(IsWholeWorkbook, ChecksASheetPieceByPiece) {

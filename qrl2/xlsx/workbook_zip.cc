@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/io_error.h"
+#include "qrl2/xlsx/compression_error.h"
 #include "qrl2/xlsx/zip_format.h"
 #include "qrl2/xlsx/zip_library.h"
 #include "util/coding.h"
@@ -17,11 +18,14 @@ const unsigned char* Bytes(std::string_view text) {
 }
 
 // A minizip result as the program's: the system's reason for a failed
-// file operation, memory, or a refusal that only a fault here would cause.
+// file operation; memory, which minizip's own allocations give as
+// ZIP_INTERNALERROR and zlib's, passed on, as Z_MEM_ERROR; or a refusal
+// that only a fault here or in minizip would cause.
 void Check(int result, const platform::TLibraryCall& call) {
   if (result == ZIP_OK) return;
-  if (result == ZIP_INTERNALERROR) throw std::bad_alloc();
-  throw platform::TIoError(call.Code());
+  if (result == ZIP_ERRNO) throw platform::TIoError(call.Code());
+  if (result == ZIP_INTERNALERROR || result == Z_MEM_ERROR) throw std::bad_alloc();
+  throw TCompressionError(TCompressionError::TLibrary::Zip, result);
 }
 
 // Makes one call of minizip's, whose failure becomes the program's.

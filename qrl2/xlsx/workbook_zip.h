@@ -30,7 +30,8 @@ bool Inflate(const TZipEntry& entry, std::string& bytes);
 
 // A zip made by minizip; each entry's data is written as it will be held.
 // Every call throws platform::TIoError with the system's reason when the
-// file cannot be written, and std::bad_alloc.
+// file cannot be written, std::bad_alloc, and TCompressionError when
+// minizip refuses a call for another reason.
 class TZipWriter {
  public:
   // Into the named file, which exists and is empty, as a staged file is.

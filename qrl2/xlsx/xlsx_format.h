@@ -19,9 +19,10 @@ struct TXlsxFormat {
   // platform::TCharsetError.
   platform::TCharset& Charset;
   bool Header = true;
-  // The file's properties: a comment (UTF-8), and when it was made, in
-  // seconds since 1970, so that one catalog always gives the same bytes
-  // (0: now). Its title is the table's name.
+  // The file's properties: a comment (UTF-8, any byte of it that starts no
+  // character written as "?"), and when it was made, in seconds since 1970,
+  // so that one catalog always gives the same bytes (0: now). Its title is
+  // the table's name.
   std::string Comment;
   int64_t Created = 0;
   // Writing threads beside the caller's; -1: one for each further processor

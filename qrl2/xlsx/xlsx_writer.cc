@@ -20,6 +20,7 @@
 #include "qrl2/xlsx/sheet_rows.h"
 #include "qrl2/xlsx/workbook_check.h"
 #include "qrl2/xlsx/workbook_zip.h"
+#include "qrl2/xlsx/xml_text.h"
 #include "util/progress.h"
 #include "util/thousands.h"
 #include "util/worker_thread.h"
@@ -325,10 +326,12 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
       sheets.push_back(sheet);
     }
   }
-  // The properties copy the strings.
-  std::string comment = format.Comment;
+  // The library writes properties as they are, but for their markup; it
+  // copies the strings.
+  std::string shownTitle = xlsx::WorkbookText(title);
+  std::string comment = xlsx::WorkbookText(format.Comment);
   lxw_doc_properties properties = {};
-  properties.title = title.data();
+  properties.title = shownTitle.data();
   properties.comments = comment.empty() ? nullptr : comment.data();
   properties.created = static_cast<time_t>(format.Created);
   Call([&] { return workbook_set_properties(workbook.get(), &properties); });

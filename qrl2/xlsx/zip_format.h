@@ -7,7 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
+
+#include "qrl2/xlsx/compression_error.h"
 
 namespace qrl2::xlsx {
 
@@ -20,10 +21,12 @@ constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 
 // An inflate stream of raw deflate, as a zip entry holds it. Throws
-// std::bad_alloc when zlib cannot make one.
+// std::bad_alloc when zlib has no memory for one, and TCompressionError
+// when it cannot make one otherwise.
 struct TRawInflate {
   TRawInflate() {
-    if (inflateInit2(&Stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    const int status = inflateInit2(&Stream, -MAX_WBITS);
+    if (status != Z_OK) ThrowZlibFailure(status, kDecompressing);
   }
   ~TRawInflate() { inflateEnd(&Stream); }
   TRawInflate(const TRawInflate&) = delete;
