@@ -127,6 +127,7 @@ struct TOptions {
   std::string_view Names[3];
   size_t NameCount = 0;
 
+  // Whether `option`, a row of Options(), was given.
   bool Gave(const TOption& option) const;
 };
 
