@@ -39,25 +39,7 @@ void PrintOptions(const TConsole& console) {
   console.Line("");
   console.Line("cvt2csv [options] input output [separator]");
   console.Line("Options, before the input name:");
-  console.Line(
-      "  --csv           RFC 4180 CSV for spreadsheets; the separator is \",\" unless given");
-  console.Line("  --xlsx          an Excel workbook, every value exact; names and values are");
-  console.Write("                  converted from ");
-  console.Write(kCatalogCodePage);
-  console.Line(" unless --charset names another page");
-  console.Line("  --sqlite        an SQLite database: a STRICT table, numbers typed where exact;");
-  console.Line("                  an existing file is replaced whole, never changed");
-  console.Write("  --charset=NAME  convert names and values from code page NAME (e.g. ");
-  console.Write(kCatalogCodePage);
-  console.Line(") to UTF-8;");
-  console.Line("                  also --charset NAME");
-  console.Line("  --bom           begin the UTF-8 CSV with a byte-order mark, for Excel");
-  console.Line("  --no-header     leave out the line of field names");
-  console.Line("  --info          show the table name, record count and fields; write no file");
-  console.Line("  --recover       write the records of a damaged catalog that can still be read");
-  console.Line("  --quiet         print nothing but failures");
-  console.Line("  --help, -h      show this text");
-  console.Line("  --version       show the version");
+  for (const std::string& line : OptionHelpLines()) console.Line(line);
   console.Line("  --              end of options: every later argument is a name");
   console.Line("Options after the input name are refused, so that none is taken for a separator.");
   console.Line("An output name of - writes the CSV to standard output.");
@@ -66,7 +48,7 @@ void PrintOptions(const TConsole& console) {
 // Why a separator cannot be used, or empty when it can. Each dialect refuses
 // the bytes that it writes itself, since they could not be told apart.
 std::string_view SeparatorRefusal(char separator, const TOptions& options) {
-  if (options.Csv) {
+  if (options.Save.Settings.Rfc4180) {
     if (separator == '"' || separator == '\r' || separator == '\n') {
       return "The separator cannot be a double quote, CR or LF.";
     }
@@ -80,45 +62,10 @@ std::string_view SeparatorRefusal(char separator, const TOptions& options) {
   return {};
 }
 
-// Whether the output named is standard output ("-"), and whether the CSV
-// goes there, the program's own lines then going to standard error.
-bool DashOutput(const TOptions& options) {
-  return !options.Info && options.NameCount >= 2 && options.Names[1] == "-";
-}
-bool CsvToStandardOutput(const TOptions& options) {
-  return DashOutput(options) && !options.Xlsx && !options.Sqlite;
-}
-
-// The output that the option named `option` picks.
-const qrl2::TOutputKind& OutputOf(std::string_view option) {
-  for (const qrl2::TOutputKind& kind : qrl2::OutputKinds()) {
-    if (kind.Option != nullptr && option == kind.Option) return kind;
-  }
-  return qrl2::DefaultOutput();
-}
-
-// Why the options asked for cannot go together, or empty when they can.
-std::string_view ChoiceRefusal(const TOptions& options, bool dashOutput) {
-  if (options.Info) return {};
-  if (options.Xlsx && !OutputOf("--xlsx").Built) {
-    return "This cvt2csv was built without workbook output.";
-  }
-  if (options.Xlsx && options.Csv) return "--xlsx and --csv cannot be used together.";
-  if (options.Xlsx && dashOutput) return "A workbook cannot be written to standard output.";
-  if (options.Bom && options.Xlsx) return "--bom is for a CSV file, not a workbook.";
-  if (options.Sqlite && !OutputOf("--sqlite").Built) {
-    return "This cvt2csv was built without SQLite output.";
-  }
-  if (options.Sqlite && (options.Csv || options.Xlsx)) {
-    return options.Csv ? "--sqlite and --csv cannot be used together."
-                       : "--sqlite and --xlsx cannot be used together.";
-  }
-  if (options.Sqlite && dashOutput) return "A database cannot be written to standard output.";
-  if (options.Bom && options.Sqlite) return "--bom is for a CSV file, not a database.";
-  if (options.Bom && options.Charset.empty()) {
-    return "--bom needs --charset: only then is the CSV in UTF-8.";
-  }
-  return {};
+// Whether the output goes to standard output, the program's own lines then
+// going to standard error; an output that cannot is refused.
+bool ToStandardOutput(const TOptions& options) {
+  return DashOutput(options) && options.Save.Kind->ToStandardOutput;
 }
 
 // Why the output may not be written, or empty when it may: a catalog is
@@ -162,21 +109,21 @@ struct TConversion {
 // Settles what the options ask for into `conversion`; returns why they
 // cannot be followed, or empty when they can.
 std::string Settle(const TOptions& options, TConversion& conversion) {
+  const std::string choiceRefusal = ChoiceRefusal(options);
+  if (!choiceRefusal.empty()) return choiceRefusal;
   const std::string_view* names = options.Names;
-  const size_t count = options.NameCount;
-  const std::string_view choiceRefusal = ChoiceRefusal(options, DashOutput(options));
-  if (!choiceRefusal.empty()) return std::string(choiceRefusal);
   conversion.Input = std::string(names[0]);
   conversion.Info = options.Info;
   conversion.Recover = options.Recover;
+  // The output the options picked, with what they set of it; --info writes none.
   TSave& save = conversion.Save;
-  save.Kind = options.Info     ? &qrl2::DefaultOutput()
-              : options.Xlsx   ? &OutputOf("--xlsx")
-              : options.Sqlite ? &OutputOf("--sqlite")
-                               : &qrl2::DefaultOutput();
-  if (!options.Info) save.Target.Name = std::string(names[1]);
-  save.Target.StandardOutput = CsvToStandardOutput(options);
-  save.Quiet = options.Quiet;
+  save = options.Save;
+  if (options.Info) {
+    save.Kind = &qrl2::DefaultOutput();
+  } else {
+    save.Target.Name = std::string(names[1]);
+  }
+  save.Target.StandardOutput = ToStandardOutput(options);
 
   // An output of Unicode text converts from the catalogs' own page unless
   // another is named.
@@ -189,16 +136,13 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
   qrl2::TOutputSettings& settings = save.Settings;
   settings.Input = conversion.Input;
   settings.Producer = kProducer;
-  settings.Rfc4180 = options.Csv;
-  settings.Header = options.Header;
   settings.Charset = conversion.Charset.get();
-  settings.Bom = options.Bom;
 
-  char separatorByte = qrl2::SeparatorFor(options.Csv);
-  const bool oneByte = count <= 2 || platform::SeparatorByte(names[2], separatorByte);
+  char separatorByte = qrl2::SeparatorFor(settings.Rfc4180);
+  const bool oneByte = options.NameCount <= 2 || platform::SeparatorByte(names[2], separatorByte);
   settings.Separator = std::string(1, separatorByte);
-  // A workbook and a database have no separator: the argument is ignored then.
-  const bool separated = !options.Info && !options.Xlsx && !options.Sqlite;
+  // Only the CSV has a separator: the argument is ignored otherwise.
+  const bool separated = !options.Info && save.Kind == &qrl2::DefaultOutput();
   std::string_view refusal = separated ? SeparatorRefusal(separatorByte, options) : "";
   if (refusal.empty() && separated && !oneByte) {
     refusal = "The separator must be a character of one byte.";
@@ -272,8 +216,8 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     console.Line(kProducer);
     return kExitSuccess;
   }
-  if (CsvToStandardOutput(options)) console.UseErrorStream();
-  if (!options.Quiet) PrintBanner(console);
+  if (ToStandardOutput(options)) console.UseErrorStream();
+  if (!options.Save.Quiet) PrintBanner(console);
   const std::string_view unknown = UnknownOption(options);
   if (options.Help || !unknown.empty()) {
     if (!options.Help) {
@@ -290,6 +234,10 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
     PrintUsage(console);
     PrintOptions(console);
     return options.Help ? kExitSuccess : kExitUsage;
+  }
+  if (options.WithoutArgument != nullptr) {
+    console.Line(MissingArgumentLine(*options.WithoutArgument));
+    return kExitUsage;
   }
   if (!options.Misplaced.empty()) {
     console.Write(options.Misplaced);

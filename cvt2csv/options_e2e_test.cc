@@ -240,6 +240,9 @@ TEST_F(Cvt2CsvOptions, ArgumentLinesFromOtherToolsHabits) {
       {{"-q", "in.cvt", "out.csv"}, 2, "Unknown option: -q; did you mean --quiet?"},
       {{"--cvs", "in.cvt", "out.csv"}, 2, "Unknown option: --cvs; did you mean --csv?"},
       {{"--charset", "CP1252", "in.cvt", "out.csv"}, 0, "Conversion complete."},
+      {{"--charset", "--csv", "in.cvt", "out.csv"},
+       2,
+       "--charset needs a code page name: --charset=NAME or --charset NAME."},
       {{"in.cvt", "out.csv", "-"}, 0, "Conversion complete."},
   };
   for (const auto& c : cases) {
