@@ -12,8 +12,8 @@ namespace {
 const TOutputKind kOutputs[] = {
     {"CSV", nullptr, nullptr, ".csv", true, false, true, false, nullptr, MakeCsvOutput},
     {"workbook", "--xlsx",
-     "an Excel workbook, every value exact; names and values are converted from the "
-     "catalog's code page",
+     "an Excel workbook, every value exact; names and values are converted to "
+     "Unicode from the catalogs' code page (see --charset)",
      ".xlsx", CanWriteXlsx(), true, false, true, "worksheet", MakeXlsxOutput},
     {"database", "--sqlite",
      "an SQLite database: a STRICT table, numbers typed where exact; an existing file is "
