@@ -9,13 +9,20 @@
 
 namespace cvt2csv {
 
-// Where the program's own lines go: standard output, or standard error when
-// the CSV itself goes to standard output. Every line ends with the
-// system's line end (platform::kConsoleLineEnd). A
-// console that is closed or full does not stop a conversion: its lines are
-// lost, and the exit code still tells the outcome.
+// Where the program's lines go. Its words (the banner, outcomes, reasons,
+// rescue lines) go to standard error on POSIX, so that standard output
+// carries only what a script reads; on Windows to standard output, as its
+// users' batch files expect, or to standard error when the CSV itself goes
+// to standard output. Data (a description, the help, the version) goes to
+// standard output. Every line ends with the system's line end
+// (platform::kConsoleLineEnd). A console that is closed or full does not
+// stop a conversion: its lines are lost, and the exit code still tells the
+// outcome.
 class TConsole {
  public:
+  enum class TStream { Words, Output };
+  explicit TConsole(TStream stream = TStream::Words)
+      : Errors_(stream == TStream::Words && !platform::kWindows) {}
   void UseErrorStream() { Errors_ = true; }
   bool TakesUtf8() const { return platform::ConsoleTakesUtf8(Errors_); }
   // Allocates nothing, so that running out of memory can still be reported.

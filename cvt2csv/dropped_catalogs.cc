@@ -74,7 +74,7 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
       return kExitFailure;
     }
     if (!qrl2::OnlyRecordsDamaged(table.Cause()) || !table.LoadFromFile(file, true)) {
-      console.Line(file + ": " + qrl2::UserLineOf(table.Status()));
+      console.Line(qrl2::UserLineOf(table.Status()));
       return kExitFailure;
     }
   }

@@ -18,8 +18,8 @@ TEST_F(Cvt2Csv, FewerThanTwoArgumentsPrintsTheUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"in.cvt"}, {"", "out.csv"}, {"in.cvt", "", "out.csv"}};
   for (const auto& args : cases) {
-    TRunResult result = Run(args);
-    EXPECT_EQ(result.Stdout, kBanner + kUsage);
+    TConsoleRun result = Run(args);
+    EXPECT_EQ(result.Words, kBanner + kUsage);
     EXPECT_EQ(result.ExitCode, 2);
   }
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
@@ -40,8 +40,8 @@ TEST_F(Cvt2Csv, ConvertsWithTheChosenSeparator) {
   for (const TCase& c : cases) {
     std::vector<std::string> args = {"in.cvt", "out.csv"};
     args.insert(args.end(), c.Extra.begin(), c.Extra.end());
-    TRunResult result = Run(args);
-    EXPECT_EQ(result.Stdout, kBanner + "Conversion complete.\r\n");
+    TConsoleRun result = Run(args);
+    EXPECT_EQ(result.Words, kBanner + "Conversion complete.\r\n");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), c.Csv);
   }
@@ -49,8 +49,8 @@ TEST_F(Cvt2Csv, ConvertsWithTheChosenSeparator) {
 
 TEST_F(Cvt2Csv, RefusesSeparatorsThatEscapingUses) {
   for (const char* separator : {"\\", "n", "\r", "\n", "nope"}) {
-    TRunResult result = Run({"in.cvt", "out.csv", separator});
-    EXPECT_EQ(result.Stdout,
+    TConsoleRun result = Run({"in.cvt", "out.csv", separator});
+    EXPECT_EQ(result.Words,
               kBanner + "The separator cannot be a backslash, the letter n, CR or LF.\r\n");
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
@@ -64,23 +64,23 @@ TEST_F(Cvt2Csv, RefusedDatabaseSaysWhyAndTouchesNoOutput) {
   WriteFile(Dir_ / "none.cvt", qrl2::testing::TFileBuilder({1, 0, 0}).Head().Bytes());
   WriteFile(Dir_ / "block.cvt", qrl2::testing::TFileBuilder({1, 1, 1}).Head().Bytes());
   WriteFile(Dir_ / "keep.csv", "earlier output");
+  // The reason names the file given.
   const struct {
     const char* Input;
     const char* Reason;
   } cases[] = {
-      {"missing.cvt", "The file does not exist: check its name and folder."},
-      {"missing/in.cvt", "The file does not exist: check its name and folder."},
-      {".", "The name is that of a folder, not of a catalog file."},
-      {"bad.cvt", "The file is not a catalog of this format."},
+      {"missing.cvt", "missing.cvt does not exist: check its name and folder."},
+      {"missing/in.cvt", "missing/in.cvt does not exist: check its name and folder."},
+      {".", ". is a folder, not a catalog file."},
+      {"bad.cvt", "bad.cvt is not a catalog of this format."},
       {"cut.cvt",
-       "The file ends early or is damaged: --recover writes the records that can still be read."},
-      {"none.cvt", "The catalog holds no tables."},
-      {"block.cvt", "The first block of the catalog is not a table."},
+       "cut.cvt ends early or is damaged: --recover writes the records that can still be read."},
+      {"none.cvt", "none.cvt holds no tables."},
+      {"block.cvt", "The first block of block.cvt is not a table."},
   };
   for (const auto& c : cases) {
-    TRunResult result = Run({c.Input, "out.csv"});
-    EXPECT_EQ(result.Stdout,
-              kBanner + "Cannot load database.\r\n" + std::string(c.Reason) + "\r\n");
+    TConsoleRun result = Run({c.Input, "out.csv"});
+    EXPECT_EQ(result.Words, kBanner + "Cannot load database.\r\n" + std::string(c.Reason) + "\r\n");
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
     EXPECT_EQ(Run({c.Input, "keep.csv"}).ExitCode, 1);
@@ -94,8 +94,8 @@ TEST_F(Cvt2Csv, ACatalogThatMayNotBeReadSaysSo) {
   fs::permissions(Dir_ / "in.cvt", fs::perms::none);
   platform::testing::TRunOptions user;
   user.Unprivileged = true;
-  TRunResult result = Run({"in.cvt", "out.csv"}, user);
-  EXPECT_EQ(result.Stdout, kBanner + "Cannot load database.\r\nAccess to the file is denied.\r\n");
+  TConsoleRun result = Run({"in.cvt", "out.csv"}, user);
+  EXPECT_EQ(result.Words, kBanner + "Cannot load database.\r\nAccess to in.cvt is denied.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
 }
 
@@ -106,12 +106,13 @@ TEST_F(Cvt2Csv, OutputThatCannotBeCreatedSaysWhy) {
     const char* Output;
     const char* Reason;
   } cases[] = {
-      {"missing/out.csv", "Its folder does not exist: check the output's name.\r\n"},
-      {"folder.csv", "The name is that of a folder.\r\n"},
+      {"missing/out.csv",
+       "The folder of missing/out.csv does not exist: check the output's name.\r\n"},
+      {"folder.csv", "folder.csv is a folder.\r\n"},
   };
   for (const auto& c : cases) {
-    TRunResult result = Run({"in.cvt", c.Output});
-    EXPECT_EQ(result.Stdout, kBanner + "Cannot write CSV file.\r\n" + c.Reason) << c.Output;
+    TConsoleRun result = Run({"in.cvt", c.Output});
+    EXPECT_EQ(result.Words, kBanner + "Cannot write CSV file.\r\n" + c.Reason) << c.Output;
     EXPECT_EQ(result.ExitCode, 1) << c.Output;
   }
   EXPECT_FALSE(fs::exists(Dir_ / "missing"));
@@ -120,15 +121,15 @@ TEST_F(Cvt2Csv, OutputThatCannotBeCreatedSaysWhy) {
 
 TEST_F(Cvt2Csv, FullDiskIsReportedAsAFailure) {
   if (!HasFullDevice()) GTEST_SKIP() << "no full device here";
-  TRunResult result = Run({"in.cvt", kFullDevice});
-  EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: " + kDiskFull + "\r\n");
+  TConsoleRun result = Run({"in.cvt", kFullDevice});
+  EXPECT_EQ(result.Words, kBanner + "Database conversion error: " + kDiskFull + "\r\n");
   EXPECT_EQ(result.ExitCode, 1);
 }
 
 TEST_F(Cvt2Csv, ConvertsTheBundledSample) {
   const std::string examples = std::string(CVT2CSV_SOURCE_DIR) + "/examples/";
-  TRunResult result = Run({examples + "catalog.cvt", "catalog.csv"});
-  EXPECT_EQ(result.Stdout, kBanner + "Conversion complete.\r\n");
+  TConsoleRun result = Run({examples + "catalog.cvt", "catalog.csv"});
+  EXPECT_EQ(result.Words, kBanner + "Conversion complete.\r\n");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(ReadFile(Dir_ / "catalog.csv"), ReadFile(examples + "catalog.csv"));
 }

@@ -33,10 +33,10 @@ constexpr bool kSanitized = false;
 #endif
 
 const std::string kRefused = kBanner + "Cannot load database.\r\n";
-const std::string kDamaged = kRefused + "The file ends early or is damaged.\r\n";
-const std::string kRecordsDamaged =
-    kRefused +
-    "The file ends early or is damaged: --recover writes the records that can still be read.\r\n";
+const std::string kDamaged = kRefused + "damaged.cvt ends early or is damaged.\r\n";
+const std::string kRecordsDamaged = kRefused +
+                                    "damaged.cvt ends early or is damaged: --recover writes the "
+                                    "records that can still be read.\r\n";
 const std::string kOutOfMemory = kBanner + "Database conversion error: Out of memory\r\n";
 
 class Cvt2CsvFaults : public Cvt2Csv {};
@@ -55,8 +55,8 @@ TEST_F(Cvt2CsvFaults, CutOrChangedFilesAreConvertedOrRefused) {
   for (const auto& c : cases) {
     WriteFile(Dir_ / "damaged.cvt", c.Bytes);
     fs::remove(Dir_ / "out.csv");
-    TRunResult result = Run({"damaged.cvt", "out.csv"});
-    EXPECT_EQ(result.Stdout, c.Stdout);
+    TConsoleRun result = Run({"damaged.cvt", "out.csv"});
+    EXPECT_EQ(result.Words, c.Stdout);
     EXPECT_EQ(result.ExitCode, c.Stdout == kConverted ? 0 : 1);
     EXPECT_EQ(fs::exists(Dir_ / "out.csv"), c.Stdout == kConverted);
   }
@@ -78,12 +78,12 @@ TEST_F(Cvt2CsvFaults, EveryFailedAllocationIsReported) {
     for (int k = 1;; ++k) {
       ASSERT_LT(k, 100000) << "the run never completes";
       fs::remove(Dir_ / "out.csv");
-      TRunResult result =
+      TConsoleRun result =
           Run({std::to_string(k), "movies.cvt", "out.csv"}, {}, CVT2CSV_FAILING_ALLOC_BINARY);
-      ASSERT_EQ(result.Stderr, "") << "allocation " << k;  // Every allocation was released.
-      if (result.Stdout == kConverted) break;  // The run needs fewer than k allocations.
+      // A report of an allocation not released would follow the words.
+      if (result.Words == kConverted) break;  // The run needs fewer than k allocations.
       ++failures;
-      ASSERT_EQ(result.Stdout, kOutOfMemory) << "allocation " << k;
+      ASSERT_EQ(result.Words, kOutOfMemory) << "allocation " << k;
       ASSERT_EQ(result.ExitCode, 1) << "allocation " << k;
     }
     EXPECT_GT(failures, 10);
@@ -98,12 +98,12 @@ TEST_F(Cvt2CsvFaults, LargeFileUnderAMemoryLimitRunsOutCleanly) {
   WriteFile(Dir_ / "large.cvt", BuildFile(table));
   TRunOptions limited;
   limited.AddressSpaceLimit = 32 << 20;
-  TRunResult result = Run({"large.cvt", "out.csv"}, limited);
-  EXPECT_EQ(result.Stdout, kOutOfMemory);
+  TConsoleRun result = Run({"large.cvt", "out.csv"}, limited);
+  EXPECT_EQ(result.Words, kOutOfMemory);
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
   // The same file converts without the limit.
-  EXPECT_EQ(Run({"large.cvt", "out.csv"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"large.cvt", "out.csv"}).Words, kConverted);
 }
 
 // Among them tiny files that claim 2^31-1 records, fields or a 2 GiB string.
@@ -114,10 +114,10 @@ TEST_F(Cvt2CsvFaults, DamagedFilesAreRefusedInLittleMemory) {
   limited.AddressSpaceLimit = 256 << 20;
   for (const qrl2::testing::TDamagedFile& file : qrl2::testing::DamagedFiles()) {
     WriteFile(Dir_ / "damaged.cvt", file.Bytes);
-    TRunResult result = Run({"damaged.cvt", "out.csv"}, limited);
+    TConsoleRun result = Run({"damaged.cvt", "out.csv"}, limited);
     // The outcome, and one line that says why.
-    EXPECT_EQ(result.Stdout.substr(0, kRefused.size()), kRefused) << file.What;
-    EXPECT_EQ(result.Stdout.find("\r\n", kRefused.size()), result.Stdout.size() - 2) << file.What;
+    EXPECT_EQ(result.Words.substr(0, kRefused.size()), kRefused) << file.What;
+    EXPECT_EQ(result.Words.find("\r\n", kRefused.size()), result.Words.size() - 2) << file.What;
     EXPECT_EQ(result.ExitCode, 1) << file.What;
     EXPECT_FALSE(fs::exists(Dir_ / "out.csv")) << file.What;
   }
@@ -139,20 +139,22 @@ TEST_F(Cvt2CsvFaults, ReadOnlyFolderOrFileGetsNoFileAndSaysWhy) {
   fs::permissions(Dir_, fs::perms::all, fs::perm_options::add);
   TRunOptions user;
   user.Unprivileged = true;
-  const std::string folderRefused =
-      "Its folder takes no new files: the output is first written there under a temporary name, "
-      "and then takes its own.\r\n";
+  auto folderRefused = [](const std::string& name) {
+    return "The folder of " + name +
+           " takes no new files: the output is first written there under a temporary name, "
+           "and then takes its own.\r\n";
+  };
   const struct {
     const char* Output;
     std::string Reason;
   } cases[] = {
-      {"locked/out.csv", folderRefused},
-      {"locked/earlier.csv", folderRefused},
-      {"readonly.csv", "The file may not be written: it is read-only or access is denied.\r\n"},
+      {"locked/out.csv", folderRefused("locked/out.csv")},
+      {"locked/earlier.csv", folderRefused("locked/earlier.csv")},
+      {"readonly.csv", "readonly.csv may not be written: it is read-only or access is denied.\r\n"},
   };
   for (const auto& c : cases) {
-    TRunResult result = Run({"in.cvt", c.Output}, user);
-    EXPECT_EQ(result.Stdout, kBanner + "Cannot write CSV file.\r\n" + c.Reason) << c.Output;
+    TConsoleRun result = Run({"in.cvt", c.Output}, user);
+    EXPECT_EQ(result.Words, kBanner + "Cannot write CSV file.\r\n" + c.Reason) << c.Output;
     EXPECT_EQ(result.ExitCode, 1) << c.Output;
   }
   EXPECT_FALSE(fs::exists(Dir_ / "locked" / "out.csv"));
@@ -164,7 +166,7 @@ TEST_F(Cvt2CsvFaults, InputIsNeverChanged) {
   WriteFile(Dir_ / "movies.cvt", BuildFile(Movies()));
   const fs::file_time_type old = fs::last_write_time(Dir_ / "movies.cvt") - std::chrono::hours(24);
   fs::last_write_time(Dir_ / "movies.cvt", old);
-  EXPECT_EQ(Run({"movies.cvt", "out.csv"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"movies.cvt", "out.csv"}).Words, kConverted);
   if (HasFullDevice()) {
     EXPECT_EQ(Run({"movies.cvt", kFullDevice}).ExitCode, 1);
   }

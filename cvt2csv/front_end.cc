@@ -26,23 +26,55 @@
 namespace cvt2csv {
 namespace {
 
+// The program's name as a command line gives it on this system.
+constexpr std::string_view kCommand = platform::kWindows ? "cvt2csv.exe" : "cvt2csv";
+
 void PrintUsage(const TConsole& console) {
   console.Line("Please specify input and output filename.");
   console.Line("You can also specify a separator character");
   console.Line("(if none is specified, \";\" will be used)");
   console.Line("");
   console.Line("e.g.:");
-  console.Line("cvt2csv.exe catalog.cvt catalog.csv ;");
+  // A POSIX shell ends a command at a bare ";".
+  console.Line(platform::kWindows ? "cvt2csv.exe catalog.cvt catalog.csv ;"
+                                  : "cvt2csv catalog.cvt catalog.csv ';'");
 }
 
-void PrintOptions(const TConsole& console) {
+// What a newcomer asks: how to call it, what it does, its options, a few
+// examples, what its exit code says and where to read more.
+void PrintHelp(const TConsole& console) {
+  if (platform::kWindows) {
+    PrintUsage(console);
+    console.Line("");
+  }
+  console.Line("Usage: " + std::string(kCommand) + " [options] input output [separator]");
+  console.Line("Writes the first table of a catalog database file as a CSV file, or as an");
+  console.Line("Excel workbook or an SQLite database where this build has them.");
   console.Line("");
-  console.Line("cvt2csv [options] input output [separator]");
   console.Line("Options, before the input name:");
   for (const std::string& line : OptionHelpLines()) console.Line(line);
   console.Line("  --              end of options: every later argument is a name");
   console.Line("Options after the input name are refused, so that none is taken for a separator.");
   console.Line("An output name of - writes the CSV to standard output.");
+  console.Line("");
+  console.Line("Examples:");
+  const std::string command = "  " + std::string(kCommand);
+  if (platform::kWindows) {
+    console.Line(command + " catalog.cvt catalog.csv ;");
+    console.Line(command + " --csv --charset=" + kCatalogCodePage +
+                 " --bom catalog.cvt catalog.csv");
+    console.Line(command + " --info catalog.cvt");
+  } else {
+    console.Line(command + " catalog.cvt catalog.csv ';'");
+    console.Line(command + " --csv --charset=" + kCatalogCodePage +
+                 " --bom catalog.cvt catalog.csv");
+    console.Line(command + " catalog.cvt - $'\\t' | cut -f 1");
+  }
+  console.Line("");
+  console.Line("Exit codes: 0 written; 1 failed; 2 the command line was refused; 3 written");
+  console.Line("from a damaged catalog, some of whose records could not be read.");
+  console.Line(platform::kWindows ? "More in README.txt, beside the program."
+                                  : "More in the manual: man cvt2csv");
 }
 
 // Why a separator cannot be used, or empty when it can. Each dialect refuses
@@ -80,20 +112,22 @@ std::string_view OutputRefusal(const std::string& input, const std::string& outp
   return {};
 }
 
-// Prints the table's name, record count and fields.
-void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console) {
+// Prints the table's name, record count and fields to `data`, and to
+// `console` that its last records may be zeros.
+void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& data,
+               const TConsole& console) {
   // Scripts read the names: none is cut, and each is shown safely.
   auto text = [&](std::string_view bytes) { return util::ShownText(bytes, charset, util::kWhole); };
-  console.Write("Table: ");
-  console.Line(text(table.TableName()));
-  console.Line("Records: " + std::to_string(table.Records().Count()));
+  data.Write("Table: ");
+  data.Line(text(table.TableName()));
+  data.Line("Records: " + std::to_string(table.Records().Count()));
   PrintZeroTail(table, console);
-  console.Line("Fields: " + std::to_string(table.FieldNames().Count()));
+  data.Line("Fields: " + std::to_string(table.FieldNames().Count()));
   for (int32_t i = 0; i < table.FieldNames().Count(); ++i) {
     const std::string number = std::to_string(i + 1);
-    console.Write(number + ": ");
-    console.Write(text(table.FieldNames().View(i)));
-    console.Line(" (" + table.FieldTypes().Get(i) + ")");
+    data.Write(number + ": ");
+    data.Write(text(table.FieldNames().View(i)));
+    data.Line(" (" + table.FieldTypes().Get(i) + ")");
   }
 }
 
@@ -124,6 +158,8 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
     save.Target.Name = std::string(names[1]);
   }
   save.Target.StandardOutput = ToStandardOutput(options);
+  // The Windows console keeps its one outcome line, which batch files read.
+  save.Summary = !platform::kWindows;
 
   // An output of Unicode text converts from the catalogs' own page unless
   // another is named.
@@ -192,10 +228,12 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
     consoleCharset = shown.get();
   }
   if (conversion.Info) {
-    PrintInfo(table, consoleCharset, console);
+    PrintInfo(table, consoleCharset, TConsole(TConsole::TStream::Output), console);
     return PrintRecovery(table, consoleCharset, console);
   }
   conversion.Save.Shown = consoleCharset;
+  // A stop once the output has its name no longer undoes anything.
+  platform::EndWithOutcomeOnceWritten();
   TSaved saved;
   try {
     saved = Save(table, conversion.Save);
@@ -212,28 +250,32 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
 
 int Convert(int argc, const char* const* argv, TConsole& console) {
   const TOptions options = ParseOptions(argc, argv);
+  const TConsole data(TConsole::TStream::Output);
   if (options.Version) {
-    console.Line(kProducer);
+    data.Line(kProducer);
+    return kExitSuccess;
+  }
+  if (options.Help) {
+    // The banner stays where the program has always shown it first.
+    if (platform::kWindows && !options.Save.Quiet) PrintBanner(data);
+    PrintHelp(data);
     return kExitSuccess;
   }
   if (ToStandardOutput(options)) console.UseErrorStream();
   if (!options.Save.Quiet) PrintBanner(console);
   const std::string_view unknown = UnknownOption(options);
-  if (options.Help || !unknown.empty()) {
-    if (!options.Help) {
-      console.Write("Unknown option: ");
-      console.Write(unknown);
-      const std::string_view meant = NearestOption(unknown);
-      if (!meant.empty()) {
-        console.Write("; did you mean ");
-        console.Write(meant);
-        console.Write("?");
-      }
-      console.Line("");
+  if (!unknown.empty()) {
+    console.Write("Unknown option: ");
+    console.Write(unknown);
+    const std::string_view meant = NearestOption(unknown);
+    if (!meant.empty()) {
+      console.Write("; did you mean ");
+      console.Write(meant);
+      console.Write("?");
     }
-    PrintUsage(console);
-    PrintOptions(console);
-    return options.Help ? kExitSuccess : kExitUsage;
+    console.Line("");
+    PrintHelp(console);
+    return kExitUsage;
   }
   if (options.WithoutArgument != nullptr) {
     console.Line(MissingArgumentLine(*options.WithoutArgument));
@@ -260,7 +302,8 @@ int Convert(int argc, const char* const* argv, TConsole& console) {
 // In a console window of its own, once the process is ready: every argument
 // is a file dropped on the program, never an output to write.
 int RunInWindow(int argc, const char* const* argv) {
-  TConsole console;
+  // The window shows standard output.
+  TConsole console(TConsole::TStream::Output);
   int code = 0;
   if (argc >= 2) {
     code = Guarded(console, [&] { return ConvertDropped(argc, argv, console); });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/system.h"
+
 namespace cvt2csv {
 namespace {
 
@@ -104,6 +106,20 @@ TEntry Spelled(std::string_view arg, std::string_view& argument) {
     return false;
   });
   return found;
+}
+
+// Whether the argument after an option that needs one is that argument: not
+// when it is empty, another option or, by its extension, the catalog.
+bool TakesAsArgument(std::string_view next) {
+  if (next.empty() || next.substr(0, 2) == "--") return false;
+  const size_t extension = std::size(kCatalogExtension) - 1;
+  if (next.size() < extension) return true;
+  const std::string_view end = next.substr(next.size() - extension);
+  for (size_t i = 0; i < extension; ++i) {
+    const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+    if (c != kCatalogExtension[i]) return true;
+  }
+  return false;
 }
 
 // Where users of each system look for help first, beside the table's spellings.
@@ -244,7 +260,7 @@ TOptions ParseOptions(int argc, const char* const* argv) {
     } else if (entry.Option != nullptr) {
       const TOption& option = *entry.Option;
       if (option.Argument != nullptr && arg == option.Name && i + 1 < argc &&
-          argv[i + 1][0] != '\0' && std::string_view(argv[i + 1]).substr(0, 2) != "--") {
+          TakesAsArgument(argv[i + 1])) {
         argument = argv[++i];
       }
       if (option.Argument != nullptr && argument.empty()) {
@@ -262,6 +278,12 @@ TOptions ParseOptions(int argc, const char* const* argv) {
     }
   }
   for (; i < argc && argv[i][0] != '\0'; ++i) {
+    // On POSIX "--" ends the options wherever it stands, as getopt takes it,
+    // and is never a name; on Windows the names keep their places.
+    if (!platform::kWindows && !options.EndOfOptions && std::string_view(argv[i]) == "--") {
+      options.EndOfOptions = true;
+      continue;
+    }
     // An option typed after the names would be taken for a separator or
     // dropped: it is refused instead, unless "--" ended the options.
     if (options.NameCount > 0 && !options.EndOfOptions && options.Misplaced.empty() &&

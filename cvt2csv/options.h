@@ -23,6 +23,8 @@ namespace cvt2csv {
 
 // What names and values convert from when no other page is named.
 constexpr char kCatalogCodePage[] = CVT2CSV_CATALOG_CODE_PAGE;
+// The extension of the catalogs' files, in lower case.
+constexpr char kCatalogExtension[] = ".cvt";
 
 struct TOptions;
 
@@ -31,8 +33,8 @@ struct TOption {
   const char* Name;   // As typed: "--csv".
   const char* Alias;  // Another spelling ("-h"), or null.
   // The argument it needs, as the help names it ("NAME"), or null for none;
-  // given as "--opt=NAME" or as the next argument, unless that is empty or
-  // begins with "--".
+  // given as "--opt=NAME" or as the next argument, unless that is empty,
+  // begins with "--" or ends in the catalogs' extension.
   const char* Argument;
   const char* ArgumentIs;  // What the argument is, as in "--charset needs <a code page name>".
   const char* Help;        // One line; the help wraps it.
@@ -132,7 +134,8 @@ struct TOptions {
 };
 
 // Options are the arguments that start with "--" before the input name, and
-// -h (and /? on Windows) for help; "--" ends them. An argument after the
+// -h (and /? on Windows) for help; "--" ends them (on POSIX wherever it
+// stands, and it is then no name). An argument after the
 // input name is never taken as an option, but one that is exactly an option
 // is told in Misplaced. argv[0] is the program.
 TOptions ParseOptions(int argc, const char* const* argv);

@@ -14,7 +14,7 @@ using qrl2::testing::BuildFile;
 using qrl2::testing::TTable;
 
 const std::string kMissing =
-    "Cannot load database.\r\nThe file does not exist: check its name and folder.\r\n";
+    "Cannot load database.\r\nmissing.cvt does not exist: check its name and folder.\r\n";
 
 class Cvt2CsvOptions : public Cvt2Csv {
  protected:
@@ -61,8 +61,8 @@ TEST_F(Cvt2CsvOptions, WritesTheFileEachOptionAsksFor) {
   WriteFile(Dir_ / "--csv", BuildFile({"T", {{"A", 0}}, {{"x,y"}}}));
   for (const auto& c : cases) {
     fs::remove(Dir_ / "out.csv");
-    TRunResult result = Run(c.Args);
-    EXPECT_EQ(result.Stdout, kConverted) << c.Args[0] << " " << c.Args[1];
+    TConsoleRun result = Run(c.Args);
+    EXPECT_EQ(result.Words, kConverted) << c.Args[0] << " " << c.Args[1];
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), c.Csv) << c.Args[0] << " " << c.Args[1];
   }
@@ -84,12 +84,12 @@ TEST_F(Cvt2CsvOptions, EachDialectRefusesTheSeparatorsItWrites) {
   };
   for (const auto& c : cases) {
     fs::remove(Dir_ / "out.csv");
-    TRunResult result = Run(c.Args);
+    TConsoleRun result = Run(c.Args);
     if (c.Line.empty()) {
-      EXPECT_EQ(result.Stdout, kConverted) << c.Args.back();
+      EXPECT_EQ(result.Words, kConverted) << c.Args.back();
       EXPECT_EQ(result.ExitCode, 0);
     } else {
-      EXPECT_EQ(result.Stdout, kBanner + c.Line + "\r\n") << c.Args.back();
+      EXPECT_EQ(result.Words, kBanner + c.Line + "\r\n") << c.Args.back();
       EXPECT_EQ(result.ExitCode, 2);
       EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
     }
@@ -97,17 +97,17 @@ TEST_F(Cvt2CsvOptions, EachDialectRefusesTheSeparatorsItWrites) {
 }
 
 TEST_F(Cvt2CsvOptions, CharsetFailuresNameTheRecordAndField) {
-  TRunResult result = Run({"--charset=NO-SUCH-CODE-PAGE", "in.cvt", "out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner + "Unknown character set: NO-SUCH-CODE-PAGE\r\n");
+  TConsoleRun result = Run({"--charset=NO-SUCH-CODE-PAGE", "in.cvt", "out.csv"});
+  EXPECT_EQ(result.Words, kBanner + "Unknown character set: NO-SUCH-CODE-PAGE\r\n");
   EXPECT_EQ(result.ExitCode, 2);
 
   WriteFile(Dir_ / "bad.cvt",
             BuildFile({"T", {{"Title", 0}, {"Notes", 0}}, {{"\xE9", "x"}, {"fine", "a\xAA"}}}));
   WriteFile(Dir_ / "out.csv", "earlier output");
   result = Run({"--charset=CP1253", "bad.cvt", "out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner +
-                               "Database conversion error: Record 2, field Notes: byte 0xAA "
-                               "cannot be converted from CP1253\r\n");
+  EXPECT_EQ(result.Words, kBanner +
+                              "Database conversion error: Record 2, field Notes: byte 0xAA "
+                              "cannot be converted from CP1253\r\n");
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "earlier output");
 }
@@ -157,51 +157,66 @@ TEST_F(Cvt2CsvOptions, CodePagesConvertAsIconvDoes) {
     expected += iconv(page.Page, run, false);
     WriteFile(Dir_ / "page.cvt", BuildFile({"T", {{"All", 0}}, {{bytes}}}));
     fs::remove(Dir_ / "out.csv");
-    TRunResult result =
+    TConsoleRun result =
         Run({"--csv", "--no-header", std::string("--charset=") + page.Page, "page.cvt", "out.csv"});
-    EXPECT_EQ(result.ExitCode, 0) << page.Page << ": " << result.Stdout;
+    EXPECT_EQ(result.ExitCode, 0) << page.Page << ": " << result.Words;
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), expected + "\r\n") << page.Page;
   }
 }
 
 TEST_F(Cvt2CsvOptions, InfoDescribesTheTableAndWritesNothing) {
-  TRunResult result = Run({"--info", "--charset=CP1252", "tricky.cvt", "out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner +
-                               "Table: Films\r\n"
-                               "Records: 3\r\n"
-                               "Fields: 3\r\n"
-                               "1: Title (STRING)\r\n"
-                               "2: Note, \"quoted\" (STRING)\r\n"
-                               "3: Year (FLOAT)\r\n");
+  TConsoleRun result = Run({"--info", "--charset=CP1252", "tricky.cvt", "out.csv"});
+  EXPECT_EQ(result.Console, kBanner +
+                                "Table: Films\r\n"
+                                "Records: 3\r\n"
+                                "Fields: 3\r\n"
+                                "1: Title (STRING)\r\n"
+                                "2: Note, \"quoted\" (STRING)\r\n"
+                                "3: Year (FLOAT)\r\n");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
-  EXPECT_EQ(Run({"--info", "--quiet", "missing.cvt"}).Stdout, kMissing);
+  EXPECT_EQ(Run({"--info", "--quiet", "missing.cvt"}).Words, kMissing);
+  // On POSIX a script reads the description alone.
+  if (!kWindows) {
+    EXPECT_EQ(result.Stdout.substr(0, 14), "Table: Films\r\n");
+  }
 }
 
 TEST_F(Cvt2CsvOptions, QuietPrintsOnlyFailures) {
-  EXPECT_EQ(Run({"--quiet", "in.cvt", "out.csv"}).Stdout, "");
+  EXPECT_EQ(Run({"--quiet", "in.cvt", "out.csv"}).Words, "");
   EXPECT_TRUE(fs::exists(Dir_ / "out.csv"));
-  TRunResult result = Run({"--quiet", "missing.cvt", "out2.csv"});
-  EXPECT_EQ(result.Stdout, kMissing);
+  TConsoleRun result = Run({"--quiet", "missing.cvt", "out2.csv"});
+  EXPECT_EQ(result.Words, kMissing);
   EXPECT_EQ(result.ExitCode, 1);
 }
 
 TEST_F(Cvt2CsvOptions, DashWritesTheCsvToStandardOutput) {
-  TRunResult result = RunWithErrors({"in.cvt", "-", ","});
+  TConsoleRun result = RunWithErrors({"in.cvt", "-", ","});
   EXPECT_EQ(result.Stdout, "Title,Year\r\nAlpha\\, the first,1999\r\nBe\\;ta\\n,\r\n");
-  EXPECT_EQ(result.Stderr, kConverted);
+  EXPECT_EQ(result.Words, kConverted);
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_FALSE(fs::exists(Dir_ / "-"));
 
   result = RunWithErrors({"--quiet", "missing.cvt", "-"});
   EXPECT_EQ(result.Stdout, "");
-  EXPECT_EQ(result.Stderr, kMissing);
+  EXPECT_EQ(result.Words, kMissing);
 }
 
 TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
-  TRunResult help = Run({"--help"});
+  // The help is data: on POSIX on standard output alone, without the banner;
+  // on Windows after the banner and the usage texts, as it always was.
+  TConsoleRun help = Run({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_EQ(help.Stdout.substr(0, kBanner.size() + kUsage.size()), kBanner + kUsage);
+  EXPECT_EQ(help.Words, "");
+  const std::string helpText = help.Stdout.substr(kWindows ? kBanner.size() : 0);
+  if (kWindows) {
+    EXPECT_EQ(help.Stdout.substr(0, kBanner.size() + kUsage.size()), kBanner + kUsage);
+  } else {
+    EXPECT_EQ(help.Stdout.substr(0, 7), "Usage: ");
+    EXPECT_NE(help.Stdout.find("$'\\t'"), std::string::npos);
+    EXPECT_NE(help.Stdout.find("Exit codes:"), std::string::npos);
+    EXPECT_NE(help.Stdout.find("man cvt2csv"), std::string::npos);
+  }
   for (const char* option :
        {"--csv", "--charset=NAME", "--no-header", "--info", "--quiet", "--help", "--version"}) {
     EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
@@ -210,14 +225,15 @@ TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
   if (kWindows) {
     EXPECT_EQ(Run({"/?"}).Stdout, help.Stdout);
   }
-  TRunResult version = Run({"--version"});
+  TConsoleRun version = Run({"--version"});
   EXPECT_EQ(version.Stdout, "cvt2csv " CVT2CSV_VERSION "\r\n");
+  EXPECT_EQ(version.Words, "");
   EXPECT_EQ(version.ExitCode, 0);
 
-  TRunResult unknown = Run({"--bogus", "in.cvt", "out.csv"});
+  // A mistyped option is a refusal: words, with the help after them.
+  TConsoleRun unknown = Run({"--bogus", "in.cvt", "out.csv"});
   EXPECT_EQ(unknown.ExitCode, 2);
-  EXPECT_EQ(unknown.Stdout,
-            kBanner + "Unknown option: --bogus\r\n" + help.Stdout.substr(kBanner.size()));
+  EXPECT_EQ(unknown.Words, kBanner + "Unknown option: --bogus\r\n" + helpText);
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
 }
 
@@ -247,9 +263,9 @@ TEST_F(Cvt2CsvOptions, ArgumentLinesFromOtherToolsHabits) {
   };
   for (const auto& c : cases) {
     fs::remove(Dir_ / "out.csv");
-    TRunResult result = Run(c.Args);
+    TConsoleRun result = Run(c.Args);
     EXPECT_EQ(result.ExitCode, c.ExitCode) << c.Args[0];
-    const std::string after = result.Stdout.substr(std::min(kBanner.size(), result.Stdout.size()));
+    const std::string after = result.Words.substr(std::min(kBanner.size(), result.Words.size()));
     EXPECT_EQ(after.substr(0, after.find("\r\n")), c.FirstLine) << c.Args[0];
     EXPECT_EQ(fs::exists(Dir_ / "out.csv"), c.ExitCode == 0) << c.Args[0];
   }
@@ -268,10 +284,10 @@ TEST_F(Cvt2CsvOptions, CatalogTextIsShownSafely) {
   WriteFile(Dir_ / "hostile.cvt", BuildFile({"Films\x1b]0;owned\x07\r\nConversion complete.",
                                              {{"Ti\xE9tle", 0}, {longName, 0}, {"No\x1b[2Jtes", 0}},
                                              {{"a", "b", "c\xAA"}}}));
-  TRunResult info = Run({"--quiet", "--info", "hostile.cvt"});
+  TConsoleRun info = Run({"--quiet", "--info", "hostile.cvt"});
   // Redirected, the Windows program writes the catalog's bytes as they are.
   const std::string e = kWindows ? "\xE9" : "\xC3\xA9";
-  EXPECT_EQ(info.Stdout,
+  EXPECT_EQ(info.Console,
             "Table: Films\\x1B]0;owned\\x07\\x0D\\x0AConversion complete.\r\n"
             "Records: 1\r\nFields: 3\r\n1: Ti" +
                 e + "tle (STRING)\r\n2: " + longName +
@@ -279,8 +295,8 @@ TEST_F(Cvt2CsvOptions, CatalogTextIsShownSafely) {
   EXPECT_EQ(info.ExitCode, 0);
   // A page without a character for a byte of a name shows it escaped, and
   // a failure names the field as safely.
-  TRunResult greek = Run({"--quiet", "--charset=CP1253", "hostile.cvt", "out.csv"});
-  EXPECT_EQ(greek.Stdout,
+  TConsoleRun greek = Run({"--quiet", "--charset=CP1253", "hostile.cvt", "out.csv"});
+  EXPECT_EQ(greek.Words,
             "Database conversion error: Record 1, field No\\x1B[2Jtes: byte 0xAA cannot be "
             "converted from CP1253\r\n");
   EXPECT_EQ(greek.ExitCode, 1);
@@ -295,8 +311,8 @@ namespace {
 TEST_F(Cvt2CsvOptions, ACharsetNamedForTheOutputIsExplained) {
   if (kWindows) GTEST_SKIP() << "the Windows program's pages are CP and WINDOWS- numbers";
   for (const char* page : {"--charset=utf8", "--charset=UTF-8"}) {
-    TRunResult result = Run({"--quiet", page, "tricky.cvt", "out.csv"});
-    EXPECT_EQ(result.Stdout,
+    TConsoleRun result = Run({"--quiet", page, "tricky.cvt", "out.csv"});
+    EXPECT_EQ(result.Words,
               "Database conversion error: Record 1, field Title: byte 0xE9 cannot be converted "
               "from " +
                   std::string(page).substr(10) +
@@ -312,16 +328,16 @@ TEST_F(Cvt2CsvOptions, ACharsetNamedForTheOutputIsExplained) {
 // likely the wrong one; a failure further on is told alone.
 TEST_F(Cvt2CsvOptions, APageThatFailsAtTheFirstByteBeyondAsciiIsQuestioned) {
   WriteFile(Dir_ / "greek.cvt", BuildFile({"T", {{"Title", 0}}, {{"plain"}, {"\xAA"}}}));
-  TRunResult first = Run({"--quiet", "--charset=CP1253", "greek.cvt", "out.csv"});
-  EXPECT_EQ(first.Stdout,
+  TConsoleRun first = Run({"--quiet", "--charset=CP1253", "greek.cvt", "out.csv"});
+  EXPECT_EQ(first.Words,
             "Database conversion error: Record 2, field Title: byte 0xAA cannot be converted "
             "from CP1253\r\n--charset names the code page the catalog's bytes are in (CP1252 in "
             "the catalog application): the catalog's first byte beyond ASCII has no character "
             "in CP1253, so its bytes may be in another page.\r\n");
   EXPECT_EQ(first.ExitCode, 1);
   WriteFile(Dir_ / "later.cvt", BuildFile({"T", {{"Title", 0}}, {{"\xE9t\xE9"}, {"\xAA"}}}));
-  TRunResult later = Run({"--quiet", "--charset=CP1253", "later.cvt", "out.csv"});
-  EXPECT_EQ(later.Stdout,
+  TConsoleRun later = Run({"--quiet", "--charset=CP1253", "later.cvt", "out.csv"});
+  EXPECT_EQ(later.Words,
             "Database conversion error: Record 2, field Title: byte 0xAA cannot be converted "
             "from CP1253\r\n");
 }

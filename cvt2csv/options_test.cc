@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
+
 namespace cvt2csv {
 namespace {
 
@@ -89,7 +91,13 @@ TEST(ParseOptions, EachCommandLineComesToItsSettingsOrItsRefusal) {
       {{"in.cvt", "out.csv", "--charset=CP1252"}, "Misplaced: --charset=CP1252", nullptr},
       // Separators, however they look.
       {{"in.cvt", "out.csv", "--charset="}, "CSV | in.cvt out.csv --charset=", nullptr},
-      {{"in.cvt", "out.csv", "--"}, "CSV | in.cvt out.csv --", nullptr},
+      // On POSIX "--" ends the options wherever it stands and is no name.
+      {{"in.cvt", "out.csv", "--"},
+       platform::kWindows ? "CSV | in.cvt out.csv --" : "CSV -- | in.cvt out.csv",
+       nullptr},
+      {{"in.cvt", "--", "out.csv"},
+       platform::kWindows ? "CSV | in.cvt -- out.csv" : "CSV -- | in.cvt out.csv",
+       nullptr},
       {{"in.cvt", "out.csv", "--cs"}, "CSV | in.cvt out.csv --cs", nullptr},
       {{"--", "in.cvt", "out.csv", "--csv"}, "CSV -- | in.cvt out.csv --csv", nullptr},
       // What goes together and what does not.

@@ -29,8 +29,11 @@ class Cvt2CsvOwnWindow : public Cvt2Csv {
         Folder_(fs::absolute(Dir_).make_preferred().string() + (kWindows ? "\\" : "/")) {}
   const std::string Folder_;
 
+  // The window shows standard output, on every system.
   TRunResult RunInOwnWindow(const std::vector<std::string>& args) {
-    return Run(args, {}, CVT2CSV_OWN_WINDOW_BINARY);
+    TRunResult result = RunWithErrors(args, {}, CVT2CSV_OWN_WINDOW_BINARY);
+    EXPECT_EQ(result.Stderr, "");
+    return result;
   }
 };
 
@@ -82,11 +85,9 @@ TEST_F(Cvt2CsvOwnWindow, ADroppedFileThatIsNoCatalogIsLeftAsItIs) {
   fs::create_directory(Dir_ / "folder.cvt");
   TRunResult unread = RunInOwnWindow({dir + "gone.cvt", dir + "folder.cvt"});
   EXPECT_EQ(unread.Stdout, kBanner + dir +
-                               "gone.cvt: The file does not exist: check its name and folder.\r\n"
+                               "gone.cvt does not exist: check its name and folder.\r\n"
                                "\r\n" +
-                               dir +
-                               "folder.cvt: The name is that of a folder, not of a catalog "
-                               "file.\r\n\r\n" +
+                               dir + "folder.cvt is a folder, not a catalog file.\r\n\r\n" +
                                kPressEnter);
   EXPECT_EQ(unread.ExitCode, 1);
   EXPECT_EQ(ReadFile(Dir_ / "old.xlsx"), "PK an old workbook");

@@ -67,14 +67,14 @@ class Progress(unittest.TestCase):
         self.assertRegex(shown, rb"\r(Writing: [\d,]+ of 250,000 records \(\d+%\)"
                                 rb"|Checking the workbook)")
         # Erased before the outcome: blanks over it, and the outcome at the line's start.
-        self.assertRegex(shown, rb"\r +\rConversion complete\.\r?\n$")
+        self.assertRegex(shown, rb"\r +\rConversion complete\.\r?\n[^\r]*\r?\n$")
 
     def test_no_line_in_a_pipe_or_with_quiet(self):
         run = subprocess.run([CVT2CSV, "--xlsx", self.cvt, self.output("piped.xlsx")],
                              capture_output=True)
         self.assertEqual(run.returncode, 0)
-        self.assertEqual(run.stderr, b"")
-        self.assertNotIn(b"\r", run.stdout.replace(b"\r\n", b""))
+        self.assertEqual(run.stdout, b"")
+        self.assertNotIn(b"\r", run.stderr.replace(b"\r\n", b""))
         code, shown = on_terminal([CVT2CSV, "--quiet", "--xlsx", self.cvt,
                                    self.output("quiet.xlsx")])
         self.assertEqual((code, shown), (0, b""))

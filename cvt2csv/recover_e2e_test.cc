@@ -48,10 +48,10 @@ class Cvt2CsvRecover : public Cvt2Csv {
 };
 
 TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
-  TRunResult refused = Run({"damaged.cvt", "out.csv"});
-  EXPECT_EQ(refused.Stdout, kBanner +
-                                "Cannot load database.\r\nThe file ends early or is damaged: "
-                                "--recover writes the records that can still be read.\r\n");
+  TConsoleRun refused = Run({"damaged.cvt", "out.csv"});
+  EXPECT_EQ(refused.Words, kBanner +
+                               "Cannot load database.\r\ndamaged.cvt ends early or is damaged: "
+                               "--recover writes the records that can still be read.\r\n");
   EXPECT_EQ(refused.ExitCode, 1);
   const std::string records =
       "Title\r\nMetropolis\r\nNosferatu\r\nM\r\nSolaris\r\nStalker\r\nRan\r\n";
@@ -65,20 +65,22 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
   };
   for (const auto& c : cases) {
     fs::remove(Dir_ / "out.csv");
-    TRunResult result = Run(c.Args);
-    EXPECT_EQ(result.Stdout, c.Stdout) << c.Args[1];
+    TConsoleRun result = Run(c.Args);
+    EXPECT_EQ(result.Words, c.Stdout) << c.Args[1];
     EXPECT_EQ(result.ExitCode, 3) << c.Args[1];
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), records) << c.Args[1];
   }
   // To standard output, the lines go to standard error.
-  TRunResult piped = RunWithErrors({"--recover", "--quiet", "damaged.cvt", "-"});
+  TConsoleRun piped = RunWithErrors({"--recover", "--quiet", "damaged.cvt", "-"});
   EXPECT_EQ(piped.Stdout, records);
-  EXPECT_EQ(piped.Stderr, Stretch_);
+  EXPECT_EQ(piped.Words, Stretch_);
   EXPECT_EQ(piped.ExitCode, 3);
-  TRunResult info = Run({"--info", "--recover", "damaged.cvt"});
-  EXPECT_EQ(
-      info.Stdout,
-      kBanner + "Table: Movies\r\nRecords: 6\r\nFields: 1\r\n1: Title (STRING)\r\n" + Stretch_);
+  // The description is data, the rescue's lines words: one console on
+  // Windows, two streams on POSIX.
+  TConsoleRun info = Run({"--info", "--recover", "damaged.cvt"});
+  const std::string described = "Table: Movies\r\nRecords: 6\r\nFields: 1\r\n1: Title (STRING)\r\n";
+  EXPECT_EQ(kWindows ? info.Stdout : info.Words + info.Stdout,
+            kWindows ? kBanner + described + Stretch_ : kBanner + Stretch_ + described);
   EXPECT_EQ(info.ExitCode, 3);
   if (qrl2::CanWriteXlsx()) {
     EXPECT_EQ(Run({"--recover", "--xlsx", "damaged.cvt", "out.xlsx"}).ExitCode, 3);
@@ -107,8 +109,10 @@ TEST_F(Cvt2CsvRecover, AZeroedTailIsToldAndARescueLeavesItOut) {
       {{"tail.cvt", "out.csv"}, kConverted + tail, 0},
       {{"--quiet", "tail.cvt", "out.csv"}, tail, 0},
       {{"--info", "tail.cvt"},
-       kBanner + "Table: Movies\r\nRecords: 102\r\n" + tail +
-           "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n",
+       kWindows ? kBanner + "Table: Movies\r\nRecords: 102\r\n" + tail +
+                      "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n"
+                : kBanner + tail + "Table: Movies\r\nRecords: 102\r\n" +
+                      "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n",
        0},
       {{"--recover", "--quiet", "tail.cvt", "out.csv"},
        "Recovered 2 of 102 records; the catalog is damaged.\r\n"
@@ -118,8 +122,8 @@ TEST_F(Cvt2CsvRecover, AZeroedTailIsToldAndARescueLeavesItOut) {
        3},
   };
   for (const auto& c : cases) {
-    TRunResult result = Run(c.Args);
-    EXPECT_EQ(result.Stdout, c.Stdout) << c.Args[0];
+    TConsoleRun result = Run(c.Args);
+    EXPECT_EQ(result.Console, c.Stdout) << c.Args[0];
     EXPECT_EQ(result.ExitCode, c.ExitCode) << c.Args[0];
   }
 }
@@ -136,8 +140,8 @@ TEST_F(Cvt2CsvRecover, AStretchLineShowsTitlesSafely) {
   const size_t to = file.Bytes().size();
   file.Prefix().String("Solaris").Prefix().String("Stalker").Prefix().String("Ran");
   WriteFile(Dir_ / "forged.cvt", file.Bytes());
-  TRunResult result = Run({"--recover", "--quiet", "forged.cvt", "out.csv"});
-  EXPECT_EQ(result.Stdout,
+  TConsoleRun result = Run({"--recover", "--quiet", "forged.cvt", "out.csv"});
+  EXPECT_EQ(result.Words,
             "Recovered 6 of 7 records; the catalog is damaged.\r\n"
             "Damaged between rows 3 (\"Forged\\x0D\\x0AConversion complete.\\x1B[2J" +
                 std::string(28, 'x') +
@@ -149,9 +153,9 @@ TEST_F(Cvt2CsvRecover, AStretchLineShowsTitlesSafely) {
 
 // A whole catalog gives what it gives without --recover.
 TEST_F(Cvt2CsvRecover, AWholeCatalogIsConvertedAsWithout) {
-  TRunResult plain = Run({"in.cvt", "plain.csv"});
-  TRunResult rescued = Run({"--recover", "in.cvt", "rescued.csv"});
-  EXPECT_EQ(rescued.Stdout, plain.Stdout);
+  TConsoleRun plain = Run({"in.cvt", "plain.csv"});
+  TConsoleRun rescued = Run({"--recover", "in.cvt", "rescued.csv"});
+  EXPECT_EQ(rescued.Words, plain.Words);
   EXPECT_EQ(rescued.ExitCode, 0);
   EXPECT_EQ(ReadFile(Dir_ / "rescued.csv"), ReadFile(Dir_ / "plain.csv"));
 }
@@ -165,7 +169,8 @@ TEST_F(Cvt2CsvRecover, ADroppedDamagedCatalogIsRescued) {
   const std::string dir =
       fs::absolute(beside.Path()).make_preferred().string() + (kWindows ? "\\" : "/");
   fs::copy_file(Dir_ / "damaged.cvt", beside.Path() / "movies.cvt");
-  TRunResult result = Run({dir + "movies.cvt"}, {}, CVT2CSV_OWN_WINDOW_BINARY);
+  TConsoleRun result = RunWithErrors({dir + "movies.cvt"}, {}, CVT2CSV_OWN_WINDOW_BINARY);
+  EXPECT_EQ(result.Stderr, "");
   EXPECT_EQ(result.Stdout, kBanner + dir + "movies.cvt -> " + dir + "movies (recovered).xlsx\r\n" +
                                "6 records went into movies (recovered).xlsx.\r\n" + Stretch_ +
                                "\r\nPress Enter to close this window.\r\n");

@@ -116,9 +116,9 @@ TEST_F(Cvt2CsvSafety, NeverWritesOverTheCatalogItReads) {
     outputs.push_back("hard.cvt");
   }
   for (const std::string& output : outputs) {
-    TRunResult result = Run({"in.cvt", output});
+    TConsoleRun result = Run({"in.cvt", output});
     EXPECT_EQ(
-        result.Stdout,
+        result.Words,
         kBanner + "The output file is the catalog being read: choose another output name.\r\n")
         << output;
     EXPECT_EQ(result.ExitCode, 2) << output;
@@ -129,8 +129,8 @@ TEST_F(Cvt2CsvSafety, NeverWritesOverTheCatalogItReads) {
 TEST_F(Cvt2CsvSafety, NeverWritesOverAnotherCatalog) {
   const std::string other = BuildFile(qrl2::testing::Movies());
   WriteFile(Dir_ / "other.cvt", other);
-  TRunResult result = Run({"in.cvt", "other.cvt"});
-  EXPECT_EQ(result.Stdout,
+  TConsoleRun result = Run({"in.cvt", "other.cvt"});
+  EXPECT_EQ(result.Words,
             kBanner + "The output file is a catalog: choose another output name.\r\n");
   EXPECT_EQ(result.ExitCode, 2);
   EXPECT_EQ(ReadFile(Dir_ / "other.cvt"), other);
@@ -141,7 +141,7 @@ TEST_F(Cvt2CsvSafety, AFailedRunKeepsTheEarlierFileAndLeavesNoTemporaryOne) {
   // CSV cannot be made, since one value has no character in the code page.
   WriteFile(Dir_ / "bad.cvt", BuildFile({"T", {{"Notes", 0}}, {{"fine"}, {"a\xAA"}}}));
   WriteFile(Dir_ / "out.csv", kEarlier);
-  TRunResult result = Run({"--charset=CP1253", "bad.cvt", "out.csv"});
+  TConsoleRun result = Run({"--charset=CP1253", "bad.cvt", "out.csv"});
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier);
   EXPECT_EQ(OtherFiles({"in.cvt", "bad.cvt", "out.csv"}), std::vector<std::string>{});
@@ -176,8 +176,8 @@ TEST_F(Cvt2CsvSafety, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
       WriteFile(Dir_ / output, kEarlier);
       TRunOptions options;
       options.FileSizeLimit = fault.FileSizeLimit;
-      TRunResult result = Run(args, options);
-      EXPECT_EQ(result.Stdout, kBanner + "Database conversion error: " + fault.Error + "\r\n")
+      TConsoleRun result = Run(args, options);
+      EXPECT_EQ(result.Words, kBanner + "Database conversion error: " + fault.Error + "\r\n")
           << what;
       EXPECT_EQ(result.ExitCode, 1) << what;
       EXPECT_EQ(ReadFile(Dir_ / output), kEarlier) << what;
@@ -204,6 +204,25 @@ TEST_F(Cvt2CsvSafety, AnInterruptionRemovesTheFileInTheMaking) {
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), kEarlier) << signal;
     EXPECT_EQ(OtherFiles({"in.cvt", "large.cvt", "out.csv"}), std::vector<std::string>{}) << signal;
   }
+#endif
+}
+
+// A stop that comes once the output has taken its name undoes nothing: the
+// run ends with its outcome, for every output.
+TEST_F(Cvt2CsvSafety, AStopAfterTheOutputTookItsNameEndsWithTheOutcome) {
+#ifndef _WIN32
+  const std::vector<std::vector<std::string>> runs = {
+      {"in.cvt", "out.csv"}, {"--xlsx", "in.cvt", "out.xlsx"}, {"--sqlite", "in.cvt", "out.db"}};
+  for (const auto& args : runs) {
+    if (args[0] == "--xlsx" && !qrl2::CanWriteXlsx()) continue;
+    if (args[0] == "--sqlite" && !qrl2::CanWriteSqlite()) continue;
+    TConsoleRun result = RunWithErrors(args, {}, CVT2CSV_STOP_AFTER_RENAME_BINARY);
+    EXPECT_EQ(result.ExitCode, 0) << args[0];
+    EXPECT_NE(result.Stderr.find("Conversion complete."), std::string::npos) << args[0];
+    EXPECT_TRUE(fs::exists(Dir_ / args.back())) << args[0];
+  }
+#else
+  GTEST_SKIP() << "POSIX signals";
 #endif
 }
 
@@ -318,7 +337,7 @@ TEST_F(Cvt2CsvSafety, TwoRunsOnOneOutputLeaveOneWholeFile) {
   // The first run is paused while its output is in the making, and the
   // second runs from start to end meanwhile, so the two overlap.
   int bothInTheMaking = 0;
-  TRunResult second;
+  TConsoleRun second;
   TRunOptions overlapping;
   overlapping.PauseWhen = [&] { return outputsInTheMaking() > 0; };
   overlapping.WhilePaused = [&] {
@@ -327,10 +346,10 @@ TEST_F(Cvt2CsvSafety, TwoRunsOnOneOutputLeaveOneWholeFile) {
     watched.WhilePaused = [&] { bothInTheMaking = outputsInTheMaking(); };
     second = Run({"second.cvt", "out.csv"}, watched);
   };
-  TRunResult first = Run({"first.cvt", "out.csv", ","}, overlapping);
+  TConsoleRun first = Run({"first.cvt", "out.csv", ","}, overlapping);
   EXPECT_EQ(bothInTheMaking, 2);
-  EXPECT_EQ(first.ExitCode, 0) << first.Stdout;
-  EXPECT_EQ(second.ExitCode, 0) << second.Stdout;
+  EXPECT_EQ(first.ExitCode, 0) << first.Words;
+  EXPECT_EQ(second.ExitCode, 0) << second.Words;
   // The run that ended last gave the file its content, whole.
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"), commas);
   EXPECT_NE(commas, semicolons);
@@ -342,7 +361,7 @@ TEST_F(Cvt2CsvSafety, ReplacedFileKeepsItsPermissions) {
   WriteFile(Dir_ / "out.csv", kEarlier);
   fs::permissions(Dir_ / "out.csv", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink("out.csv", Dir_ / "link.csv");
-  EXPECT_EQ(Run({"in.cvt", "link.csv"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"in.cvt", "link.csv"}).Words, kConverted);
   EXPECT_TRUE(fs::is_symlink(Dir_ / "link.csv"));  // The link stays; its file is replaced.
   EXPECT_NE(ReadFile(Dir_ / "out.csv"), kEarlier);
   EXPECT_EQ(fs::status(Dir_ / "out.csv").permissions(),
@@ -357,7 +376,7 @@ TEST_F(Cvt2CsvSafety, ReplacedFileKeepsItsOwner) {
       0) {
     GTEST_SKIP() << "not run by a user who may give files away";
   }
-  EXPECT_EQ(Run({"in.cvt", "out.csv"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"in.cvt", "out.csv"}).Words, kConverted);
   EXPECT_EQ(
       platform::testing::Run("/usr/bin/stat", {"-c", "%u:%g", (Dir_ / "out.csv").string()}).Stdout,
       "65534:65534\n");
@@ -368,12 +387,12 @@ TEST_F(Cvt2CsvSafety, ReplacedFileKeepsItsOwner) {
 // stays a link while its file is made.
 TEST_F(Cvt2CsvSafety, AnyOutputNameIsWrittenInItsPlace) {
   const std::string longName = std::string(251, 'n') + ".csv";
-  EXPECT_EQ(Run({"in.cvt", longName}).Stdout, kConverted);
+  EXPECT_EQ(Run({"in.cvt", longName}).Words, kConverted);
   EXPECT_EQ(ReadFile(Dir_ / longName), "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
   if (kWindows) return;
   fs::create_directory(Dir_ / "sub");
   fs::create_symlink("sub/new.csv", Dir_ / "dangling.csv");
-  EXPECT_EQ(Run({"in.cvt", "dangling.csv"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"in.cvt", "dangling.csv"}).Words, kConverted);
   EXPECT_TRUE(fs::is_symlink(Dir_ / "dangling.csv"));
   EXPECT_EQ(ReadFile(Dir_ / "sub" / "new.csv"),
             "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
@@ -387,12 +406,12 @@ TEST_F(Cvt2CsvSafety, AClosedOrFullConsoleDoesNotStopAFileConversion) {
   full.StdoutPath = "/dev/full";
   for (const TRunOptions& console : {closed, full}) {
     fs::remove(Dir_ / "out.csv");
-    TRunResult result = Run({"in.cvt", "out.csv"}, console);
+    TConsoleRun result = Run({"in.cvt", "out.csv"}, console);
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
   }
   // The CSV itself to a closed standard output is a failure, not a success.
-  TRunResult lost = RunWithErrors({"in.cvt", "-"}, closed);
+  TConsoleRun lost = RunWithErrors({"in.cvt", "-"}, closed);
   EXPECT_EQ(lost.ExitCode, 1);
 }
 
@@ -402,13 +421,13 @@ TEST_F(Cvt2CsvSafety, ASeparatorOfMoreThanOneByteIsRefused) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"in.cvt", "out.csv", section},
         std::vector<std::string>{"--csv", "in.cvt", "out.csv", section + "x"}}) {
-    TRunResult result = Run(args);
-    EXPECT_EQ(result.Stdout, kBanner + "The separator must be a character of one byte.\r\n");
+    TConsoleRun result = Run(args);
+    EXPECT_EQ(result.Words, kBanner + "The separator must be a character of one byte.\r\n");
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
   }
   // A byte that does not begin a character of several is taken as it is.
-  EXPECT_EQ(Run({"in.cvt", "out.csv", "\xA7"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"in.cvt", "out.csv", "\xA7"}).Words, kConverted);
 }
 
 }  // namespace

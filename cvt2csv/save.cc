@@ -4,6 +4,8 @@
 #include <string>
 
 #include "cvt2csv/outcomes.h"
+#include "platform/files.h"
+#include "util/shown_text.h"
 #include "util/thousands.h"
 
 namespace cvt2csv {
@@ -16,6 +18,21 @@ TSaved Save(const qrl2::TQrl2& table, const TSave& save) {
   return saved;
 }
 
+std::string WrittenLine(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save) {
+  const auto records = static_cast<uint64_t>(table.Records().Count());
+  const std::string& output = save.Target.StandardOutput ? "standard output" : save.Target.Name;
+  const std::string name = output.substr(platform::FolderOf(output).size());
+  std::string line = util::Thousands(records) + (records == 1 ? " record" : " records") +
+                     " went into " + util::ShownText(name, nullptr, util::kWhole);
+  if (saved.Parts.Count > 1) {
+    line += " (" + std::to_string(saved.Parts.Count) + " " + save.Kind->PartName + "s)";
+  }
+  if (!saved.Parts.Table.empty()) {
+    line += ", table \"" + util::ShownText(saved.Parts.Table, nullptr, util::kWhole) + "\"";
+  }
+  return line + ".";
+}
+
 int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
            const TConsole& console) {
   if (!saved.Status.Ok()) {
@@ -25,6 +42,10 @@ int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
     if (!why.empty()) console.Line(why);
     return kExitFailure;
   }
+  // Made before any line is told, so that running out of memory for it
+  // never follows a line that says all went well.
+  const std::string summary =
+      save.Summary && !save.Quiet ? WrittenLine(table, saved, save) : std::string();
   // What a rescue lost is told even with --quiet, as failures are, and so
   // is a tail of zeros.
   const int code = PrintRecovery(table, save.Shown, console);
@@ -35,6 +56,7 @@ int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
   }
   if (code == kExitSuccess && !save.Quiet) console.Line("Conversion complete.");
   PrintZeroTail(table, console);
+  if (!summary.empty()) console.Line(summary);
   return code;
 }
 

@@ -20,7 +20,8 @@ struct TSave {
   qrl2::TOutputTarget Target;
   // An output that holds Unicode text is always given a Charset.
   qrl2::TOutputSettings Settings;
-  bool Quiet = false;                   // No "Conversion complete." line.
+  bool Quiet = false;                   // No "Conversion complete." line, and no summary.
+  bool Summary = false;                 // A line after the outcome that says what went where.
   platform::TCharset* Shown = nullptr;  // How a rescue's lines show values; null: as they are.
 };
 
@@ -33,8 +34,13 @@ struct TSaved {
 // Writes `table` as `save` says. Throws what the outputs throw.
 TSaved Save(const qrl2::TQrl2& table, const TSave& save);
 
+// "1,234 records went into catalog.xlsx (2 worksheets).": what a save that
+// went well wrote, and where.
+std::string WrittenLine(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save);
+
 // Tells how a save went: the failure and why, or what a rescue lost, or
-// "Conversion complete."; returns the conversion's exit code.
+// "Conversion complete.", and with Summary what went where; returns the
+// conversion's exit code.
 int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
            const TConsole& console);
 

@@ -49,7 +49,7 @@ TEST_F(Cvt2CsvSqlite, EveryValueReadsBackAsTheCatalogsTextTypedWhereExact) {
   TTable table{"Films", {{"Title", 0}, {"Rating", 1}}, {}};
   for (const auto& [value, type] : values) table.Records.push_back({"Caf\xE9\r\n", value});
   WriteFile(Dir_ / "films.cvt", BuildFile(table));
-  EXPECT_EQ(Run({"--sqlite", "films.cvt", "films.db"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"--sqlite", "films.cvt", "films.db"}).Words, kConverted);
   const std::vector<std::string> rows =
       Query("films.db",
             "SELECT typeof(Rating), CAST(Rating AS TEXT), Title = 'Caf\xC3\xA9' || "
@@ -94,12 +94,11 @@ TEST_F(Cvt2CsvSqlite, AnExistingDatabaseIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(failed.ExitCode, 1);
   EXPECT_EQ(ReadFile(Dir_ / "out.db"), earlier);
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir_), fs::directory_iterator()), 3);
-  EXPECT_EQ(Run({"--sqlite", "--csv", "in.cvt", "out.db"}).Stdout,
+  EXPECT_EQ(Run({"--sqlite", "--csv", "in.cvt", "out.db"}).Words,
             kBanner + "--sqlite and --csv cannot be used together.\r\n");
   const auto dash = Run({"--sqlite", "in.cvt", "-"});
   EXPECT_EQ(dash.ExitCode, 2);
-  EXPECT_NE(dash.Stdout.find("A database cannot be written to standard output."),
-            std::string::npos);
+  EXPECT_NE(dash.Words.find("A database cannot be written to standard output."), std::string::npos);
 }
 
 TEST_F(Cvt2CsvSqlite, ARescueWritesTheSameRecordsAsTheCsv) {

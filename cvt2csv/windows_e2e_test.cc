@@ -19,9 +19,9 @@ TEST_F(Cvt2CsvWindows, InputHeldByAnotherProgramIsRefused) {
   auto held = platform::OpenInputFile((Dir_ / "in.cvt").string());
   ASSERT_NE(held, nullptr);
   auto result = Run({"in.cvt", "out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner +
-                               "Cannot load database.\r\nAnother program has the file open: close "
-                               "the catalog application and try again.\r\n");
+  EXPECT_EQ(result.Words, kBanner +
+                              "Cannot load database.\r\nAnother program has the file open: close "
+                              "the catalog application and try again.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
 }
@@ -32,9 +32,9 @@ TEST_F(Cvt2CsvWindows, AnOutputHeldByAnotherProgramIsNamedAsSuch) {
   auto held = platform::OpenInputFile((Dir_ / "out.csv").string());
   ASSERT_NE(held, nullptr);
   auto result = Run({"in.cvt", "out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner +
-                               "Cannot write CSV file.\r\nThe file is open in another program: "
-                               "close it and try again.\r\n");
+  EXPECT_EQ(result.Words, kBanner +
+                              "Cannot write CSV file.\r\nThe file is open in another program: "
+                              "close it and try again.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
   held.reset();
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "earlier");
@@ -45,7 +45,7 @@ TEST_F(Cvt2CsvWindows, TakesPathsWithDriveLettersAndBackslashes) {
   ASSERT_EQ(dir[1], ':');
   ASSERT_NE(dir.find('\\'), std::string::npos);
   auto result = Run({dir + "\\in.cvt", dir + "\\out.csv", ","});
-  EXPECT_EQ(result.Stdout, kBanner + "Conversion complete.\r\n");
+  EXPECT_EQ(result.Words, kBanner + "Conversion complete.\r\n");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"), "Title,Year\r\nAlpha\\, the first,1999\r\nBe\\;ta\\n,\r\n");
 }
@@ -56,7 +56,7 @@ TEST_F(Cvt2CsvWindows, ArgumentsArriveWhole) {
   fs::create_directories(Dir_ / "a b\\c");
   WriteFile(Dir_ / "a b\\c" / "in.cvt", ReadFile(Dir_ / "in.cvt"));
   auto result = Run({"a b\\c\\in.cvt", ".\\a b\\c\\out.csv", "\""});
-  EXPECT_EQ(result.Stdout, kBanner + "Conversion complete.\r\n");
+  EXPECT_EQ(result.Words, kBanner + "Conversion complete.\r\n");
   EXPECT_EQ(ReadFile(Dir_ / "a b\\c" / "out.csv"),
             "Title\"Year\r\nAlpha, the first\"1999\r\nBe\\;ta\\n\"\r\n");
 }
@@ -64,9 +64,9 @@ TEST_F(Cvt2CsvWindows, ArgumentsArriveWhole) {
 TEST_F(Cvt2CsvWindows, MissingFolderOnADriveGetsNoFile) {
   const std::string dir = fs::absolute(Dir_).make_preferred().string();
   auto result = Run({dir + "\\in.cvt", dir + "\\missing\\out.csv"});
-  EXPECT_EQ(result.Stdout, kBanner +
-                               "Cannot write CSV file.\r\nIts folder does not exist: check the "
-                               "output's name.\r\n");
+  EXPECT_EQ(result.Words, kBanner +
+                              "Cannot write CSV file.\r\nIts folder does not exist: check the "
+                              "output's name.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
 }
 
@@ -88,12 +88,12 @@ TEST_F(Cvt2CsvWindows, TakesAnyFileName) {
   for (const auto& c : cases) {
     WriteFile(Dir_ / fs::u8path(c.Input), catalog);
     auto result = Run({c.Input, c.Output, ","});
-    EXPECT_EQ(result.Stdout, kBanner + "Conversion complete.\r\n") << c.Output;
+    EXPECT_EQ(result.Words, kBanner + "Conversion complete.\r\n") << c.Output;
     EXPECT_EQ(ReadFile(Dir_ / fs::u8path(c.Output)),
               "Title,Year\r\nAlpha\\, the first,1999\r\nBe\\;ta\\n,\r\n")
         << c.Output;
     if (!qrl2::CanWriteXlsx()) continue;
-    EXPECT_EQ(Run({"--xlsx", c.Input, c.Output + ".xlsx"}).Stdout,
+    EXPECT_EQ(Run({"--xlsx", c.Input, c.Output + ".xlsx"}).Words,
               kBanner + "Conversion complete.\r\n")
         << c.Output;
     const std::string workbook = ReadFile(Dir_ / fs::u8path(c.Output + ".xlsx"));
@@ -124,7 +124,7 @@ TEST_F(Cvt2CsvWindows, ADroppedCatalogOfAnyNameBecomesAWorkbook) {
   WriteFile(catalog, ReadFile(Dir_ / "in.cvt"));
   const std::string name = fs::absolute(catalog).make_preferred().u8string();
   auto result = Run({name}, {}, CVT2CSV_OWN_WINDOW_BINARY);
-  EXPECT_EQ(result.ExitCode, 0) << result.Stdout;
+  EXPECT_EQ(result.ExitCode, 0) << result.Words;
   const std::string workbook =
       ReadFile(folder / fs::u8path("\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC\xD1\x8B.xlsx"));
   EXPECT_GT(workbook.size(), 1000u);
@@ -146,25 +146,25 @@ TEST_F(Cvt2CsvWindows, ADroppedCatalogInATemporaryFolderGoesToTheDocuments) {
   const std::string bytes = ReadFile(workbook);
   std::error_code ignored;
   fs::remove(workbook, ignored);
-  EXPECT_EQ(result.Stdout, kBanner +
-                               "The catalog is in a temporary folder, which may be emptied: the "
-                               "output goes to " +
-                               documents + "\r\n" + catalog + " -> " + documents + stem +
-                               ".xlsx\r\n2 records went into " + stem +
-                               ".xlsx.\r\nConversion complete.\r\n\r\nPress Enter to close "
-                               "this window.\r\n");
+  EXPECT_EQ(result.Words, kBanner +
+                              "The catalog is in a temporary folder, which may be emptied: the "
+                              "output goes to " +
+                              documents + "\r\n" + catalog + " -> " + documents + stem +
+                              ".xlsx\r\n2 records went into " + stem +
+                              ".xlsx.\r\nConversion complete.\r\n\r\nPress Enter to close "
+                              "this window.\r\n");
   EXPECT_EQ(bytes.substr(0, 2), "PK");
   EXPECT_FALSE(fs::exists(Dir_ / (stem + ".xlsx")));
 }
 
 // The separator is the ANSI byte of its first character, if it has one.
 TEST_F(Cvt2CsvWindows, SeparatorIsAByteOfTheAnsiCodePage) {
-  EXPECT_EQ(Run({"in.cvt", "out.csv", "\xC2\xA7"}).Stdout, kBanner + "Conversion complete.\r\n");
+  EXPECT_EQ(Run({"in.cvt", "out.csv", "\xC2\xA7"}).Words, kBanner + "Conversion complete.\r\n");
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
             "Title\xA7Year\r\nAlpha, the first\xA7"
             "1999\r\nBe\\;ta\\n\xA7\r\n");
   auto refused = Run({"in.cvt", "other.csv", "\xE2\x88\x9E"});  // The infinity sign.
-  EXPECT_EQ(refused.Stdout, kBanner + "The separator must be a character of one byte.\r\n");
+  EXPECT_EQ(refused.Words, kBanner + "The separator must be a character of one byte.\r\n");
   EXPECT_EQ(refused.ExitCode, 2);
   EXPECT_FALSE(fs::exists(Dir_ / "other.csv"));
 }

@@ -27,7 +27,7 @@ const std::string kUseCsv =
 
 TEST_F(Cvt2CsvXlsx, WritesAWorkbookWholeOrNotAtAll) {
   if (!HasWorkbooks()) GTEST_SKIP() << "built without workbook output";
-  EXPECT_EQ(Run({"--xlsx", "in.cvt", "out.xlsx"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"--xlsx", "in.cvt", "out.xlsx"}).Words, kConverted);
   EXPECT_EQ(ReadFile(Dir_ / "out.xlsx").substr(0, 2), "PK");  // A zip container.
 
   // More characters than a cell holds: refused with the record and field, and
@@ -36,11 +36,11 @@ TEST_F(Cvt2CsvXlsx, WritesAWorkbookWholeOrNotAtAll) {
   WriteFile(
       Dir_ / "long.cvt",
       BuildFile({"T", {{"Title", 0}, {"Notes", 0}}, {{"a", "b"}, {"c", std::string(40000, 'x')}}}));
-  TRunResult result = Run({"--xlsx", "long.cvt", "out.xlsx"});
-  EXPECT_EQ(result.Stdout, kBanner + "Cannot write workbook file.\r\n" +
-                               "Record 2, field Notes: 40,000 characters, more than a worksheet "
-                               "cell holds (32,767)\r\n" +
-                               kUseCsv);
+  TConsoleRun result = Run({"--xlsx", "long.cvt", "out.xlsx"});
+  EXPECT_EQ(result.Words, kBanner + "Cannot write workbook file.\r\n" +
+                              "Record 2, field Notes: 40,000 characters, more than a worksheet "
+                              "cell holds (32,767)\r\n" +
+                              kUseCsv);
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(ReadFile(Dir_ / "out.xlsx"), earlier);
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir_), fs::directory_iterator()), 3);
@@ -57,15 +57,15 @@ TEST_F(Cvt2CsvXlsx, RecordsPastAWorksheetsRowsGoOnInTheNext) {
   for (int i = 0; i < 1048575; ++i) bytes += std::string("\0\0\0\0\0\0\0\0", 8);
   bytes += std::string("\0\0\0\0\x04\0\0\0last", 12);
   WriteFile(Dir_ / "many.cvt", bytes);
-  TRunResult result = Run({"--xlsx", "many.cvt", "out.xlsx"});
-  EXPECT_EQ(result.Stdout, kBanner +
-                               "The workbook holds 2 worksheets, 1,048,575 records in each but "
-                               "the last.\r\nConversion complete.\r\n");
+  TConsoleRun result = Run({"--xlsx", "many.cvt", "out.xlsx"});
+  EXPECT_EQ(result.Words, kBanner +
+                              "The workbook holds 2 worksheets, 1,048,575 records in each but "
+                              "the last.\r\nConversion complete.\r\n");
   EXPECT_EQ(result.ExitCode, 0);
   const std::string workbook = ReadFile(Dir_ / "out.xlsx");
   EXPECT_NE(workbook.find("xl/worksheets/sheet2.xml"), std::string::npos);
   EXPECT_EQ(workbook.find("xl/worksheets/sheet3.xml"), std::string::npos);
-  EXPECT_EQ(Run({"--xlsx", "--no-header", "many.cvt", "one.xlsx"}).Stdout,
+  EXPECT_EQ(Run({"--xlsx", "--no-header", "many.cvt", "one.xlsx"}).Words,
             kBanner + "Conversion complete.\r\n");
   EXPECT_EQ(ReadFile(Dir_ / "one.xlsx").find("xl/worksheets/sheet2.xml"), std::string::npos);
 }
@@ -100,8 +100,8 @@ TEST_F(Cvt2CsvXlsx, RefusesWhatAWorksheetCannotHold) {
   };
   for (const auto& c : cases) {
     WriteFile(Dir_ / "odd.cvt", BuildFile(c.Table));
-    TRunResult result = Run({"--xlsx", "odd.cvt", "out.xlsx"});
-    EXPECT_EQ(result.Stdout,
+    TConsoleRun result = Run({"--xlsx", "odd.cvt", "out.xlsx"});
+    EXPECT_EQ(result.Words,
               kBanner + "Cannot write workbook file.\r\n" + c.Reason + "\r\n" + kUseCsv)
         << c.What;
     EXPECT_EQ(result.ExitCode, 1) << c.What;
@@ -120,12 +120,12 @@ TEST_F(Cvt2CsvXlsx, RefusesWhatCannotGoTogether) {
       {{"--bom", "--xlsx", "in.cvt", "out.csv"}, "--bom is for a CSV file, not a workbook."},
   };
   for (const auto& c : cases) {
-    TRunResult result = Run(c.Args);
+    TConsoleRun result = Run(c.Args);
     if (!HasWorkbooks() && std::find(c.Args.begin(), c.Args.end(), "--xlsx") != c.Args.end()) {
-      EXPECT_EQ(result.Stdout, kBanner + "This cvt2csv was built without workbook output.\r\n");
+      EXPECT_EQ(result.Words, kBanner + "This cvt2csv was built without workbook output.\r\n");
       continue;
     }
-    EXPECT_EQ(result.Stdout, kBanner + c.Line + "\r\n");
+    EXPECT_EQ(result.Words, kBanner + c.Line + "\r\n");
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_FALSE(fs::exists(Dir_ / "out.xlsx"));
     EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
@@ -133,7 +133,7 @@ TEST_F(Cvt2CsvXlsx, RefusesWhatCannotGoTogether) {
 }
 
 TEST_F(Cvt2CsvXlsx, ByteOrderMarkComesFirstInAUtf8Csv) {
-  EXPECT_EQ(Run({"--csv", "--bom", "--charset=CP1252", "in.cvt", "out.csv"}).Stdout, kConverted);
+  EXPECT_EQ(Run({"--csv", "--bom", "--charset=CP1252", "in.cvt", "out.csv"}).Words, kConverted);
   EXPECT_EQ(ReadFile(Dir_ / "out.csv"),
             "\xEF\xBB\xBFTitle,Year\r\n\"Alpha, the first\",1999\r\n\"Be;ta\r\n\",\r\n");
 }

@@ -92,6 +92,9 @@ class TStaging {
   const std::string& Temporary() const { return Temporary_; }
   // `replace`: whether a file that took the target's name meanwhile is replaced.
   void Commit(bool replace = true) {
+    // The name taken and the file known as taken in one step: a stop between
+    // would end a conversion that is done as interrupted.
+    TInterruptsDeferred committing;
     if (!replace) {
       // A new name only: a link fails where a file is already.
       if (::link(Temporary_.c_str(), Target_.c_str()) != 0) ThrowIoError(errno);
@@ -101,6 +104,7 @@ class TStaging {
     }
     Temporary_.clear();
     ClearPending(Slot_);
+    OutputTookItsName();
   }
 
  private:

@@ -88,6 +88,9 @@ class TStaging {
   const std::string& Temporary() const { return Temporary_; }
   // `replace`: whether a file that took the target's name meanwhile is replaced.
   void Commit(bool replace = true) {
+    // The name taken and the file known as taken in one step: a stop between
+    // would end a conversion that is done as interrupted.
+    TInterruptsDeferred committing;
     const std::wstring temporary = WidePath(Temporary_);
     const std::wstring target = WidePath(Target_);
     // Replacing keeps what the earlier file had beside its bytes: its
@@ -107,6 +110,7 @@ class TStaging {
     }
     Temporary_.clear();
     ClearPending(Slot_);
+    OutputTookItsName();
   }
 
  private:

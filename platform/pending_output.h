@@ -10,6 +10,9 @@ namespace platform {
 // handler (POSIX) and on the system's interruption thread (Windows).
 void RemovePendingOutput();
 
+// Called, with interruptions deferred, as an output takes its name.
+void OutputTookItsName();
+
 }  // namespace platform
 
 #endif  // CVT2CSV_PLATFORM_PENDING_OUTPUT_H_

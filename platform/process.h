@@ -25,6 +25,11 @@ class TInterruptsDeferred {
   TInterruptsDeferred& operator=(const TInterruptsDeferred&) = delete;
 };
 
+// From this call on, an interruption that comes once an output has taken its
+// name is ignored: the conversion is then done, and ends with its own
+// outcome rather than as interrupted. For a run that writes one output.
+void EndWithOutcomeOnceWritten();
+
 // A write to a pipe whose reader is gone then fails with TIoError, rather
 // than ending the process.
 void IgnoreBrokenPipes();

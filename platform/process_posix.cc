@@ -18,6 +18,8 @@ namespace {
 // Whether interruptions wait, and the one that came meanwhile (0: none).
 volatile sig_atomic_t gDeferring = 0;
 volatile sig_atomic_t gDeferred = 0;
+// Whether a written output ends interruptions (EndWithOutcomeOnceWritten).
+bool gEndWithOutcome = false;
 
 // Runs in a signal handler: only async-signal-safe calls.
 void RemovePendingAndDie(int signal) {
@@ -61,6 +63,14 @@ void PrepareProcess() {
     if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+void EndWithOutcomeOnceWritten() { gEndWithOutcome = true; }
+
+void OutputTookItsName() {
+  if (!gEndWithOutcome) return;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_IGN);
+  gDeferred = 0;
 }
 
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }

@@ -15,6 +15,9 @@ constexpr UINT kInterruptedExitCode = 0xC000013A;
 
 // Whether interruptions wait; the handler's own thread waits for them.
 std::atomic<bool> gDeferring{false};
+// Whether a written output ends interruptions, and whether one was written.
+std::atomic<bool> gEndWithOutcome{false};
+std::atomic<bool> gWritten{false};
 
 // Runs on a thread of its own while the rest of the process goes on. Every
 // open of the file in the making allows its deletion, so it goes when the
@@ -26,6 +29,8 @@ BOOL WINAPI RemovePending(DWORD event) {
     return FALSE;
   }
   while (gDeferring.load()) ::Sleep(1);
+  // The conversion is done: it ends with its own outcome.
+  if (gWritten.load()) return TRUE;
   RemovePendingOutput();
   ::TerminateProcess(::GetCurrentProcess(), kInterruptedExitCode);
   return TRUE;
@@ -37,6 +42,12 @@ TInterruptsDeferred::TInterruptsDeferred() { gDeferring = true; }
 TInterruptsDeferred::~TInterruptsDeferred() { gDeferring = false; }
 
 void PrepareProcess() { ::SetConsoleCtrlHandler(RemovePending, TRUE); }
+
+void EndWithOutcomeOnceWritten() { gEndWithOutcome = true; }
+
+void OutputTookItsName() {
+  if (gEndWithOutcome.load()) gWritten = true;
+}
 
 namespace testing {
 

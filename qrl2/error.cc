@@ -3,14 +3,16 @@
 #include <cstddef>
 #include <iterator>
 
+#include "util/shown_text.h"
+
 namespace qrl2 {
 namespace {
 
 using C = TErrorCause;
 
-constexpr const char* kDamaged = "The file ends early or is damaged.";
+constexpr const char* kDamaged = "{} ends early or is damaged.";
 constexpr const char* kRescuable =
-    "The file ends early or is damaged: --recover writes the records that can still be read.";
+    "{} ends early or is damaged: --recover writes the records that can still be read.";
 constexpr const char* kCannotRead = "4-Unable to open file for reading";
 constexpr const char* kCannotWrite = "1-Unable to open the file for writing";
 
@@ -18,38 +20,36 @@ constexpr const char* kCannotWrite = "1-Unable to open the file for writing";
 constexpr TCauseEntry kCauses[] = {
     {C::None, kNoError, "", "", false},
     {C::NotACatalog, kInvalidDatabase, "1-File's Signature must be QRL",
-     "The file is not a catalog of this format.", false},
-    {C::NoTables, kInvalidDatabase, "2-number of tables must be at least 1",
-     "The catalog holds no tables.", false},
+     "{} is not a catalog of this format.", false},
+    {C::NoTables, kInvalidDatabase, "2-number of tables must be at least 1", "{} holds no tables.",
+     false},
     {C::FirstBlockNotTable, kInvalidDatabase, "3-First Block must be a TABLE",
-     "The first block of the catalog is not a table.", false},
+     "The first block of {} is not a table.", false},
     {C::EndOfFile, kInvalidDatabase, "5-Unexpected end of file", kDamaged, false},
     {C::BadStringLength, kInvalidDatabase, "6-Invalid string length", kDamaged, false},
     {C::RecordsCut, kInvalidDatabase, "5-Unexpected end of file", kRescuable, true},
     {C::RecordBadLength, kInvalidDatabase, "6-Invalid string length", kRescuable, true},
-    {C::InputMissing, kCannotOpen, kCannotRead,
-     "The file does not exist: check its name and folder.", false},
-    {C::InputIsFolder, kCannotOpen, kCannotRead,
-     "The name is that of a folder, not of a catalog file.", false},
-    {C::InputDenied, kCannotOpen, kCannotRead, "Access to the file is denied.", false},
-    {C::InputInUse, kCannotOpen, kCannotRead,
-     "Another program has the file open: close the catalog application and try again.", false},
-    {C::CannotOpenInput, kCannotOpen, kCannotRead, "The file cannot be opened.", false},
-    {C::OutputInUse, kCannotOpen, kCannotWrite,
-     "The file is open in another program: close it and try again.", false},
-    {C::OutputRefused, kCannotOpen, kCannotWrite,
-     "The file may not be written: it is read-only or access is denied.", false},
-    {C::OutputIsFolder, kCannotOpen, kCannotWrite, "The name is that of a folder.", false},
-    {C::OutputNoFolder, kCannotOpen, kCannotWrite,
-     "Its folder does not exist: check the output's name.", false},
-    {C::OutputFolderRefused, kCannotOpen, kCannotWrite,
-     "Its folder takes no new files: the output is first written there under a temporary name, "
-     "and then takes its own.",
+    {C::InputMissing, kCannotOpen, kCannotRead, "{} does not exist: check its name and folder.",
      false},
-    {C::OutputExists, kCannotOpen, kCannotWrite,
-     "A file of that name exists already: it is left as it is.", false},
+    {C::InputIsFolder, kCannotOpen, kCannotRead, "{} is a folder, not a catalog file.", false},
+    {C::InputDenied, kCannotOpen, kCannotRead, "Access to {} is denied.", false},
+    {C::InputInUse, kCannotOpen, kCannotRead,
+     "Another program has {} open: close the catalog application and try again.", false},
+    {C::CannotOpenInput, kCannotOpen, kCannotRead, "{} cannot be opened.", false},
+    {C::OutputInUse, kCannotOpen, kCannotWrite,
+     "{} is open in another program: close it and try again.", false},
+    {C::OutputRefused, kCannotOpen, kCannotWrite,
+     "{} may not be written: it is read-only or access is denied.", false},
+    {C::OutputIsFolder, kCannotOpen, kCannotWrite, "{} is a folder.", false},
+    {C::OutputNoFolder, kCannotOpen, kCannotWrite,
+     "The folder of {} does not exist: check the output's name.", false},
+    {C::OutputFolderRefused, kCannotOpen, kCannotWrite,
+     "The folder of {} takes no new files: the output is first written there under a "
+     "temporary name, and then takes its own.",
+     false},
+    {C::OutputExists, kCannotOpen, kCannotWrite, "{} exists already: it is left as it is.", false},
     {C::OutputNotRegular, kCannotOpen, kCannotWrite,
-     "The name is that of a device, not of a file: this output is written to a file.", false},
+     "{} is a device, not a file: this output is written to a file.", false},
     {C::CannotCreateOutput, kCannotOpen, kCannotWrite, "", false},
     {C::WorksheetLimit, kDoesNotFit, "2-The table is more than a worksheet holds",
      "A worksheet cannot hold this catalog: --csv writes all of it as a CSV file.", false},
@@ -108,16 +108,23 @@ C OutputCauseOf(platform::TFileProblem problem) {
 
 }  // namespace
 
-TStatus InputFailure(const platform::TFileFailure& failure) {
-  return {InputCauseOf(failure.Problem), failure.Code, {}};
+TStatus InputFailure(const platform::TFileFailure& failure, const std::string& name) {
+  return {InputCauseOf(failure.Problem), failure.Code, {}, name};
 }
 
-TStatus OutputFailure(const platform::TFileFailure& failure) {
-  return {OutputCauseOf(failure.Problem), failure.Code, {}};
+TStatus OutputFailure(const platform::TFileFailure& failure, const std::string& name) {
+  return {OutputCauseOf(failure.Problem), failure.Code, {}, name};
 }
 
 std::string UserLineOf(const TStatus& status) {
-  const std::string line = UserLineOf(status.Cause);
+  // The file named, shown safely; a line that begins with it begins with a capital.
+  std::string line = UserLineOf(status.Cause);
+  if (const size_t at = line.find("{}"); at != std::string::npos) {
+    const std::string name = status.Subject.empty()
+                                 ? (at == 0 ? "The file" : "the file")
+                                 : util::ShownText(status.Subject, nullptr, util::kWhole);
+    line.replace(at, 2, name);
+  }
   // Only the causes that stand for "another reason" need the system's.
   const bool general = status.Cause == C::CannotOpenInput || status.Cause == C::CannotCreateOutput;
   if (!general || status.SystemCode == 0) return line;

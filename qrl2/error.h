@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -55,9 +56,11 @@ enum class TErrorCause {
 struct TCauseEntry {
   TErrorCause Cause;
   int32_t Code;
-  const char* Text;      // ErrorText: a number, a hyphen and what failed; empty for None.
-  const char* UserLine;  // What a user is told of it, with what to do; may be empty.
-  bool RecordsOnly;      // Only records are damaged, which a rescue may pass over.
+  const char* Text;  // ErrorText: a number, a hyphen and what failed; empty for None.
+  // What a user is told of it, with what to do, "{}" standing for the file;
+  // may be empty.
+  const char* UserLine;
+  bool RecordsOnly;  // Only records are damaged, which a rescue may pass over.
 };
 
 const TCauseEntry& EntryOf(TErrorCause cause);
@@ -68,22 +71,31 @@ inline const char* UserLineOf(TErrorCause cause) { return EntryOf(cause).UserLin
 inline bool OnlyRecordsDamaged(TErrorCause cause) { return EntryOf(cause).RecordsOnly; }
 
 // A load's or a save's outcome: its cause, the system's error number where
-// the failing call gave one, and what in the table it concerns where the
-// cause names it (the record and field beyond a worksheet's limits).
+// the failing call gave one, what in the table it concerns where the cause
+// names it (the record and field beyond a worksheet's limits), and the file.
 struct TStatus {
+  TStatus() = default;
+  TStatus(TErrorCause cause, int systemCode = 0, std::string detail = {}, std::string subject = {})
+      : Cause(cause),
+        SystemCode(systemCode),
+        Detail(std::move(detail)),
+        Subject(std::move(subject)) {}
+
   TErrorCause Cause = TErrorCause::None;
   int SystemCode = 0;
   std::string Detail;
+  std::string Subject;  // The file's name as given; empty where none is known.
 
   bool Ok() const { return Cause == TErrorCause::None; }
 };
 
-// The status of an input or an output that could not be opened or made.
-TStatus InputFailure(const platform::TFileFailure& failure);
-TStatus OutputFailure(const platform::TFileFailure& failure);
+// The status of the input or output `name` that could not be opened or made.
+TStatus InputFailure(const platform::TFileFailure& failure, const std::string& name);
+TStatus OutputFailure(const platform::TFileFailure& failure, const std::string& name);
 
-// What a user is told of `status`: its cause's line, and where the system
-// gave a reason that the cause's line does not already say, that reason.
+// What a user is told of `status`: its cause's line naming the file, and
+// where the system gave a reason that the cause's line does not already
+// say, that reason.
 std::string UserLineOf(const TStatus& status);
 
 }  // namespace qrl2

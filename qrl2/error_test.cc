@@ -39,9 +39,18 @@ TEST(TStatus, TheSystemsReasonCompletesOnlyACauseWithoutOne) {
             std::string::npos);
   EXPECT_NE(UserLineOf(TStatus{TErrorCause::CannotOpenInput, 28, {}}).find(reason),
             std::string::npos);
-  EXPECT_EQ(UserLineOf(TStatus{TErrorCause::OutputNoFolder, 2, {}}),
-            UserLineOf(TErrorCause::OutputNoFolder));
+  EXPECT_EQ(UserLineOf(TStatus{TErrorCause::OutputNoFolder, 2, {}, "a/b.csv"}),
+            "The folder of a/b.csv does not exist: check the output's name.");
   EXPECT_EQ(UserLineOf(TStatus{TErrorCause::CannotCreateOutput, 0, {}}), "");
+}
+
+// The reason names the file, shown safely; without a name, "the file".
+TEST(TStatus, TheReasonNamesTheFile) {
+  EXPECT_EQ(UserLineOf(TStatus{TErrorCause::InputMissing, 2, {}, "m\x1b[2J.cvt"}),
+            "m\\x1B[2J.cvt does not exist: check its name and folder.");
+  EXPECT_EQ(UserLineOf(TStatus{TErrorCause::InputMissing}),
+            "The file does not exist: check its name and folder.");
+  EXPECT_EQ(UserLineOf(TStatus{TErrorCause::InputDenied}), "Access to the file is denied.");
 }
 
 }  // namespace

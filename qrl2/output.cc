@@ -6,20 +6,20 @@ TStatus WriteOutput(const TQrl2& table, const TOutputTarget& target, TOutput& ou
   // A file that exists is not touched without leave; one that appears later
   // is refused when the output takes its name.
   if (!target.Replace && !target.StandardOutput && platform::FileExists(target.Name)) {
-    return {TErrorCause::OutputExists, 0, {}};
+    return {TErrorCause::OutputExists, 0, {}, target.Name};
   }
   TOutputPlace place;
   place.TargetName = target.Name;
   platform::TFileFailure failure;
   if (output.ByName()) {
-    if (target.StandardOutput) return {TErrorCause::OutputNotRegular, 0, {}};
+    if (target.StandardOutput) return {TErrorCause::OutputNotRegular, 0, {}, "-"};
     place.Staged = platform::StageFile(target.Name, target.Replace, failure);
-    if (!place.Staged) return OutputFailure(failure);
+    if (!place.Staged) return OutputFailure(failure, target.Name);
   } else {
     place.Stream = target.StandardOutput
                        ? platform::StandardOutput()
                        : platform::CreateOutputFile(target.Name, target.Replace, failure);
-    if (!place.Stream) return OutputFailure(failure);
+    if (!place.Stream) return OutputFailure(failure, target.Name);
   }
   TStatus status;
   try {

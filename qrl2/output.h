@@ -46,10 +46,12 @@ struct TOutputPlace {
   std::unique_ptr<platform::TOutputFile> Stream;
 };
 
-// How many parts (a workbook's worksheets) an output made of the table.
+// How many parts (a workbook's worksheets) an output made of the table, and
+// where it put the records.
 struct TParts {
   size_t Count = 1;
   size_t RecordsInEach = 0;  // In each part but the last.
+  std::string Table;         // The table that holds the records, for an output of tables.
 };
 
 // Made for one save. WriteOutput calls Begin, Write and Finish in turn; at

@@ -129,8 +129,10 @@ bool TQrl2::LoadFromFile(const std::string& fileName, bool recover) {
   ClearError();
   platform::TFileFailure failure;
   std::unique_ptr<platform::TByteSource> file = platform::OpenInputFile(fileName, failure);
-  if (!file) return SetStatus(InputFailure(failure));
-  return LoadFromSource(*file, recover);
+  if (!file) return SetStatus(InputFailure(failure, fileName));
+  if (LoadFromSource(*file, recover)) return true;
+  Status_.Subject = fileName;
+  return false;
 }
 
 bool TQrl2::LoadFromSource(platform::TByteSource& source, bool recover) {

@@ -34,8 +34,9 @@ inline const std::string kUsage =
     "You can also specify a separator character\r\n"
     "(if none is specified, \";\" will be used)\r\n"
     "\r\n"
-    "e.g.:\r\n"
-    "cvt2csv.exe catalog.cvt catalog.csv ;\r\n";
+    "e.g.:\r\n" +
+    std::string(platform::kWindows ? "cvt2csv.exe catalog.cvt catalog.csv ;\r\n"
+                                   : "cvt2csv catalog.cvt catalog.csv ';'\r\n");
 
 using platform::kWindows;
 
@@ -114,6 +115,38 @@ inline std::string AsWindowsLines(const std::string& lines) {
   return windows;
 }
 
+// Whether `args` ask for what goes to standard output for a script: the
+// CSV on "-", a description, the help or the version.
+inline bool WritesData(const std::vector<std::string>& args) {
+  if (CsvToStandardOutput(args)) return true;
+  for (const std::string& arg : args) {
+    if (arg == "--info" || arg == "--help" || arg == "-h" || arg == "--version" || arg == "/?") {
+      return true;
+    }
+    if (arg == "--" || arg.substr(0, 2) != "--") break;
+  }
+  return false;
+}
+
+// A run of the program as both systems show it.
+struct TConsoleRun : platform::testing::TRunResult {
+  // The program's words (banner, outcome, reasons, rescue lines), with CR
+  // LF line ends: standard error on POSIX, standard output on Windows (or
+  // standard error when the CSV goes there); without the summary line.
+  std::string Words;
+  // The line after the outcome that says what went where, on POSIX; empty on Windows.
+  std::string Summary;
+  // Words and data as one console shows them on Windows, where both go to
+  // standard output; on POSIX the words, then the data.
+  std::string Console;
+};
+
+// The summary line's start, as POSIX prints it after the outcome.
+inline bool IsSummary(const std::string& line) {
+  const size_t went = line.find(" went into ");
+  return went != std::string::npos && line.find(" record") < went && line.back() == '\n';
+}
+
 class Cvt2Csv : public ::testing::Test {
  protected:
   Cvt2Csv() = default;
@@ -131,12 +164,29 @@ class Cvt2Csv : public ::testing::Test {
   // program's own lines end with the system's line end; they are given
   // here with CR LF, as the Windows program writes them, so that one
   // expectation serves both systems.
-  platform::testing::TRunResult RunWithErrors(const std::vector<std::string>& args,
-                                              platform::testing::TRunOptions options = {},
-                                              const std::string& program = CVT2CSV_BINARY) {
-    platform::testing::TRunResult result = RunAsItIs(args, options, program);
+  TConsoleRun RunWithErrors(const std::vector<std::string>& args,
+                            platform::testing::TRunOptions options = {},
+                            const std::string& program = CVT2CSV_BINARY) {
+    TConsoleRun result;
+    static_cast<platform::testing::TRunResult&>(result) = RunAsItIs(args, options, program);
     if (!CsvToStandardOutput(args)) result.Stdout = AsWindowsLines(result.Stdout);
     result.Stderr = AsWindowsLines(result.Stderr);
+    const bool wordsOnError = !kWindows || CsvToStandardOutput(args);
+    std::string words = wordsOnError ? result.Stderr : result.Stdout;
+    // The summary follows the outcome line.
+    for (size_t start = 0; start < words.size();) {
+      const size_t end = words.find('\n', start);
+      const std::string line =
+          words.substr(start, end == std::string::npos ? end : end + 1 - start);
+      if (!kWindows && IsSummary(line)) {
+        result.Summary += line;
+        words.erase(start, line.size());
+        continue;
+      }
+      start += line.size();
+    }
+    result.Words = words;
+    result.Console = kWindows ? result.Stdout : words + result.Stdout;
     return result;
   }
   // The same, the program's lines as it wrote them.
@@ -150,12 +200,14 @@ class Cvt2Csv : public ::testing::Test {
     return result;
   }
 
-  // The same, for runs that must print nothing to standard error.
-  platform::testing::TRunResult Run(const std::vector<std::string>& args,
-                                    platform::testing::TRunOptions options = {},
-                                    const std::string& program = CVT2CSV_BINARY) {
-    platform::testing::TRunResult result = RunWithErrors(args, options, program);
-    EXPECT_EQ(result.Stderr, "");
+  // The same, for runs that must print nothing beyond their words, and
+  // their data where they write some.
+  TConsoleRun Run(const std::vector<std::string>& args, platform::testing::TRunOptions options = {},
+                  const std::string& program = CVT2CSV_BINARY) {
+    TConsoleRun result = RunWithErrors(args, options, program);
+    if (!WritesData(args)) {
+      EXPECT_EQ(kWindows ? result.Stderr : result.Stdout, "");
+    }
     return result;
   }
 

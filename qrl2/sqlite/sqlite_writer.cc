@@ -99,6 +99,12 @@ void BindText(sqlite3_stmt* statement, int column, std::string_view text) {
 
 bool CanWriteSqlite() { return true; }
 
+TParts TSqliteOutput::Parts() const {
+  TParts parts;
+  parts.Table = Table_;
+  return parts;
+}
+
 TStatus TSqliteOutput::Begin(TOutputPlace& place, const TQrl2& /*table*/) {
   Place_ = &place;
   return {};
@@ -118,6 +124,7 @@ TStatus TSqliteOutput::Write(const TQrl2& table) {
   const std::vector<std::string> columns = sqlite::ColumnNames(utf8Names);
   const std::string tableName = sqlite::TableName(
       std::string(text.Of(table.TableName(), [] { return std::string("Table name"); })));
+  Table_ = tableName;
   std::vector<bool> isFloat;
   for (int32_t j = 0; j < fields; ++j) isFloat.push_back(types.View(j) == "FLOAT");
 
@@ -217,6 +224,8 @@ TStatus TSqliteOutput::Begin(TOutputPlace& /*place*/, const TQrl2& /*table*/) {
 }
 
 TStatus TSqliteOutput::Write(const TQrl2& /*table*/) { return {}; }
+
+TParts TSqliteOutput::Parts() const { return {}; }
 
 }  // namespace qrl2
 

@@ -4,6 +4,7 @@
 #define CVT2CSV_QRL2_SQLITE_SQLITE_WRITER_H_
 
 #include <memory>
+#include <string>
 
 #include "platform/charset.h"
 #include "qrl2/output.h"
@@ -38,10 +39,13 @@ class TSqliteOutput : public TOutput {
   TStatus Begin(TOutputPlace& place, const TQrl2& table) override;
   TStatus Write(const TQrl2& table) override;
   TStatus Finish() override { return {}; }
+  // The table the records went into, once written.
+  TParts Parts() const override;
 
  private:
   TSqliteFormat Format_;
   TOutputPlace* Place_ = nullptr;
+  std::string Table_;
 };
 
 std::unique_ptr<TOutput> MakeSqliteOutput(const TOutputSettings& settings);

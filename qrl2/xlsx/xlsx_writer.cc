@@ -487,7 +487,10 @@ TStatus TXlsxOutput::Finish() {
 
 TParts TXlsxOutput::Parts() const {
   if (!Work_) return {};
-  return {Work_->Plan.Sheets, Work_->Plan.PerSheet};
+  TParts parts;
+  parts.Count = Work_->Plan.Sheets;
+  parts.RecordsInEach = Work_->Plan.PerSheet;
+  return parts;
 }
 
 bool CanWriteXlsx() { return true; }
