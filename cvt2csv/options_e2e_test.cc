@@ -343,3 +343,58 @@ TEST_F(Cvt2CsvOptions, APageThatFailsAtTheFirstByteBeyondAsciiIsQuestioned) {
 }
 
 }  // namespace
+
+namespace {
+
+// On POSIX standard output carries only what a script reads, and every other
+// line goes to standard error, whatever the run.
+TEST_F(Cvt2CsvOptions, ScriptsReadDataOnStandardOutputAndWordsOnStandardError) {
+  if (kWindows) GTEST_SKIP() << "the Windows console keeps its lines on standard output";
+  WriteFile(Dir_ / "cut.cvt",
+            ReadFile(Dir_ / "in.cvt").substr(0, ReadFile(Dir_ / "in.cvt").size() - 3));
+  const struct {
+    std::vector<std::string> Args;
+    bool DataOut;           // Something on standard output.
+    bool WordsOut;          // Something on standard error.
+    const char* LastWords;  // The last line on standard error, or null.
+  } cases[] = {
+      {{"in.cvt", "out.csv"}, false, true, "2 records went into out.csv."},
+      {{"--quiet", "in.cvt", "out.csv"}, false, false, nullptr},
+      {{"missing.cvt", "out.csv"},
+       false,
+       true,
+       "missing.cvt does not exist: check its name and folder."},
+      {{"--quiet", "missing.cvt", "out.csv"},
+       false,
+       true,
+       "missing.cvt does not exist: check its name and folder."},
+      {{"--info", "in.cvt"}, true, true, ""},
+      {{"--quiet", "--info", "in.cvt"}, true, false, nullptr},
+      {{"--help"}, true, false, nullptr},
+      {{"--version"}, true, false, nullptr},
+      {{"in.cvt", "-"}, true, true, "2 records went into standard output."},
+      {{"--quiet", "in.cvt", "-"}, true, false, nullptr},
+      {{"--recover", "--quiet", "cut.cvt", "out.csv"}, false, true, nullptr},
+      {{"in.cvt"}, false, true, "cvt2csv catalog.cvt catalog.csv ';'"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = c.Args[0] + " " + c.Args.back();
+    platform::testing::TRunResult result = RunAsItIs(c.Args);
+    EXPECT_EQ(!result.Stdout.empty(), c.DataOut) << line;
+    EXPECT_EQ(!result.Stderr.empty(), c.WordsOut) << line << ": " << result.Stderr;
+    if (c.LastWords != nullptr && !result.Stderr.empty()) {
+      const std::string words = result.Stderr.substr(0, result.Stderr.size() - 1);
+      EXPECT_EQ(words.substr(words.rfind('\n') + 1), c.LastWords) << line;
+    }
+  }
+}
+
+// A reason names the file it concerns, as safely as the catalog's own text.
+TEST_F(Cvt2CsvOptions, AReasonNamesTheFileSafely) {
+  TConsoleRun result = Run({"--quiet", "in\x1b[2J.cvt", "out.csv"});
+  EXPECT_EQ(
+      result.Words,
+      "Cannot load database.\r\nin\\x1B[2J.cvt does not exist: check its name and folder.\r\n");
+}
+
+}  // namespace
