@@ -207,7 +207,7 @@ TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
   // on Windows after the banner and the usage texts, as it always was.
   TConsoleRun help = Run({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_EQ(help.Words, "");
+  EXPECT_EQ(help.Stderr, "");
   const std::string helpText = help.Stdout.substr(kWindows ? kBanner.size() : 0);
   if (kWindows) {
     EXPECT_EQ(help.Stdout.substr(0, kBanner.size() + kUsage.size()), kBanner + kUsage);
@@ -227,7 +227,7 @@ TEST_F(Cvt2CsvOptions, HelpVersionAndUnknownOptions) {
   }
   TConsoleRun version = Run({"--version"});
   EXPECT_EQ(version.Stdout, "cvt2csv " CVT2CSV_VERSION "\r\n");
-  EXPECT_EQ(version.Words, "");
+  EXPECT_EQ(version.Stderr, "");
   EXPECT_EQ(version.ExitCode, 0);
 
   // A mistyped option is a refusal: words, with the help after them.

@@ -20,7 +20,7 @@ TEST_F(Cvt2CsvWindows, InputHeldByAnotherProgramIsRefused) {
   ASSERT_NE(held, nullptr);
   auto result = Run({"in.cvt", "out.csv"});
   EXPECT_EQ(result.Words, kBanner +
-                              "Cannot load database.\r\nAnother program has the file open: close "
+                              "Cannot load database.\r\nAnother program has in.cvt open: close "
                               "the catalog application and try again.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
@@ -33,7 +33,7 @@ TEST_F(Cvt2CsvWindows, AnOutputHeldByAnotherProgramIsNamedAsSuch) {
   ASSERT_NE(held, nullptr);
   auto result = Run({"in.cvt", "out.csv"});
   EXPECT_EQ(result.Words, kBanner +
-                              "Cannot write CSV file.\r\nThe file is open in another program: "
+                              "Cannot write CSV file.\r\nout.csv is open in another program: "
                               "close it and try again.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
   held.reset();
@@ -64,9 +64,8 @@ TEST_F(Cvt2CsvWindows, ArgumentsArriveWhole) {
 TEST_F(Cvt2CsvWindows, MissingFolderOnADriveGetsNoFile) {
   const std::string dir = fs::absolute(Dir_).make_preferred().string();
   auto result = Run({dir + "\\in.cvt", dir + "\\missing\\out.csv"});
-  EXPECT_EQ(result.Words, kBanner +
-                              "Cannot write CSV file.\r\nIts folder does not exist: check the "
-                              "output's name.\r\n");
+  EXPECT_EQ(result.Words, kBanner + "Cannot write CSV file.\r\nThe folder of " + dir +
+                              "\\missing\\out.csv does not exist: check the output's name.\r\n");
   EXPECT_EQ(result.ExitCode, 1);
 }
 

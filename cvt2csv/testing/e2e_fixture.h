@@ -96,7 +96,7 @@ class TMountedFolder {
 inline bool CsvToStandardOutput(const std::vector<std::string>& args) {
   size_t i = 0;
   for (; i < args.size() && args[i].size() > 2 && args[i].substr(0, 2) == "--"; ++i) {
-    if (args[i] == "--xlsx" || args[i] == "--info") return false;
+    if (args[i] == "--xlsx" || args[i] == "--sqlite" || args[i] == "--info") return false;
   }
   if (i < args.size() && args[i] == "--") ++i;
   return i + 1 < args.size() && args[i + 1] == "-";
