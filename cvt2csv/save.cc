@@ -23,12 +23,13 @@ std::string WrittenLine(const qrl2::TQrl2& table, const TSaved& saved, const TSa
   const std::string& output = save.Target.StandardOutput ? "standard output" : save.Target.Name;
   const std::string name = output.substr(platform::FolderOf(output).size());
   std::string line = util::Thousands(records) + (records == 1 ? " record" : " records") +
-                     " went into " + util::ShownText(name, nullptr, util::kWhole);
+                     " went into ";
+  if (!saved.Parts.Table.empty()) {
+    line += "table \"" + util::ShownText(saved.Parts.Table, nullptr, util::kWhole) + "\" of ";
+  }
+  line += util::ShownText(name, nullptr, util::kWhole);
   if (saved.Parts.Count > 1) {
     line += " (" + std::to_string(saved.Parts.Count) + " " + save.Kind->PartName + "s)";
-  }
-  if (!saved.Parts.Table.empty()) {
-    line += ", table \"" + util::ShownText(saved.Parts.Table, nullptr, util::kWhole) + "\"";
   }
   return line + ".";
 }

@@ -34,8 +34,8 @@ struct TSaved {
 // Writes `table` as `save` says. Throws what the outputs throw.
 TSaved Save(const qrl2::TQrl2& table, const TSave& save);
 
-// "1,234 records went into catalog.xlsx (2 worksheets).": what a save that
-// went well wrote, and where.
+// "1,234 records went into catalog.xlsx (2 worksheets).", or into table
+// "Movies" of a database: what a save that went well wrote, and where.
 std::string WrittenLine(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save);
 
 // Tells how a save went: the failure and why, or what a rescue lost, or
