@@ -14,6 +14,7 @@
 
 #include "cvt2csv/save.h"
 #include "qrl2/output_table.h"
+#include "util/span.h"
 
 // The code page in which the catalogs' application writes its text, as a
 // literal for the help lines that name it.
@@ -95,12 +96,7 @@ constexpr TOption OptionRow(const char* name, const char* help,
 // Every option, in the help's order. The row named null stands for the
 // options that pick an output, one per row of qrl2::OutputKinds() that has
 // an Option, in that table's order.
-struct TOptionTable {
-  const TOption* Begin;
-  const TOption* End;
-  const TOption* begin() const { return Begin; }
-  const TOption* end() const { return End; }
-};
+using TOptionTable = util::TSpan<TOption>;
 TOptionTable Options();
 
 // Views into the arguments; parsing allocates nothing, so that the banner comes

@@ -18,6 +18,25 @@
 
 namespace platform {
 
+// Appends the UTF-8 form of the code point `c` (at most U+10FFFF, no surrogate).
+inline void AppendUtf8(uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 // The size of the UTF-8 character that starts at `at` of `text`: 1 for
 // ASCII, up to 4; 0 where the bytes there start no whole character.
 inline size_t Utf8CharacterSize(std::string_view text, size_t at) {

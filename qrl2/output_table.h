@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "qrl2/output.h"
+#include "util/span.h"
 
 namespace qrl2 {
 
@@ -26,12 +27,7 @@ struct TOutputKind {
 };
 
 // Every output, the default first.
-struct TOutputKinds {
-  const TOutputKind* Begin;
-  const TOutputKind* End;
-  const TOutputKind* begin() const { return Begin; }
-  const TOutputKind* end() const { return End; }
-};
+using TOutputKinds = util::TSpan<TOutputKind>;
 TOutputKinds OutputKinds();
 const TOutputKind& DefaultOutput();
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charset.h"
 #include "qrl2/xlsx/xml_check.h"
 #include "qrl2/xlsx/xml_text.h"
 
@@ -19,21 +20,7 @@ std::string Characters(const uint8_t* data, size_t size) {
     uint32_t c =
         ((uint32_t{data[i]} << 16) | (uint32_t{data[i + 1]} << 8) | data[i + 2]) % 0x110000;
     if (c >= 0xD800 && c <= 0xDFFF) c -= 0x800;
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (c >> 18));
-      text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    platform::AppendUtf8(c, text);
   }
   return text;
 }
