@@ -318,9 +318,11 @@ def sector_of(fill):
 
 
 def periodic(fill, size, period, count=None):
-    """`size` bytes of `fill` every `period` bytes from `at` on (`count` of them at most)."""
+    """`size` bytes of `fill` every `period` bytes: `count` of them from `at`, or all
+    through the file in the phase of `at`."""
     def damage(cat, at, rng):
-        places = range(at, len(cat.data) - size, period)
+        first = at if count else cat.starts[0] + at % period
+        places = range(first, len(cat.data) - size, period)
         return [overwrite(p, fill(rng, size)) for p in list(places)[:count]] or None
     return damage
 
