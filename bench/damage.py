@@ -541,50 +541,35 @@ def read_rows(path, cat):
     return found, altered
 
 
-def check(damage, rc, console, found, altered):
-    """Judges one run's rows, stretch lines and exit code against the catalog.
-
-    `found` holds the catalog index of each row written, None for a row the
-    catalog does not hold; `altered` the records written with other bytes.
-    """
-    cat, n = damage.catalog, damage.catalog.records
-    result = Outcome(places=len(damage.edits))
-    faults = []
-    rows = [k for k, i in enumerate(found) if i is not None]
-    kept = in_order([found[k] for k in rows])
-    result.not_held = len(found) - len(rows)
-    result.altered = len(altered)
-    result.disordered = kept.count(False)
-    ordered = {k for k, keep in zip(rows, kept) if keep}
-    # From here on only the rows that stand in the catalog's order count.
-    found = [i if k in ordered else None for k, i in enumerate(found)]
-    matched = [i for i in found if i is not None]
-    written = bytearray(n)
-    for i in matched:
-        written[i] = 1
-    touched = bytearray(n)
-    gaps = set()
+def lost_runs(damage, written, result):
+    """Counts the intact records missing, and the runs of them with damage on both sides."""
+    n = damage.catalog.records
+    touched, gaps = bytearray(n), set()
     for e in damage.edits:
         reach = damage.touched(e)
         touched[reach.start:reach.stop] = b"\1" * len(reach)
         if not reach:
             gaps.add(reach.start)
-    # Intact records missing, and runs of them with damage on both sides.
     marks = sorted({i for i in range(n) if touched[i]} | gaps)
     runs, run = [], 0
     for i in range(n + 1):
-        if i < n and not touched[i] and i not in gaps and not written[i]:
+        if i == n or touched[i] or written[i] or i in gaps:  # A run ends before record i.
+            if run:
+                runs.append((i - run, run))
+            run = 0
+        if i < n and not touched[i] and not written[i]:
             run += 1
-            continue
-        if run:
-            runs.append((i - run, run))
-        run = 1 if i < n and not touched[i] and not written[i] else 0  # Lost after a gap.
     for first, size in runs:
         result.intact_lost += size
         result.longest_run = max(result.longest_run, size)
         if size >= 3 and marks and marks[0] <= first and marks[-1] >= first + size:
             result.lost_runs += 1
-    # Stretch lines: where they are told against where the damage is.
+
+
+def judge_stretches(damage, console, found, written, altered, whole, result):
+    """Counts the stretch lines told away from every damaged place, and the places
+    that cost a record and that no stretch line reaches."""
+    n = damage.catalog.records
     windows = [damage.window(k) for k in range(len(damage.edits))]
     reaches = [damage.touched(e) for e in damage.edits]
 
@@ -615,29 +600,50 @@ def check(damage, rc, console, found, altered):
         for k, ((wlo, whi), reach) in enumerate(zip(windows, reaches)):
             if lo <= whi and hi >= wlo:
                 told[k] = True
-                if before < reach.stop and after >= reach.start:
-                    placed = True
+                placed |= before < reach.stop and after >= reach.start
         if not placed:
             result.wrong_stretches += 1
-            faults.append(f"stretch at the wrong place: {line}")
-    whole = damage.whole()
+            result.faults.append(f"stretch at the wrong place: {line}")
     for k, reach in enumerate(reaches):
         costly = not whole and any(not written[i] and i not in altered for i in reach)
         if costly and not told[k]:
             result.untold += 1
-            faults.append(f"untold damage at bytes {windows[k][0]:,} to {windows[k][1]:,}")
+            result.faults.append(f"untold damage at bytes {windows[k][0]:,} to "
+                                 f"{windows[k][1]:,}")
+
+
+def check(damage, rc, console, found, altered):
+    """Judges one run's rows, stretch lines and exit code against the catalog.
+
+    `found` holds the catalog index of each row written, None for a row the
+    catalog does not hold; `altered` the records written with other bytes.
+    """
+    result = Outcome(places=len(damage.edits))
+    rows = [k for k, i in enumerate(found) if i is not None]
+    kept = in_order([found[k] for k in rows])
+    result.not_held = len(found) - len(rows)
+    result.altered = len(altered)
+    result.disordered = kept.count(False)
+    # From here on only the rows that stand in the catalog's order count.
+    ordered = {k for k, keep in zip(rows, kept) if keep}
+    found = [i if k in ordered else None for k, i in enumerate(found)]
+    written = bytearray(damage.catalog.records)
+    for i in found:
+        if i is not None:
+            written[i] = 1
+    lost_runs(damage, written, result)
+    whole = damage.whole()
+    judge_stretches(damage, console, found, written, altered, whole, result)
     zeros = any(bytes(SECTOR) in damage.data[max(0, lo - SECTOR):hi + SECTOR]
                 for lo, hi in damage.placed)
     if rc != (0 if whole else 3) and not (whole and zeros and rc == 3):
         result.wrong_exit += 1
-        faults.append(f"exit {rc}, the copy {'is' if whole else 'is not'} whole")
-    if result.not_held:
-        faults.append(f"{result.not_held} rows not held")
-    if result.disordered:
-        faults.append(f"{result.disordered} rows doubled or out of order")
-    if result.lost_runs:
-        faults.append(f"{result.lost_runs} runs of intact records lost")
-    result.faults = faults
+        result.faults.append(f"exit {rc}, the copy {'is' if whole else 'is not'} whole")
+    for count, what in ((result.not_held, "rows not held"),
+                        (result.disordered, "rows doubled or out of order"),
+                        (result.lost_runs, "runs of intact records lost")):
+        if count:
+            result.faults.append(f"{count} {what}")
     return result
 
 
@@ -749,6 +755,15 @@ def catalogs(quick):
         yield make_catalog(LAYOUTS[name], records, order, seed=99), True
 
 
+LEGEND = """
+not held: rows that are no record of the catalog (altered: of them, rows that name a record and
+hold other bytes than its own); doubled: records written again or out of order; intact lost:
+records whose bytes the damage left whole and in place, missing; runs: three or more of them in
+a row with damage on both sides; longest: the longest row of them; stretch: stretch lines told
+at the wrong place; untold: damaged places that cost a record and that no stretch line names;
+exit: exit codes wrong; failed: crashes, timeouts, refusals."""
+
+
 def print_table(totals, runs):
     head = (f"{'damage':<28} {'places':>7} {'not held':>8} {'doubled':>8} {'intact lost':>11} "
             f"{'per place':>9} {'runs':>5} {'longest':>7} {'stretch':>7} {'untold':>6} "
@@ -803,11 +818,7 @@ def main():
     print(f"\n{binary}, {'--quick' if args.quick else 'full run'}, "
           f"{time.perf_counter() - started:.0f} s\n")
     print_table(totals, runs)
-    print("\nnot held: rows that are no record of the catalog (altered: of them, rows that name a "
-          "record\nand hold other bytes); doubled: records written again or out of order;\nintact lost: whole records in place that are missing; runs: three "
-          "or more of them in a row between\ndamaged places; stretch: stretch lines at the wrong "
-          "place; untold: damaged places that cost a record\nand no stretch line names; exit: "
-          "exit codes wrong; failed: crashes, timeouts, refusals.")
+    print(LEGEND)
     for name, medians in timed:
         plain = medians["plain"]
         print(f"\n{name}, medians of 5 runs:")
