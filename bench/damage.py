@@ -29,8 +29,10 @@ against a plain conversion on the whole large catalog and on a damaged copy.
 
     python3 bench/damage.py [--binary PATH] [--quick] [--jobs 2] [--examples 3]
 
---quick takes about two minutes on two shared processors; the full run
-about an hour.
+--quick takes a minute or two on two shared processors. The full run takes
+about an hour and a half there: about 45 minutes for every boundary of the
+3,000-record catalogs (most of it the 3.4 MB ones of long notes), and some
+seconds a copy for the million-record ones.
 """
 import argparse
 import array
@@ -41,6 +43,7 @@ import dataclasses
 import os
 import random
 import re
+import signal
 import statistics
 import struct
 import subprocess
@@ -794,27 +797,31 @@ def main():
     totals = {kind.name: Outcome() for kind in KINDS}
     runs = {kind.name: 0 for kind in KINDS}
     timed = []
+    # A kill removes the copies too: the work folder goes as the stack unwinds.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("damage.py: stopped"))
     with tempfile.TemporaryDirectory(prefix="cvt2csv-damage-") as work:
         runner = Runner(binary, work, args.jobs)
-        for cat, large in catalogs(args.quick):
-            rng = random.Random(cat.seed)
-            futures = {}
-            for kind in kinds:
-                places = kind.large if large else kind.small
-                for at in (places(cat, rng, args.quick) if places else []):
-                    futures[runner.pool.submit(runner.place, kind, cat, at,
-                                               rng.randrange(1 << 30))] = kind
-            for future in concurrent.futures.as_completed(futures):
-                result = future.result()
-                if result is not None:
-                    totals[futures[future].name].add(result)
-                    runs[futures[future].name] += 1
-            print(f"{cat.name}: {len(futures):,} placements, "
-                  f"{time.perf_counter() - started:.0f} s", file=sys.stderr)
-            if large and len(timed) < 2:
-                timed.append((cat.name, timing(binary, cat, work)))
-            cat.other = None
-        runner.pool.shutdown()
+        try:
+            for cat, large in catalogs(args.quick):
+                rng = random.Random(cat.seed)
+                futures = {}
+                for kind in kinds:
+                    places = kind.large if large else kind.small
+                    for at in (places(cat, rng, args.quick) if places else []):
+                        futures[runner.pool.submit(runner.place, kind, cat, at,
+                                                   rng.randrange(1 << 30))] = kind
+                for future in concurrent.futures.as_completed(futures):
+                    result = future.result()
+                    if result is not None:
+                        totals[futures[future].name].add(result)
+                        runs[futures[future].name] += 1
+                print(f"{cat.name}: {len(futures):,} placements, "
+                      f"{time.perf_counter() - started:.0f} s", file=sys.stderr)
+                if large and len(timed) < 2:
+                    timed.append((cat.name, timing(binary, cat, work)))
+                cat.other = None
+        finally:  # Runs queued no more once stopped.
+            runner.pool.shutdown(cancel_futures=True)
     print(f"\n{binary}, {'--quick' if args.quick else 'full run'}, "
           f"{time.perf_counter() - started:.0f} s\n")
     print_table(totals, runs)
