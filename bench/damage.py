@@ -768,8 +768,8 @@ exit: exit codes wrong; failed: crashes, timeouts, refusals."""
 
 
 def print_table(totals, runs):
-    head = (f"{'damage':<28} {'places':>7} {'not held':>8} {'doubled':>8} {'intact lost':>11} "
-            f"{'per place':>9} {'runs':>5} {'longest':>7} {'stretch':>7} {'untold':>6} "
+    head = (f"{'damage':<28} {'places':>7} {'not held':>8} {'altered':>7} {'doubled':>7} "
+            f"{'intact lost':>11} {'per place':>9} {'runs':>5} {'longest':>7} {'stretch':>7} {'untold':>6} "
             f"{'exit':>5} {'failed':>6}")
     print(head)
     print("-" * len(head))
