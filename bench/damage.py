@@ -776,8 +776,8 @@ def print_table(totals, runs):
     for kind in KINDS:
         t = totals[kind.name]
         per = t.intact_lost / t.places if t.places else 0
-        print(f"{kind.name:<28} {t.places:>7,} {t.not_held:>8,} {t.altered:>7,} {t.disordered:>7,} "
-              f"{t.intact_lost:>11,} {per:>9.2f} {t.lost_runs:>5,} {t.longest_run:>7,} "
+        print(f"{kind.name:<28} {t.places:>7,} {t.not_held:>8,} {t.altered:>7,} "
+              f"{t.disordered:>7,} {t.intact_lost:>11,} {per:>9.2f} {t.lost_runs:>5,} {t.longest_run:>7,} "
               f"{t.wrong_stretches:>7,} {t.untold:>6,} {t.wrong_exit:>5,} {t.failed:>6,}"
               f"   ({runs[kind.name]:,} copies)")
 
