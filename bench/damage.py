@@ -769,17 +769,17 @@ exit: exit codes wrong; failed: crashes, timeouts, refusals."""
 
 def print_table(totals, runs):
     head = (f"{'damage':<28} {'places':>7} {'not held':>8} {'altered':>7} {'doubled':>7} "
-            f"{'intact lost':>11} {'per place':>9} {'runs':>5} {'longest':>7} {'stretch':>7} {'untold':>6} "
-            f"{'exit':>5} {'failed':>6}")
+            f"{'intact lost':>11} {'per place':>9} {'runs':>5} {'longest':>7} "
+            f"{'stretch':>7} {'untold':>6} {'exit':>5} {'failed':>6}")
     print(head)
     print("-" * len(head))
     for kind in KINDS:
         t = totals[kind.name]
         per = t.intact_lost / t.places if t.places else 0
         print(f"{kind.name:<28} {t.places:>7,} {t.not_held:>8,} {t.altered:>7,} "
-              f"{t.disordered:>7,} {t.intact_lost:>11,} {per:>9.2f} {t.lost_runs:>5,} {t.longest_run:>7,} "
-              f"{t.wrong_stretches:>7,} {t.untold:>6,} {t.wrong_exit:>5,} {t.failed:>6,}"
-              f"   ({runs[kind.name]:,} copies)")
+              f"{t.disordered:>7,} {t.intact_lost:>11,} {per:>9.2f} {t.lost_runs:>5,} "
+              f"{t.longest_run:>7,} {t.wrong_stretches:>7,} {t.untold:>6,} "
+              f"{t.wrong_exit:>5,} {t.failed:>6,}   ({runs[kind.name]:,} copies)")
 
 
 def main():
