@@ -28,6 +28,11 @@ constexpr TOption kOptions[] = {
         .For("CSV")
         .For("workbook")
         .For("database"),
+    OptionRow("--replace",
+              "replace a table of the catalog's name in an existing database, or a file there "
+              "that is not a database",
+              [](TOptions& o, std::string_view) { o.Save.Settings.ReplaceTable = true; })
+        .For("database"),
     OptionRow("--info", "show the table name, record count and fields; write no file",
               [](TOptions& o, std::string_view) { o.Info = true; }),
     OptionRow("--recover", "write the records of a damaged catalog that can still be read",

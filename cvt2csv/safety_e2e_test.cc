@@ -168,7 +168,8 @@ TEST_F(Cvt2CsvSafety, AFailedWriteIsReportedAndKeepsTheEarlierFile) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"large.cvt", fault.Folder + "out.csv"},
           std::vector<std::string>{"--xlsx", "medium.cvt", fault.Folder + "out.xlsx"},
-          std::vector<std::string>{"--sqlite", "large.cvt", fault.Folder + "out.db"}}) {
+          std::vector<std::string>{"--sqlite", "--replace", "large.cvt",
+                                   fault.Folder + "out.db"}}) {
       if (args[0] == "--xlsx" && !qrl2::CanWriteXlsx()) continue;
       if (args[0] == "--sqlite" && !qrl2::CanWriteSqlite()) continue;
       const std::string& output = args.back();
@@ -284,10 +285,12 @@ TEST_F(Cvt2CsvSafety, AConsoleEventDuringAnOutputLeavesNothingBehind) {
       WriteFile(Dir_ / output.Name, kEarlier);
       platform::testing::TRunOptions options;
       options.WorkingDirectory = Dir_.string();
+      std::vector<std::string> args = {std::to_string(event), std::to_string(size), output.Option};
+      // The earlier file is not a database.
+      if (std::string(output.Option) == "--sqlite") args.push_back("--replace");
+      args.insert(args.end(), {"medium.cvt", output.Name});
       const TRunResult result = platform::testing::Run(
-          platform::testing::BesideThisProgram(CVT2CSV_CONSOLE_EVENT_BINARY),
-          {std::to_string(event), std::to_string(size), output.Option, "medium.cvt", output.Name},
-          options);
+          platform::testing::BesideThisProgram(CVT2CSV_CONSOLE_EVENT_BINARY), args, options);
       const bool stopped = result.ExitCode == static_cast<int>(0xC000013A);
       interrupted += stopped ? 1 : 0;
       ExpectStoppedOrDone(stopped, result, output.Name, output.Start, known, what);
@@ -308,7 +311,7 @@ TEST_F(Cvt2CsvSafety, AnInterruptedDatabaseLeavesNothingBehind) {
   const std::vector<std::string> known = {"in.cvt", "large.cvt", "out.db"};
   for (const uintmax_t size : {uintmax_t{0}, uintmax_t{1} << 20}) {
     WriteFile(Dir_ / "out.db", kEarlier);
-    TRunResult result = RunStopped({"--sqlite", "large.cvt", "out.db"}, size, SIGINT);
+    TRunResult result = RunStopped({"--sqlite", "--replace", "large.cvt", "out.db"}, size, SIGINT);
     ExpectStoppedOrDone(result.Signal == SIGINT, result, "out.db",
                         std::string("SQLite format 3\0", 16), known, std::to_string(size));
   }

@@ -22,8 +22,8 @@ std::string WrittenLine(const qrl2::TQrl2& table, const TSaved& saved, const TSa
   const auto records = static_cast<uint64_t>(table.Records().Count());
   const std::string& output = save.Target.StandardOutput ? "standard output" : save.Target.Name;
   const std::string name = output.substr(platform::FolderOf(output).size());
-  std::string line = util::Thousands(records) + (records == 1 ? " record" : " records") +
-                     " went into ";
+  std::string line =
+      util::Thousands(records) + (records == 1 ? " record" : " records") + " went into ";
   if (!saved.Parts.Table.empty()) {
     line += "table \"" + util::ShownText(saved.Parts.Table, nullptr, util::kWhole) + "\" of ";
   }
@@ -56,6 +56,9 @@ int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
                  util::Thousands(saved.Parts.RecordsInEach) + " records in each but the last.");
   }
   if (code == kExitSuccess && !save.Quiet) console.Line("Conversion complete.");
+  if (!save.Quiet) {
+    for (const std::string& note : saved.Parts.Notes) console.Line(note);
+  }
   PrintZeroTail(table, console);
   if (!summary.empty()) console.Line(summary);
   return code;

@@ -51,8 +51,23 @@ constexpr TCauseEntry kCauses[] = {
     {C::OutputNotRegular, kCannotOpen, kCannotWrite,
      "{} is a device, not a file: this output is written to a file.", false},
     {C::CannotCreateOutput, kCannotOpen, kCannotWrite, "", false},
+    {C::OutputLocked, kCannotOpen, kCannotWrite,
+     "{} is locked by another program: close it and try again.", false},
+    {C::OutputJournalBeside, kCannotOpen, kCannotWrite,
+     "SQLite would apply that journal of an earlier database to a new {}: move it away, or "
+     "choose another output name.",
+     false},
+    {C::OutputNotDatabase, kCannotOpen, kCannotWrite,
+     "{} is not an SQLite database and is left as it is: --replace replaces it whole.", false},
+    {C::TableExists, kCannotOpen, kCannotWrite,
+     "{} is left as it is: --replace replaces that table, and its rows in the table of fields.",
+     false},
     {C::WorksheetLimit, kDoesNotFit, "2-The table is more than a worksheet holds",
      "A worksheet cannot hold this catalog: --csv writes all of it as a CSV file.", false},
+    {C::DatabaseLimit, kDoesNotFit, "3-The table has more fields than a database table holds",
+     "A database cannot hold this catalog: --csv writes all of it as a CSV file, and --xlsx "
+     "as a workbook.",
+     false},
 };
 
 constexpr bool InEnumerationOrder() {

@@ -48,8 +48,18 @@ enum class TErrorCause {
   OutputExists,         // A file of that name exists, and may not be replaced.
   OutputNotRegular,     // A device, where the output must be a regular file.
   CannotCreateOutput,   // For another reason, which the status's system error tells.
+  // A database output: another program holds the database locked; a journal
+  // stands where a new database would go (the Detail names it); the file is
+  // not a database; it holds a table of the catalog's name (the Detail names
+  // the table).
+  OutputLocked,
+  OutputJournalBeside,
+  OutputNotDatabase,
+  TableExists,
   // More than a worksheet holds; the status's Detail names the record and field.
   WorksheetLimit,
+  // More fields than a database table holds; the Detail says how many, and the limit.
+  DatabaseLimit,
   kCount,  // Not a cause: how many there are.
 };
 

@@ -11,7 +11,9 @@ TStatus WriteOutput(const TQrl2& table, const TOutputTarget& target, TOutput& ou
   TOutputPlace place;
   place.TargetName = target.Name;
   platform::TFileFailure failure;
-  if (output.ByName()) {
+  if (!target.StandardOutput && output.InPlace(target.Name)) {
+    // Nothing staged: the output's transaction keeps the file whole.
+  } else if (output.ByName()) {
     if (target.StandardOutput) return {TErrorCause::OutputNotRegular, 0, {}, "-"};
     place.Staged = platform::StageFile(target.Name, target.Replace, failure);
     if (!place.Staged) return OutputFailure(failure, target.Name);

@@ -1,12 +1,15 @@
 // One way of writing a table out, and the one home of the rule that every
 // output follows: made beside its target under a temporary name, checked,
-// and given the target's name only once whole; removed on a failure or a stop.
+// and given the target's name only once whole; removed on a failure or a
+// stop. An output that adds to an existing file does so in place, in one
+// transaction that a failure or a stop undoes.
 #ifndef CVT2CSV_QRL2_OUTPUT_H_
 #define CVT2CSV_QRL2_OUTPUT_H_
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/charset.h"
 #include "platform/files.h"
@@ -28,6 +31,9 @@ struct TOutputSettings {
   bool Rfc4180 = false;   // CSV: quoted where needed, instead of backslash escapes.
   bool Bom = false;       // CSV: a UTF-8 byte-order mark first; with a Charset only.
   std::string Separator;  // CSV: empty for the dialect's own.
+  // Database: a table of the catalog's name is replaced, and a file that is
+  // not a database is replaced whole; without, both are refused.
+  bool ReplaceTable = false;
 };
 
 // Where the output is written.
@@ -39,9 +45,12 @@ struct TOutputTarget {
 
 // The file an output writes, made by WriteOutput: a staged regular file for
 // an output that a library writes by name, an open stream (a staged file,
-// a device or standard output) otherwise.
+// a device or standard output) otherwise, and neither for an output that
+// writes into the existing target in place.
 struct TOutputPlace {
-  std::string TargetName;  // The name it takes, beside which a library may stage its own files.
+  // The name it takes, beside which a library may stage its own files; the
+  // file an output in place opens.
+  std::string TargetName;
   std::unique_ptr<platform::TStagedFile> Staged;
   std::unique_ptr<platform::TOutputFile> Stream;
 };
@@ -52,19 +61,26 @@ struct TParts {
   size_t Count = 1;
   size_t RecordsInEach = 0;  // In each part but the last.
   std::string Table;         // The table that holds the records, for an output of tables.
+  // Lines told after the outcome, in the user's words: what the output made
+  // of a field (a database's column of text), names and values shown safely.
+  std::vector<std::string> Notes;
 };
 
 // Made for one save. WriteOutput calls Begin, Write and Finish in turn; at
 // the first status that is not Ok, or a throw, it calls Abandon and removes
-// what it staged. A refusal (a table more than the output holds) is a
-// status; a failure to write, or of memory, is thrown (platform::TIoError
-// carries the system's error number).
+// what it staged. An output in place writes within one transaction, which
+// Finish commits and Abandon, or the file's own journal after a stop, undoes. A refusal (a table
+// more than the output holds) is a status; a failure to write, or of memory, is thrown
+// (platform::TIoError carries the system's error number).
 class TOutput {
  public:
   virtual ~TOutput() = default;
   // Whether a library writes the file by its name (Staged), rather than the
   // output through a stream (Stream).
   virtual bool ByName() const { return false; }
+  // Whether it writes into the existing file `target` in place, rather than
+  // making a whole new file that replaces it.
+  virtual bool InPlace(const std::string& /*target*/) const { return false; }
   // Takes the place it writes in.
   virtual TStatus Begin(TOutputPlace& place, const TQrl2& table) = 0;
   virtual TStatus Write(const TQrl2& table) = 0;

@@ -16,8 +16,8 @@ const TOutputKind kOutputs[] = {
      "Unicode from the catalogs' code page (see --charset)",
      ".xlsx", CanWriteXlsx(), true, false, true, "worksheet", MakeXlsxOutput},
     {"database", "--sqlite",
-     "an SQLite database: a STRICT table, numbers typed where exact; an existing file is "
-     "replaced whole, never changed",
+     "an SQLite database: a STRICT table, a REAL column for a FLOAT field of numbers; an "
+     "existing database is added to in one transaction, its other tables kept",
      ".sqlite", CanWriteSqlite(), true, false, false, nullptr, MakeSqliteOutput},
 };
 

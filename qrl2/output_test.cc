@@ -57,6 +57,7 @@ class WriteOutputRule : public ::testing::Test {
       if (!kind.Built) continue;
       TOutputSettings settings;
       settings.Charset = charset.get();
+      settings.ReplaceTable = true;  // A database replaces a file that is not one.
       std::unique_ptr<TOutput> output = kind.Make(settings);
       SCOPED_TRACE(kind.Name);
       check(kind, *output);

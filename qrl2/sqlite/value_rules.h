@@ -1,25 +1,23 @@
-// How a catalog's values and names go into an SQLite table so that each
-// reads back as the catalog's text: a FLOAT value is a number only where
-// SQLite gives that number back as exactly the same text.
+// How a catalog's names go into an SQLite database: as identifiers that
+// any text can be, unique where SQLite compares them.
 #ifndef CVT2CSV_QRL2_SQLITE_VALUE_RULES_H_
 #define CVT2CSV_QRL2_SQLITE_VALUE_RULES_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qrl2/number_form.h"
+
+namespace platform {
+class TCharset;
+}
+
 namespace qrl2::sqlite {
 
-enum class TStored { Text, Integer, Real };
-
-// How a FLOAT value is stored: an integer where the text is one in its own
-// form (no sign but "-", no leading zero, not "-0", within 64 bits), a real
-// where it is a plain decimal that SQLite shows as the same text (digits, a
-// point and digits, at most 15 significant, no trailing zero but in "x.0",
-// between 0.0001 and 10^15 in size, not negative zero); text otherwise. The
-// number goes into `integer` or `real`.
-TStored StoredAs(std::string_view text, int64_t& integer, double& real);
+// The table that holds each field's number, name, type and column, for
+// every catalog in the database.
+constexpr char kFieldsTable[] = "cvt2csv_fields";
 
 // `name` as an SQL identifier that any text can be: in double quotes, each
 // double quote doubled.
@@ -31,8 +29,16 @@ std::string Quoted(std::string_view name);
 std::vector<std::string> ColumnNames(const std::vector<std::string>& names);
 
 // The name of the table for a catalog table named `name`: "Table" for an
-// empty one, and "_" before one that SQLite keeps for itself ("sqlite_...").
+// empty one, and "_" before one that SQLite keeps for itself ("sqlite_...")
+// and before the table of fields' name.
 std::string TableName(std::string_view name);
+
+// The line that says why the FLOAT field `name` is a column of text, by
+// what `column` found: 'Field Rating is text: record 17 holds "N/A".'. The
+// name and the values, in the catalog's bytes, are shown through
+// util::ShownText from `charset`.
+std::string TextFieldNote(std::string_view name, const TNumberColumn& column,
+                          platform::TCharset* charset);
 
 }  // namespace qrl2::sqlite
 

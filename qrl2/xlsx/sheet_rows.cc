@@ -91,9 +91,10 @@ std::string CellReference(size_t row, size_t column) {
 
 TSheetRows::TSheetRows(const TKStringList& fieldNames, const std::vector<bool>& isFloat,
                        platform::TCharset& charset, size_t perSheet, size_t firstRow,
-                       const TStyleIndexes* styles)
+                       const TStyleIndexes* styles, const std::vector<bool>* commaNumbers)
     : FieldNames_(fieldNames),
       IsFloat_(isFloat),
+      CommaNumbers_(commaNumbers),
       Charset_(charset),
       PerSheet_(perSheet),
       FirstRow_(firstRow),
@@ -173,6 +174,13 @@ std::vector<std::string> TSheetRows::HeaderCells() {
 TSheetRows::TCell TSheetRows::CellOf(std::string_view value, int32_t record, size_t field) {
   TCell cell;
   if (IsFloat_[field]) {
+    if (CommaNumbers_ != nullptr && (*CommaNumbers_)[field]) {
+      if (const size_t comma = value.find(','); comma != std::string_view::npos) {
+        Pointed_.assign(value);
+        Pointed_[comma] = '.';
+        value = Pointed_;
+      }
+    }
     cell.Code = NumberFormatFor(value);
     if (!cell.Code.empty()) {
       cell.Kind = TCell::Number;
@@ -228,7 +236,8 @@ void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
       AppendCellStart(Cells_, Columns_[field], rowNumber,
                       cell.Code == kGeneral ? Styles_->Top : Styles_->Numbers.at(cell.Code));
       Cells_ += "><v>";
-      AppendNumber(value, Cells_);
+      // A comma value's number is the text CellOf made with a point.
+      AppendNumber(value.find(',') == std::string_view::npos ? value : Pointed_, Cells_);
       Cells_ += "</v></c>";
     } else if (cell.Kind == TCell::Text) {
       if (cell.Wraps) lines = std::max(lines, LineCount(Utf8_, kWidestOneLine));

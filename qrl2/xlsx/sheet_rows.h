@@ -67,11 +67,13 @@ class TSheetRows : public TRun {
  public:
   // The record of index r (from 0) is row `firstRow + r % perSheet` of its
   // sheet. With `styles`, MakeRun writes the rows' XML; without, it scans
-  // into Scan. Throws TWorksheetLimitError, platform::TCharsetError and
+  // into Scan. A FLOAT field marked in `commaNumbers` is numeric with a
+  // comma by qrl2::TNumberColumn's rule: its comma values are number cells
+  // too. Throws TWorksheetLimitError, platform::TCharsetError and
   // std::bad_alloc.
   TSheetRows(const TKStringList& fieldNames, const std::vector<bool>& isFloat,
              platform::TCharset& charset, size_t perSheet, size_t firstRow,
-             const TStyleIndexes* styles);
+             const TStyleIndexes* styles, const std::vector<bool>* commaNumbers = nullptr);
 
   void MakeRun() override;
   // The header row's cells, scanned into Scan as row 0, as the workbook
@@ -106,6 +108,8 @@ class TSheetRows : public TRun {
 
   const TKStringList& FieldNames_;
   const std::vector<bool>& IsFloat_;
+  const std::vector<bool>* const CommaNumbers_;
+  std::string Pointed_;  // A comma value with a point, the number's text.
   platform::TCharset& Charset_;
   const size_t PerSheet_;
   const size_t FirstRow_;

@@ -19,6 +19,7 @@ struct TRows {
   TQrl2 Table;
   std::unique_ptr<platform::TCharset> Charset = platform::TCharset::Open("CP1252");
   std::vector<bool> IsFloat = {false, true};
+  std::vector<bool> CommaNumbers = {false, false};
   TStyleIndexes Styles;
 
   explicit TRows(const TPairs& records) {
@@ -37,7 +38,7 @@ struct TRows {
   }
   TSheetRows Made(bool scanning, size_t perSheet = 1000) {
     TSheetRows rows(Table.FieldNames(), IsFloat, *Charset, perSheet, 1,
-                    scanning ? nullptr : &Styles);
+                    scanning ? nullptr : &Styles, &CommaNumbers);
     for (int32_t r = 0; r < Table.Records().Count(); ++r) {
       rows.Records.push_back(Table.Records().Get(r));
     }
@@ -87,6 +88,21 @@ TEST(TSheetRows, WritesEachValueAsTheCellThatReadsBackAsIt) {
   TRows rows(TPairs{{"", ""}, {"x", ""}});
   EXPECT_EQ(rows.Xml(),
             "<row r=\"3\"><c r=\"A3\" s=\"2\" t=\"inlineStr\"><is><t>x</t></is></c></row>");
+}
+
+// In a field of numbers with a comma, a comma value is the number it
+// reads as, showing its digits; elsewhere it stays text.
+TEST(TSheetRows, ACommaColumnsValuesAreNumbers) {
+  for (const bool comma : {true, false}) {
+    TRows rows(TPairs{{"", "7,50"}, {"", "-3"}});
+    rows.CommaNumbers[1] = comma;
+    EXPECT_EQ(rows.Xml(),
+              comma ? "<row r=\"2\"><c r=\"B2\" s=\"4\"><v>7.5</v></c></row>"
+                      "<row r=\"3\"><c r=\"B3\" s=\"6\"><v>-3</v></c></row>"
+                    : "<row r=\"2\"><c r=\"B2\" s=\"2\" t=\"inlineStr\"><is><t>7,50</t>"
+                      "</is></c></row><row r=\"3\"><c r=\"B3\" s=\"6\"><v>-3</v></c></row>")
+        << comma;
+  }
 }
 
 TEST(TSheetRows, TheScanFindsWidthsFormatsAndTheRangeOfCells) {

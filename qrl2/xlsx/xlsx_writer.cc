@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "qrl2/number_form.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/run_queue.h"
 #include "qrl2/value_place.h"
@@ -168,8 +169,22 @@ class TRowWriters {
  public:
   TRowWriters(const TQrl2& table, const TXlsxFormat& format, size_t perSheet, size_t firstRow)
       : Table_(table), PerSheet_(perSheet), FirstRow_(firstRow) {
+    std::vector<TNumberColumn> numbers;
+    std::vector<int32_t> floats;
     for (int32_t j = 0; j < table.FieldNames().Count(); ++j) {
       IsFloat_.push_back(table.FieldTypes().View(j) == "FLOAT");
+      if (IsFloat_.back()) floats.push_back(j);
+    }
+    // A FLOAT field of numbers with a comma, as the database's REAL columns.
+    numbers.resize(floats.size());
+    for (int32_t r = 0; r < table.Records().Count() && !floats.empty(); ++r) {
+      const TKStringList& values = *table.Records().Get(r);
+      for (size_t k = 0; k < floats.size(); ++k) numbers[k].Take(values.View(floats[k]), r + 1);
+    }
+    CommaNumbers_.assign(IsFloat_.size(), false);
+    for (size_t k = 0; k < floats.size(); ++k) {
+      CommaNumbers_[static_cast<size_t>(floats[k])] =
+          numbers[k].Numeric() && numbers[k].Mark() == TDecimalMark::Comma;
     }
     // A character set that converts through state of its own keeps to this
     // thread; one made of a table is shared.
@@ -186,7 +201,7 @@ class TRowWriters {
   // A maker that runs on this thread, for the header.
   std::unique_ptr<xlsx::TSheetRows> Maker(const xlsx::TStyleIndexes* styles) const {
     return std::make_unique<xlsx::TSheetRows>(Table_.FieldNames(), IsFloat_, *Charset_, PerSheet_,
-                                              FirstRow_, styles);
+                                              FirstRow_, styles, &CommaNumbers_);
   }
   // Scans the records of sheet `s`.
   xlsx::TRowsScan Scan(size_t s) {
@@ -228,6 +243,7 @@ class TRowWriters {
   const size_t PerSheet_;
   const size_t FirstRow_;
   std::vector<bool> IsFloat_;
+  std::vector<bool> CommaNumbers_;
   platform::TCharset* Charset_ = nullptr;
   std::vector<std::unique_ptr<util::TWorkerThread>> Helpers_;
 };
