@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 
+#include "platform/console.h"
 #include "platform/pending_output.h"
 #include "platform/process.h"
 #include "platform/testing/console_event.h"
@@ -26,6 +27,7 @@ BOOL WINAPI RemovePending(DWORD event) {
     return FALSE;
   }
   while (gDeferring.load()) ::Sleep(1);
+  ErasePlacedLine(true);
   RemovePendingOutput();
   ::TerminateProcess(::GetCurrentProcess(), kInterruptedExitCode);
   return TRUE;
