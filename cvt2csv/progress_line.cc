@@ -53,7 +53,8 @@ TProgressLine::TProgressLine(const util::TProgress& progress, const TConsole& co
 }
 
 void TProgressLine::Resume() {
-  if (!Watcher_) return;
+  if (!Watcher_ || Watching_) return;
+  Watching_ = true;
   Stop_ = false;
   Watcher_->Start([this] { Watch(); });
   Console_.Overlay(this);
@@ -63,7 +64,8 @@ TProgressLine::~TProgressLine() { Erase(); }
 
 void TProgressLine::Erase() {
   Console_.Overlay(nullptr);
-  if (!Watcher_) return;
+  if (!Watcher_ || !Watching_) return;
+  Watching_ = false;
   {
     std::lock_guard<platform::TMutex> lock(Mutex_);
     Stop_ = true;

@@ -34,7 +34,8 @@ class TProgressLine {
 
   // Stops watching, and erases the line where it is shown. Allocates nothing.
   void Erase();
-  // Watches again after an Erase, for work after a line of the console's.
+  // Watches again after an Erase, for work after a line of the console's;
+  // nothing while it watches.
   void Resume();
 
  private:
@@ -46,7 +47,8 @@ class TProgressLine {
   platform::TMutex Mutex_;
   platform::TCondition Stopping_;
   bool Stop_ = false;
-  std::string Shown_;  // The text shown last.
+  bool Watching_ = false;  // Started and not erased since; of the main thread.
+  std::string Shown_;      // The text shown last.
   std::unique_ptr<util::TWorkerThread> Watcher_;
 };
 
