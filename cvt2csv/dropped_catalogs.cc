@@ -32,9 +32,14 @@ std::string OutputFolder(const std::string& catalogFolder, const TConsole& conso
   return documents;
 }
 
-// Writes `table` as `save` says, telling how many records went where.
-TSaved SaveTelling(const qrl2::TQrl2& table, const TSave& save, const TConsole& console) {
+// Writes `table`, read from `file`, as `save` says, telling how many records
+// went where. The line that names the output comes once it is settled: not
+// for a workbook that a worksheet cannot hold, which becomes a CSV file.
+TSaved SaveTelling(const qrl2::TQrl2& table, const std::string& file, const TSave& save,
+                   const TConsole& console) {
   TSaved saved = Save(table, save);
+  if (saved.Status.Cause == qrl2::TErrorCause::WorksheetLimit) return saved;
+  console.Line(file + " -> " + save.Target.Name);
   if (!saved.Status.Ok()) return saved;
   const auto records = static_cast<uint64_t>(table.Records().Count());
   const std::string& output = save.Target.Name;
@@ -93,9 +98,8 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   if (const qrl2::TOutputKind* kind = DropOutput()) {
     save.Kind = kind;
     save.Target.Name = FreeName(outputs, stem, kind->Extension);
-    console.Line(file + " -> " + save.Target.Name);
     line.Resume();
-    const TSaved saved = SaveTelling(table, save, console);
+    const TSaved saved = SaveTelling(table, file, save, console);
     if (saved.Status.Cause != qrl2::TErrorCause::WorksheetLimit) {
       return Report(table, saved, save, console);
     }
@@ -112,9 +116,8 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   save.Settings.Rfc4180 = true;
   save.Settings.Bom = true;
   save.Settings.Separator = std::string(1, qrl2::SeparatorFor(true));
-  console.Line(file + " -> " + save.Target.Name);
   line.Resume();
-  const TSaved saved = SaveTelling(table, save, console);
+  const TSaved saved = SaveTelling(table, file, save, console);
   return Report(table, saved, save, console);
 }
 

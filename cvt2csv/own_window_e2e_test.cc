@@ -105,7 +105,7 @@ TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {
   TRunResult result = RunInOwnWindow({dir + "long.cvt"});
   EXPECT_EQ(
       result.Stdout,
-      kBanner + dir + "long.cvt -> " + dir + "long.xlsx\r\n" +
+      kBanner +
           "Record 2, field Notes: 40,000 characters, more than a worksheet cell holds "
           "(32,767)\r\n" +
           "A worksheet cannot hold this catalog: it is written as a CSV file instead.\r\n"

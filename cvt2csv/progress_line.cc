@@ -53,7 +53,8 @@ TProgressLine::TProgressLine(const util::TProgress& progress, const TConsole& co
 }
 
 void TProgressLine::Resume() {
-  if (!Watcher_) return;
+  if (!Watcher_ || Watching_) return;
+  Watching_ = true;
   Stop_ = false;
   Watcher_->Start([this] { Watch(); });
   Console_.Overlay(this);
@@ -63,7 +64,8 @@ TProgressLine::~TProgressLine() { Erase(); }
 
 void TProgressLine::Erase() {
   Console_.Overlay(nullptr);
-  if (!Watcher_) return;
+  if (!Watcher_ || !Watching_) return;
+  Watching_ = false;
   {
     std::lock_guard<platform::TMutex> lock(Mutex_);
     Stop_ = true;
@@ -74,25 +76,9 @@ void TProgressLine::Erase() {
   } catch (...) {
     // Watch throws nothing that matters here: the line is erased all the same.
   }
-  if (Width_ > 0) {
-    // Spaces over the line, and back to its start. No allocation.
-    static constexpr char kBlank[] =
-        "\r                                                        "
-        "                                    \r";
-    try {
-      platform::WriteToOwnErrorStream(std::string_view(kBlank, 1));
-      for (size_t left = Width_; left > 0;) {
-        const size_t piece = std::min(left, sizeof kBlank - 3);
-        platform::WriteToOwnErrorStream(std::string_view(kBlank + 1, piece));
-        left -= piece;
-      }
-      platform::WriteToOwnErrorStream(std::string_view(kBlank, 1));
-    } catch (const platform::TIoError&) {
-      // A closed error stream shows nothing to erase.
-    }
-    Width_ = 0;
-    Shown_.clear();
-  }
+  // Blanks over the line, and back to its start. No allocation.
+  platform::ErasePlacedLine();
+  Shown_.clear();
 }
 
 void TProgressLine::Watch() {
@@ -105,12 +91,8 @@ void TProgressLine::Watch() {
 
 void TProgressLine::Show(const std::string& text) {
   if (text.empty() || text == Shown_) return;
-  // The old line's end is covered where the new one is shorter.
-  std::string line = "\r" + text;
-  if (text.size() < Width_) line.append(Width_ - text.size(), ' ');
   try {
-    platform::WriteToOwnErrorStream(line);
-    Width_ = std::max(Width_, text.size());
+    platform::PlaceLine(text);
     Shown_ = text;
   } catch (const platform::TIoError&) {
     Stop_ = true;  // Nowhere to show it.

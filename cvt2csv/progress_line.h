@@ -1,6 +1,7 @@
 // A line on the console's error stream that shows how far a long conversion
 // has come: shown once the work has run about a second, redrawn in place a
-// few times a second, and erased before the console says anything else.
+// few times a second within the terminal's width, and erased before the
+// console says anything else and at an interruption.
 #ifndef CVT2CSV_CVT2CSV_PROGRESS_LINE_H_
 #define CVT2CSV_CVT2CSV_PROGRESS_LINE_H_
 
@@ -33,7 +34,8 @@ class TProgressLine {
 
   // Stops watching, and erases the line where it is shown. Allocates nothing.
   void Erase();
-  // Watches again after an Erase, for work after a line of the console's.
+  // Watches again after an Erase, for work after a line of the console's;
+  // nothing while it watches.
   void Resume();
 
  private:
@@ -45,8 +47,8 @@ class TProgressLine {
   platform::TMutex Mutex_;
   platform::TCondition Stopping_;
   bool Stop_ = false;
-  size_t Width_ = 0;   // Of the widest line shown; 0 when none is.
-  std::string Shown_;  // The text shown last.
+  bool Watching_ = false;  // Started and not erased since; of the main thread.
+  std::string Shown_;      // The text shown last.
   std::unique_ptr<util::TWorkerThread> Watcher_;
 };
 

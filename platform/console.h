@@ -32,6 +32,18 @@ void WriteToErrorConsole(std::string_view bytes);
 // while a library works. Throws TIoError on failure.
 void WriteToOwnErrorStream(std::string_view bytes);
 
+// The line shown in place on the own error stream, such as one that shows
+// progress: each PlaceLine writes `text` over the one before, cut so that it
+// fits the width the terminal or console window has at that moment and never
+// wraps onto a second line. Throws TIoError on failure.
+void PlaceLine(std::string_view text);
+// Blanks the line placed and returns to its start; nothing when none is.
+// Allocates nothing and throws nothing. With `last`, as an interruption
+// calls it before the process ends, no line is placed after it; then it is
+// safe in a signal handler (POSIX) and on the system's interruption thread
+// (Windows).
+void ErasePlacedLine(bool last = false);
+
 // Whether standard error is a terminal or a console window, where a line
 // that changes in place can be shown; not a pipe or a file.
 bool ErrorStreamIsTerminal();

@@ -1,11 +1,49 @@
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <string>
 
 #include "platform/charset.h"
 #include "platform/console.h"
 #include "platform/descriptor_posix.h"
+#include "platform/placed_line.h"
 
 namespace platform {
+namespace {
+
+// The own error stream's descriptor once known (-1 before), and the width of
+// the line placed on it; kNoMore once an interruption has erased it.
+std::atomic<int> gOwn{-1};
+constexpr size_t kNoMore = static_cast<size_t>(-1);
+std::atomic<size_t> gPlaced{0};
+
+int OwnErrorStream() {
+  // A descriptor of its own, which no change of descriptor 2 closes.
+  static const int own = [] {
+    const int copy = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    return copy >= 0 ? copy : STDERR_FILENO;
+  }();
+  gOwn = own;
+  return own;
+}
+
+// Every byte, or as many as the stream takes; for a signal handler.
+void WriteQuietly(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
 
 int RunWithArguments(int argc, char** argv, int (*run)(int, const char* const*)) {
   return run(argc, argv);
@@ -26,12 +64,34 @@ void WriteToErrorConsole(std::string_view bytes) {
 }
 
 void WriteToOwnErrorStream(std::string_view bytes) {
-  // A descriptor of its own, which no change of descriptor 2 closes.
-  static const int own = [] {
-    const int copy = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    return copy >= 0 ? copy : STDERR_FILENO;
-  }();
+  WriteAll(OwnErrorStream(), bytes.data(), bytes.size());
+}
+
+void PlaceLine(std::string_view text) {
+  const int own = OwnErrorStream();
+  size_t placed = gPlaced;
+  if (placed == kNoMore) return;
+  struct winsize size = {};
+  const size_t columns = ::ioctl(own, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+  const std::string bytes = PlacedLineBytes(text, columns, placed);
   WriteAll(own, bytes.data(), bytes.size());
+  size_t shown = gPlaced;
+  if (shown != kNoMore) gPlaced.compare_exchange_strong(shown, placed);
+}
+
+void ErasePlacedLine(bool last) {
+  const size_t placed = gPlaced.exchange(last ? kNoMore : 0);
+  const int own = gOwn;
+  if (placed == 0 || placed == kNoMore || own < 0) return;
+  static constexpr char kBlanks[] =
+      "                                                                ";
+  WriteQuietly(own, "\r", 1);
+  for (size_t left = placed; left > 0;) {
+    const size_t piece = std::min(left, sizeof kBlanks - 1);
+    WriteQuietly(own, kBlanks, piece);
+    left -= piece;
+  }
+  WriteQuietly(own, "\r", 1);
 }
 
 TQuietErrorStream::TQuietErrorStream() : Saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {

@@ -4,11 +4,13 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/placed_line.h"
 #include "platform/wide_windows.h"
 
 // The C runtime's own splitting of the command line into wide arguments, by
@@ -130,7 +132,15 @@ void WriteToErrorConsole(std::string_view bytes) {
   WriteTo(::GetStdHandle(STD_ERROR_HANDLE), bytes);
 }
 
-void WriteToOwnErrorStream(std::string_view bytes) {
+namespace {
+
+// The own error stream's handle once known (null before), and the width of
+// the line placed on it; kNoMore once an interruption has erased it.
+std::atomic<HANDLE> gOwn{nullptr};
+constexpr size_t kNoMore = static_cast<size_t>(-1);
+std::atomic<size_t> gPlaced{0};
+
+HANDLE OwnErrorStream() {
   // A handle of its own, which no change of descriptor 2 closes.
   static const HANDLE own = [] {
     HANDLE process = ::GetCurrentProcess();
@@ -141,7 +151,45 @@ void WriteToOwnErrorStream(std::string_view bytes) {
     }
     return copy;
   }();
-  WriteTo(own, bytes);
+  gOwn = own;
+  return own;
+}
+
+}  // namespace
+
+void WriteToOwnErrorStream(std::string_view bytes) { WriteTo(OwnErrorStream(), bytes); }
+
+void PlaceLine(std::string_view text) {
+  const HANDLE own = OwnErrorStream();
+  size_t placed = gPlaced;
+  if (placed == kNoMore) return;
+  // The window's buffer is as wide as the lines it holds before they wrap.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  const size_t columns = ::GetConsoleScreenBufferInfo(own, &info) && info.dwSize.X > 0
+                             ? static_cast<size_t>(info.dwSize.X)
+                             : 0;
+  WriteTo(own, PlacedLineBytes(text, columns, placed));
+  size_t shown = gPlaced;
+  if (shown != kNoMore) gPlaced.compare_exchange_strong(shown, placed);
+}
+
+void ErasePlacedLine(bool last) {
+  const size_t placed = gPlaced.exchange(last ? kNoMore : 0);
+  const HANDLE own = gOwn;
+  if (placed == 0 || placed == kNoMore || own == nullptr) return;
+  static constexpr char kBlanks[] =
+      "                                                                ";
+  try {
+    WriteTo(own, "\r");
+    for (size_t left = placed; left > 0;) {
+      const size_t piece = std::min(left, sizeof kBlanks - 1);
+      WriteTo(own, std::string_view(kBlanks, piece));
+      left -= piece;
+    }
+    WriteTo(own, "\r");
+  } catch (const TIoError&) {
+    // A closed error stream shows nothing to erase.
+  }
 }
 
 }  // namespace platform

@@ -332,8 +332,26 @@ namespace {
 // device is left open in `device` when one is asked for.
 enum class TTarget { Missing, File, Device, Refused };
 
-// A file that another program holds open without letting others write is
-// refused now, before anything is made, and `failure` says why.
+// Whether a file that is there may take another's place at the end: the
+// rename needs every other handle on it to allow deletion, which a program
+// that shares reading and writing alone (a database's) does not. An open for
+// deletion with every sharing fails then, as the rename would, after all
+// the work. False with `failure` saying why.
+bool MayBeReplaced(const std::wstring& name, TFileFailure& failure) {
+  HANDLE probe =
+      ::CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    failure = OpenFailure(name, ::GetLastError());
+    return false;
+  }
+  ::CloseHandle(probe);
+  return true;
+}
+
+// A file that another program holds open without letting others write it,
+// or replace it, is refused now, before anything is made, and `failure`
+// says why.
 TTarget Look(const std::string& name, HANDLE* device, TFileFailure& failure) {
   const std::wstring wide = WidePath(name);
   HANDLE existing = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
@@ -348,12 +366,16 @@ TTarget Look(const std::string& name, HANDLE* device, TFileFailure& failure) {
     return TTarget::Refused;
   }
   const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK;
-  if (!disk && device != nullptr) {
+  if (disk) {
+    ::CloseHandle(existing);
+    return MayBeReplaced(wide, failure) ? TTarget::File : TTarget::Refused;
+  }
+  if (device != nullptr) {
     *device = existing;
   } else {
     ::CloseHandle(existing);
   }
-  return disk ? TTarget::File : TTarget::Device;
+  return TTarget::Device;
 }
 
 std::unique_ptr<TStaging> Stage(const std::string& target, HANDLE& handle, TFileFailure& failure) {

@@ -78,6 +78,45 @@ TEST(Sharing, InputIsHeldAloneAndOutputReplacesItsFileWhole) {
             1);
 }
 
+// A program that shares reading and writing but not deletion, as a database
+// library does, stands in the way of the final rename: that is found before
+// anything is made, and said to be the other program's doing.
+TEST(Sharing, AnOutputHeldWithoutLeaveToReplaceItIsRefusedFirst) {
+  testing::TScopedTempDir temp;
+  const std::string path = (temp.Path() / "held.sqlite").string();
+  std::ofstream(path) << "earlier";
+  HANDLE held = ::CreateFileW(temp.Path().wstring().append(L"\\held.sqlite").c_str(),
+                              GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  TFileFailure failure;
+  EXPECT_EQ(CreateOutputFile(path, true, failure), nullptr);
+  EXPECT_EQ(failure.Problem, TFileProblem::InUse);
+  failure = {};
+  EXPECT_EQ(StageFile(path, true, failure), nullptr);
+  EXPECT_EQ(failure.Problem, TFileProblem::InUse);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  ::CloseHandle(held);
+  // Once it lets go, or while it shares deletion too, the file is replaced.
+  held = ::CreateFileW(temp.Path().wstring().append(L"\\held.sqlite").c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto staged = StageFile(path, true, failure);
+  ASSERT_NE(staged, nullptr);
+  ::CloseHandle(held);
+  auto output = CreateOutputFile(path, true, failure);
+  ASSERT_NE(output, nullptr);
+  output->Write("new", 3);
+  output->Close();
+  std::ifstream replaced(path, std::ios::binary);
+  std::string bytes;
+  replaced >> bytes;
+  EXPECT_EQ(bytes, "new");
+}
+
 // A replaced file keeps what it had beside its bytes, such as being hidden.
 TEST(Files, AReplacedFileKeepsItsAttributes) {
   testing::TScopedTempDir temp;

@@ -9,6 +9,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/console.h"
 #include "platform/pending_output.h"
 #include "platform/process.h"
 
@@ -27,6 +28,7 @@ void RemovePendingAndDie(int signal) {
     gDeferred = signal;
     return;
   }
+  ErasePlacedLine(true);
   RemovePendingOutput();
   ::signal(signal, SIG_DFL);
   ::raise(signal);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 
+#include "platform/console.h"
 #include "platform/pending_output.h"
 #include "platform/process.h"
 #include "platform/testing/console_event.h"
@@ -31,6 +32,7 @@ BOOL WINAPI RemovePending(DWORD event) {
   while (gDeferring.load()) ::Sleep(1);
   // The conversion is done: it ends with its own outcome.
   if (gWritten.load()) return TRUE;
+  ErasePlacedLine(true);
   RemovePendingOutput();
   ::TerminateProcess(::GetCurrentProcess(), kInterruptedExitCode);
   return TRUE;

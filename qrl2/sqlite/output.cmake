@@ -1,7 +1,8 @@
-# The database output, built with the SQLite library where it is found
-# (Debian: libsqlite3-dev): AUTO uses it when found, ON demands it.
+# The database output, built with the SQLite library where it is found:
+# AUTO uses it when found, ON demands it.
 set(CVT2CSV_SQLITE AUTO CACHE STRING "Write SQLite databases with the SQLite library: AUTO, ON or OFF")
 set(here ${CMAKE_CURRENT_LIST_DIR})
+set(sqlite_packages "libsqlite3-dev (Debian)")
 target_sources(qrl2 PRIVATE ${here}/value_rules.cc ${here}/sqlite_writer.cc)
 list(APPEND cvt2csv_output_unit_tests ${here}/value_rules_test.cc)
 if(NOT CVT2CSV_SQLITE STREQUAL "OFF")
@@ -17,7 +18,14 @@ if(NOT CVT2CSV_SQLITE STREQUAL "OFF")
     list(APPEND cvt2csv_output_e2e_includes ${SQLITE_INCLUDE_DIR})
     list(APPEND cvt2csv_output_e2e_libraries ${SQLITE_LIBRARY})
   elseif(CVT2CSV_SQLITE STREQUAL "ON")
-    message(FATAL_ERROR "SQLite output needs the SQLite library: install libsqlite3-dev "
-                        "(Debian), or configure with -DCVT2CSV_SQLITE=OFF.")
+    message(FATAL_ERROR "SQLite output needs the SQLite library: install ${sqlite_packages}, "
+                        "or configure with -DCVT2CSV_SQLITE=OFF.")
   endif()
+endif()
+if(cvt2csv_sqlite)
+  list(APPEND cvt2csv_outputs_built "SQLite database (--sqlite)")
+elseif(CVT2CSV_SQLITE STREQUAL "OFF")
+  list(APPEND cvt2csv_outputs_missing "SQLite database (--sqlite): left out with -DCVT2CSV_SQLITE=OFF")
+else()
+  list(APPEND cvt2csv_outputs_missing "SQLite database (--sqlite): install ${sqlite_packages}")
 endif()

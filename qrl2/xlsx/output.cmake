@@ -2,6 +2,8 @@
 # are found: AUTO uses them when found, ON demands them.
 set(CVT2CSV_XLSX AUTO CACHE STRING "Write workbooks with libxlsxwriter: AUTO, ON or OFF")
 set(here ${CMAKE_CURRENT_LIST_DIR})
+string(CONCAT xlsx_packages "libxlsxwriter-dev and libminizip-dev (Debian; for Windows, build "
+                            "the workbook library as .ci/run does)")
 target_sources(qrl2 PRIVATE ${here}/cell_rules.cc ${here}/xml_text.cc ${here}/xml_check.cc
   ${here}/xlsx_writer.cc)
 list(APPEND cvt2csv_output_unit_tests ${here}/cell_rules_test.cc ${here}/xml_text_test.cc
@@ -65,8 +67,14 @@ if(NOT CVT2CSV_XLSX STREQUAL "OFF")
     target_link_libraries(qrl2 PRIVATE ${XLSXWRITER_LIBRARY} ${MINIZIP_LIBRARY} ZLIB::ZLIB)
   elseif(CVT2CSV_XLSX STREQUAL "ON")
     message(FATAL_ERROR "Workbook output needs libxlsxwriter, minizip and zlib: install "
-                        "libxlsxwriter-dev and libminizip-dev (Debian; for Windows, build the "
-                        "workbook library as .ci/run does), or configure with -DCVT2CSV_XLSX=OFF.")
+                        "${xlsx_packages}, or configure with -DCVT2CSV_XLSX=OFF.")
   endif()
+endif()
+if(cvt2csv_xlsx)
+  list(APPEND cvt2csv_outputs_built "workbook (--xlsx)")
+elseif(CVT2CSV_XLSX STREQUAL "OFF")
+  list(APPEND cvt2csv_outputs_missing "workbook (--xlsx): left out with -DCVT2CSV_XLSX=OFF")
+else()
+  list(APPEND cvt2csv_outputs_missing "workbook (--xlsx): install ${xlsx_packages}")
 endif()
 
