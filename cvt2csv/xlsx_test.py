@@ -276,6 +276,21 @@ class Workbook(unittest.TestCase):
         self.assertEqual(wide.print_title_cols, "$A:$A")
         self.assertEqual(wide.print_title_rows, "$1:$1")
 
+    def test_gridlines_print_and_text_that_reads_as_a_number_raises_no_warning(self):
+        sheet = self.convert()
+        self.assertTrue(sheet.print_options.gridLines)
+        # Year holds "-0" and 19 digits, Code "007" and "+1", Rating "007":
+        # text that reads as a number, each column marked with its header;
+        # Title and Notes hold none.
+        ignored = re.findall(r'<ignoredError sqref="([^"]*)" numberStoredAsText="1"/>',
+                             self.sheet_xml())
+        self.assertEqual(ignored, ["B1:B7 D1:D7 E1:E7"])
+        # A number that is text on purpose is marked in a STRING field of a
+        # catalog without one too; none is marked where no text reads as one.
+        plain = self.convert(fields=[("Title", 0)], records=[[b"Ran"]])
+        self.assertTrue(plain.print_options.gridLines)
+        self.assertNotIn("ignoredError", self.sheet_xml())
+
     def shown_by(self, program):
         """The FLOAT cells as another spreadsheet program shows them, by its CSV export."""
         self.float_sheet()

@@ -15,30 +15,71 @@ bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 
 }  // namespace
 
 std::string SheetName(std::string_view tableName, size_t number) {
-  const std::string suffix = number > 1 ? " (" + std::to_string(number) + ")" : "";
-  const size_t most = 31 - suffix.size();
+  // The table's name made a sheet's, the same for every sheet; each further
+  // sheet then cuts it to make room for its number.
   const auto* bytes = reinterpret_cast<const unsigned char*>(tableName.data());
-  std::string name;
-  size_t characters = 0;
+  std::string base;
   for (size_t i = 0; i < tableName.size(); ++i) {
     const char c = tableName[i];
-    if (StartsCharacter(c) && ++characters > most) break;
     uint32_t code = 0;
     const size_t escaped = EscapedSizeAt(bytes + i, tableName.size() - i, code);
     const bool refused = std::string_view("[]:*?/\\").find(c) != std::string_view::npos ||
                          bytes[i] < 0x20 || escaped != 0;
     if (escaped > 1) i += escaped - 1;
-    name += refused ? '_' : c;
+    base += refused ? '_' : c;
   }
-  if (name.empty()) name = "Table";
-  if (name.size() == 7 && suffix.empty()) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "history") return name + "_";
+  if (base.empty()) base = "Table";
+  std::string lower = base;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "history") base += '_';
+  if (base.front() == '\'') base.front() = '_';
+  if (base.back() == '\'') base.back() = '_';
+
+  const std::string suffix = number > 1 ? " (" + std::to_string(number) + ")" : "";
+  const size_t most = 31 - suffix.size();
+  std::string name;
+  size_t characters = 0;
+  for (const char c : base) {
+    if (StartsCharacter(c) && ++characters > most) break;
+    name += c;
   }
-  if (name.front() == '\'') name.front() = '_';
-  if (name.back() == '\'' && suffix.empty()) name.back() = '_';
+  // A cut may end the name in an apostrophe, which no sheet's name may.
+  if (suffix.empty() && name.back() == '\'') name.back() = '_';
   return name + suffix;
+}
+
+bool ReadsAsNumber(std::string_view text) {
+  size_t i = 0;
+  auto skipSpaces = [&] {
+    while (i < text.size() && text[i] == ' ') ++i;
+  };
+  skipSpaces();
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      ++digits;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c == ',' && !point && digits > 0 && i + 1 < text.size() && IsDigit(text[i + 1])) {
+      // A group separator between digits.
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t at = i + 1;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const size_t start = at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    if (at == start) return false;
+    i = at;
+  }
+  skipSpaces();
+  return i == text.size();
 }
 
 std::string KeepLiteralEscapes(std::string_view text) {

@@ -26,7 +26,7 @@ constexpr size_t SheetsFor(size_t records, bool header) {
 // 31 characters, none of []:*?/\, a control character or another that XML
 // cannot hold, and no apostrophe at either end (each becomes "_"), "Table" for an empty one, and
 // "History_" for the name that spreadsheets keep for themselves; from the
-// second on, " (2)" and so on after the name, cut to make room.
+// second on, the same name cut to make room for " (2)" and so on.
 std::string SheetName(std::string_view tableName, size_t number = 1);
 
 // The text with every "_x" + four hex digits + "_" in it made to read back
@@ -42,6 +42,11 @@ std::string KeepLiteralEscapes(std::string_view text);
 // number that every spreadsheet shows as its text under the default format
 // (2001), so that most years and lengths need no format at all.
 std::string NumberFormatFor(std::string_view text);
+
+// Whether a spreadsheet would take `text`, held as text, for a number that
+// was meant as one ("Number stored as text"): a sign, digits with group
+// commas and one point, an exponent, spaces around; "007", "1,234", " 7.5".
+bool ReadsAsNumber(std::string_view text);
 constexpr char kGeneral[] = "General";
 
 // The text with every CR LF and every lone CR made LF, the form in which a

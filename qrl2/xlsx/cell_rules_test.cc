@@ -34,12 +34,25 @@ TEST(SheetName, KeepsWithinTheWorkbooksRules) {
   for (const auto& c : cases) EXPECT_EQ(SheetName(c.Table), c.Sheet) << c.Table;
 }
 
-TEST(SheetName, NumbersFurtherSheetsWithinTheLimit) {
-  EXPECT_EQ(SheetName("Movies", 2), "Movies (2)");
-  EXPECT_EQ(SheetName("History", 2), "History (2)");
-  EXPECT_EQ(SheetName("", 3), "Table (3)");
-  EXPECT_EQ(SheetName("quoted'", 2), "quoted' (2)");
-  EXPECT_EQ(SheetName("1234567890123456789012345678901", 12), "12345678901234567890123456 (12)");
+// Every sheet's name follows the first's rule, then takes its number.
+TEST(SheetName, NumbersFurtherSheetsByTheFirstsRule) {
+  const struct {
+    const char* Table;
+    size_t Number;
+    const char* Sheet;
+  } cases[] = {
+      {"Movies", 2, "Movies (2)"},
+      {"History", 2, "History_ (2)"},
+      {"", 3, "Table (3)"},
+      {"quoted'", 2, "quoted_ (2)"},
+      {"'Movies'", 2, "_Movies_ (2)"},
+      {"a:b", 2, "a_b (2)"},
+      {"1234567890123456789012345678901", 12, "12345678901234567890123456 (12)"},
+      // A cut that ends in an apostrophe, on the first sheet and a later one.
+      {"123456789012345678901234567890'x", 1, "123456789012345678901234567890_"},
+      {"12345678901234567890123456'xxxx", 2, "12345678901234567890123456' (2)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SheetName(c.Table, c.Number), c.Sheet) << c.Table;
   EXPECT_EQ(SheetsFor(0, true), 1u);
   EXPECT_EQ(SheetsFor(kMaxRows - 1, true), 1u);
   EXPECT_EQ(SheetsFor(kMaxRows, true), 2u);
@@ -153,6 +166,26 @@ TEST(Utf16Length, CountsAsASpreadsheetDoes) {
   EXPECT_EQ(Utf16Length("Am\xC3\xA9lie"), 6u);
   EXPECT_EQ(Utf16Length("\xE2\x82\xAC"), 1u);
   EXPECT_EQ(Utf16Length("\xF0\x9F\x8E\xAC"), 2u);  // Beyond the first plane: a pair.
+}
+
+}  // namespace
+}  // namespace qrl2::xlsx
+
+namespace qrl2::xlsx {
+namespace {
+
+TEST(ReadsAsNumber, TakesWhatASpreadsheetWouldFlagAsANumberStoredAsText) {
+  const struct {
+    const char* Text;
+    bool Number;
+  } cases[] = {
+      {"007", true},   {"1999", true},     {"-7.50", true},  {"+3", true},     {" 12 ", true},
+      {"1,234", true}, {"1e5", true},      {"2.5E-3", true}, {".5", true},     {"7.", true},
+      {"", false},     {" ", false},       {"N/A", false},   {"1e", false},    {"1,", false},
+      {",1", false},   {"1.2.3", false},   {"7 1/2", false}, {"12abc", false}, {"-", false},
+      {"0x1F", false}, {"1,2.3,4", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadsAsNumber(c.Text), c.Number) << c.Text;
 }
 
 }  // namespace

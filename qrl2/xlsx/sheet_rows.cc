@@ -57,6 +57,12 @@ void AppendCellStart(std::string& out, const std::string& column, std::string_vi
 void TRowsScan::Merge(const TRowsScan& other) {
   if (Widest.size() < other.Widest.size()) Widest.resize(other.Widest.size(), 0);
   for (size_t j = 0; j < other.Widest.size(); ++j) Widest[j] = std::max(Widest[j], other.Widest[j]);
+  if (NumberLikeText.size() < other.NumberLikeText.size()) {
+    NumberLikeText.resize(other.NumberLikeText.size(), false);
+  }
+  for (size_t j = 0; j < other.NumberLikeText.size(); ++j) {
+    if (other.NumberLikeText[j]) NumberLikeText[j] = true;
+  }
   for (const auto& [format, place] : other.FirstUse) {
     auto [it, added] = FirstUse.emplace(format, place);
     if (!added) it->second = std::min(it->second, place);
@@ -104,6 +110,7 @@ TSheetRows::TSheetRows(const TKStringList& fieldNames, const std::vector<bool>& 
     Columns_.push_back(reference.substr(0, reference.size() - 1));
   }
   Scan.Widest.assign(isFloat.size(), 0);
+  Scan.NumberLikeText.assign(isFloat.size(), false);
 }
 
 void TSheetRows::MakeRun() {
@@ -166,6 +173,7 @@ std::vector<std::string> TSheetRows::HeaderCells() {
     const auto field = static_cast<size_t>(j);
     Scan.Widest[field] = std::max(Scan.Widest[field], DisplayWidth(Utf8_));
     Scan.Hold(0, field);  // An empty name is a blank bold cell.
+    if (ReadsAsNumber(FieldNames_.Peek(j))) Scan.NumberLikeText[field] = true;
     cells.push_back(std::move(cell));
   }
   return cells;
@@ -208,6 +216,7 @@ void TSheetRows::ScanRow(const TKStringList& values, int32_t record) {
     } else if (cell.Kind == TCell::Text) {
       CheckLength(record, static_cast<int32_t>(field), Cell_);
       Scan.Use(cell.Wraps ? TRowsScan::kWrapped : TRowsScan::kTop, record, field);
+      if (ReadsAsNumber(value)) Scan.NumberLikeText[field] = true;
       Scan.MostBytes += kCellTags + kMostPerByte * Cell_.size();
     }
     if (cell.Kind != TCell::None) {

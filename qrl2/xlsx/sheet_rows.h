@@ -47,6 +47,9 @@ struct TRowsScan {
   static constexpr char kWrapped[] = "\1wrapped";
   std::map<std::string, uint64_t> FirstUse;
   std::vector<size_t> Widest;  // By field: the widest value's width.
+  // By field: whether a text cell of it reads as a number (ReadsAsNumber),
+  // which a spreadsheet would flag.
+  std::vector<bool> NumberLikeText;
   // The rows (of the sheet, from 0) and fields that hold a cell: none while
   // FirstRow is SIZE_MAX.
   size_t FirstRow = SIZE_MAX;

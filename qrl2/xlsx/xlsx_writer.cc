@@ -291,6 +291,19 @@ std::string Dimension(const xlsx::TRowsScan& scan) {
   return first == last ? first : first + ":" + last;
 }
 
+// The cells of a sheet's columns that hold text reading as a number, as
+// the space-separated ranges a spreadsheet takes; empty for none.
+std::string NumberLikeTextRange(const xlsx::TRowsScan& scan) {
+  std::string ranges;
+  if (scan.FirstRow == SIZE_MAX) return ranges;
+  for (size_t j = 0; j < scan.NumberLikeText.size(); ++j) {
+    if (!scan.NumberLikeText[j]) continue;
+    if (!ranges.empty()) ranges += ' ';
+    ranges += xlsx::CellReference(scan.FirstRow, j) + ":" + xlsx::CellReference(scan.LastRow, j);
+  }
+  return ranges;
+}
+
 // Reads a whole small file.
 std::string ReadAll(const platform::TStagedFile& staged) {
   std::unique_ptr<platform::TByteSource> file = staged.ReadBack();
@@ -377,6 +390,15 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
       Call([&] { return worksheet_repeat_rows(sheet, 0, 0); });
     }
     TLook::SetColumns(sheet, plan.All.Widest);
+    // Printed, the gridlines keep a number apart from the next column's text.
+    worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
+    // Text that reads as a number is text on purpose ("007"): no warning for it.
+    const std::string numberLike = NumberLikeTextRange(plan.Scans[s]);
+    if (!numberLike.empty()) {
+      Call([&] {
+        return worksheet_ignore_errors(sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, numberLike.c_str());
+      });
+    }
     CheckRowsFile(sheet->optimize_tmpfile);
   }
   {
