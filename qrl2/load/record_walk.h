@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,20 @@ class TRecordLayout {
   // Walks the record that starts at offset `at` of the `size` bytes at `bytes`.
   TWalked Walk(const char* bytes, size_t size, size_t at) const {
     return WalkValues(bytes, size, at, [](size_t, size_t) { return false; });
+  }
+
+  // Walks as Walk does, and gives in `notText` how many bytes of the values
+  // it read whole do not read as text: from a zero byte before a value's
+  // last byte to its end. Typed text holds none; short lengths hold several.
+  TWalked WalkText(const char* bytes, size_t size, size_t at, size_t& notText) const {
+    notText = 0;
+    return WalkValues(bytes, size, at, [bytes, &notText](size_t from, size_t end) {
+      if (end - from < 2) return false;
+      const void* zero = std::memchr(bytes + from, 0, end - from - 1);
+      if (zero != nullptr)
+        notText += static_cast<size_t>(bytes + end - static_cast<const char*>(zero));
+      return false;
+    });
   }
 
   // The end of the value of the record at `at` whose text holds offset

@@ -43,6 +43,14 @@ struct TRescueCase {
   std::string Bytes;
   int32_t Count;  // The records the head promises.
   std::vector<std::vector<std::string>> Records;
+  // Where the records' bytes begin, and how they are read.
+  size_t RecordsAt = 0;
+  size_t Fields = 3;
+  bool LowFirst = true;
+  bool MoreTables = false;
+  // Whether the rescue keeps its promise: not where damage reaches a record
+  // one of whose values holds records of the table, which read as records.
+  bool Promised = true;
 };
 // Every kind of damage a rescue must hold its promise against: cuts,
 // impossible and wrong lengths, changed, inserted and deleted bytes, blocks
