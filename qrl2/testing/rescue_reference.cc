@@ -14,8 +14,9 @@ namespace {
 class TReadings {
  public:
   TReadings(std::string_view bytes, size_t fieldCount, bool lowFirst, int64_t fileSize,
-            int64_t stretchCost)
-      : Bytes_(bytes),
+            int64_t stretchCost, uint64_t mostSteps)
+      : MostSteps_(mostSteps),
+        Bytes_(bytes),
         Fields_(fieldCount),
         LowFirst_(lowFirst),
         FileSize_(fileSize),
@@ -26,6 +27,13 @@ class TReadings {
     MarkBlank('\0', ShortestZeroRun(fieldCount));
     MarkBlank('\xFF', kShortestFFRun);
     for (size_t p = 0; p < bytes.size(); ++p) End_[p] = WholeRecordEnd(p);
+    // Whether records alone read from each place to the end, at no cost: a
+    // reading from anywhere else costs at least one more stretch.
+    Free_.assign(bytes.size() + 1, false);
+    Free_[bytes.size()] = true;
+    for (size_t p = bytes.size(); p-- > 0;) {
+      Free_[p] = End_[p] != 0 && NotText_[p] == 0 && Free_[End_[p]];
+    }
   }
 
   // The end of the whole record at `p`, or 0.
@@ -33,13 +41,13 @@ class TReadings {
 
   // The starts of the records that every reading of least cost holds.
   // Whether there were too many readings to weigh.
-  bool TooMany() const { return Tries_ > kMostTries; }
+  bool TooMany() const { return Tries_ > MostSteps_; }
 
   std::vector<size_t> Shared() {
     // The readings are tried within a bound that grows until one is found:
     // the readings of least cost are all within it, and few others.
     std::vector<size_t> records;
-    for (Bound_ = 0; !Found_ && Tries_ <= kMostTries;
+    for (Bound_ = 0; !Found_ && Tries_ <= MostSteps_;
          Bound_ += std::max<int64_t>(256, Bound_ / 4)) {
       Read(0, false, 0, records);
     }
@@ -98,7 +106,9 @@ class TReadings {
   // stretch where `afterStretch`, at `cost` so far with `records`; none
   // whose cost passes the least found.
   void Read(size_t p, bool afterStretch, int64_t cost, std::vector<size_t>& records) {
-    if (cost > (Found_ ? Best_ : Bound_) || ++Tries_ > kMostTries) return;
+    if (cost + (Free_[p] ? 0 : StretchCost_) > (Found_ ? Best_ : Bound_) || ++Tries_ > MostSteps_) {
+      return;
+    }
     const size_t size = Bytes_.size();
     if (p == size) {
       // The records between records, or the ends of the bytes or of a blank
@@ -140,6 +150,7 @@ class TReadings {
     }
   }
 
+  const uint64_t MostSteps_;
   std::string_view Bytes_;
   size_t Fields_;
   bool LowFirst_;
@@ -147,8 +158,8 @@ class TReadings {
   int64_t StretchCost_;
   std::vector<bool> Blank_;
   std::vector<size_t> End_;
+  std::vector<bool> Free_;
   std::vector<int64_t> NotText_;
-  static constexpr uint64_t kMostTries = 5000000;
   uint64_t Tries_ = 0;
   int64_t Bound_ = 0;  // No reading that costs more is tried while none is found.
   bool Found_ = false;
@@ -160,8 +171,9 @@ class TReadings {
 
 std::optional<TRecovered> ReferenceRescue(std::string_view bytes, int32_t recordCount,
                                           size_t fieldCount, bool lowFirst, int64_t fileSize,
-                                          bool moreTables, int64_t stretchCost) {
-  TReadings readings(bytes, fieldCount, lowFirst, fileSize, stretchCost);
+                                          bool moreTables, int64_t stretchCost,
+                                          uint64_t mostSteps) {
+  TReadings readings(bytes, fieldCount, lowFirst, fileSize, stretchCost, mostSteps);
   const int64_t count = recordCount < 0 ? 0 : recordCount;
   const size_t size = bytes.size();
   TRecovered out;

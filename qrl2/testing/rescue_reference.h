@@ -19,10 +19,11 @@
 namespace qrl2::testing {
 
 // As RecoverRecords, by enumeration; none where there are too many readings
-// to weigh (some 5 million steps).
+// to weigh in `mostSteps` steps (a step takes some 20 ns, without sanitizers).
 std::optional<TRecovered> ReferenceRescue(std::string_view bytes, int32_t recordCount,
                                           size_t fieldCount, bool lowFirst, int64_t fileSize,
-                                          bool moreTables, int64_t stretchCost = kStretchCost);
+                                          bool moreTables, int64_t stretchCost = kStretchCost,
+                                          uint64_t mostSteps = 5000000);
 
 // How two rescues differ, or empty where they give the same records and
 // stretches.
