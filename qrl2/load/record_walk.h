@@ -65,17 +65,14 @@ class TRecordLayout {
     return WalkValues(bytes, size, at, [](size_t, size_t) { return false; });
   }
 
-  // Walks as Walk does, and gives in `notText` how many bytes of the values
-  // it read whole do not read as text: from a zero byte before a value's
-  // last byte to its end. Typed text holds none; short lengths hold several.
-  TWalked WalkText(const char* bytes, size_t size, size_t at, size_t& notText) const {
-    notText = 0;
-    return WalkValues(bytes, size, at, [bytes, &notText](size_t from, size_t end) {
-      if (end - from < 2) return false;
-      const void* zero = std::memchr(bytes + from, 0, end - from - 1);
-      if (zero != nullptr)
-        notText += static_cast<size_t>(bytes + end - static_cast<const char*>(zero));
-      return false;
+  // Walks as Walk does, but ends where a value that the walk read whole
+  // holds a zero byte before its last byte, `text` then false: typed text
+  // holds none, and the lengths of short values hold several.
+  TWalked WalkText(const char* bytes, size_t size, size_t at, bool& text) const {
+    text = true;
+    return WalkValues(bytes, size, at, [bytes, &text](size_t from, size_t end) {
+      text = end - from < 2 || std::memchr(bytes + from, 0, end - from - 1) == nullptr;
+      return !text;
     });
   }
 

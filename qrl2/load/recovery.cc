@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "qrl2/load/record_layout.h"
 #include "qrl2/load/record_walk.h"
 #include "qrl2/load/zero_runs.h"
 
@@ -27,14 +28,43 @@ class TWholeRecords {
   size_t Size() const { return Bytes_.size(); }
   size_t SmallestRecord() const { return static_cast<size_t>(Layout_.SmallestRecord()); }
 
-  // The end of the whole record that starts at `at`, and in `notText` how
-  // many bytes of its values do not read as text; 0 where none does.
-  size_t EndOf(size_t at, size_t& notText) const {
-    const TWalked walked = Layout_.WalkText(Bytes_.data(), Bytes_.size(), at, notText);
-    if (walked.Shape != TRecordShape::Whole) return 0;
+  // The end of the whole record that starts at `at`; 0 where none does.
+  size_t EndOf(size_t at) const {
+    bool text = false;
+    const TWalked walked = Layout_.WalkText(Bytes_.data(), Bytes_.size(), at, text);
+    if (walked.Shape != TRecordShape::Whole || !text) return 0;
     const auto end = static_cast<size_t>(walked.At);
     const TZeroRun* run = FirstBlankEndingAfter(at);
     return run != nullptr && run->Begin < end ? 0 : end;
+  }
+
+  // Gives `found(at, end)` for each whole record, as EndOf would, in the
+  // order of `at`.
+  template <class TFound>
+  void ForEachRecord(TFound&& found) const {
+    const char* const data = Bytes_.data();
+    const size_t size = Bytes_.size();
+    const size_t smallest = SmallestRecord();
+    size_t run = 0;  // The first blank run that ends after the place looked at.
+    for (size_t p = 0; p + smallest <= size; ++p) {
+      while (run < Blank_.size() && Blank_[run].End <= p) ++run;
+      const size_t blank = run < Blank_.size() ? Blank_[run].Begin : size;
+      if (blank <= p) {
+        p = Blank_[run].End - 1;
+        continue;
+      }
+      // Most places are told apart by their first length, and most others
+      // by its value's text, near: a misaligned length points far.
+      if (Layout_.FieldCount() > 0) {
+        const uint64_t first = Layout_.Length(data + p + kRecordPrefixSize);
+        if (first > Layout_.Longest() || first > size - p - smallest) continue;
+      }
+      bool text = false;
+      const TWalked walked = Layout_.WalkText(data, size, p, text);
+      if (walked.Shape == TRecordShape::Whole && text && walked.At <= blank) {
+        found(p, static_cast<size_t>(walked.At));
+      }
+    }
   }
 
   // Whether a blank run ends, or begins, at `at`.
@@ -45,12 +75,6 @@ class TWholeRecords {
   bool BlankBeginsAt(size_t at) const {
     const TZeroRun* run = FirstBlankEndingAfter(at);
     return run != nullptr && run->Begin == at;
-  }
-
-  // `at`, or the end of the blank run that holds it: no record starts in one.
-  size_t PastBlank(size_t at) const {
-    const TZeroRun* run = FirstBlankEndingAfter(at);
-    return run != nullptr && run->Begin <= at ? run->End : at;
   }
 
  private:
@@ -70,7 +94,7 @@ class TWholeRecords {
 // the ends of the bytes or of a blank run (see the rule), in order. The places where a piece
 // of a reading can begin or end are the nodes of a graph whose paths from
 // the first byte to the last are the readings: a record leads from its start
-// to its end at its cost, a stretch from any node to any later one a
+// to its end at no cost, a stretch from any node to any later one a
 // smallest record on, or to the end. A forward pass gives the least cost of
 // each node from the first byte, a backward one to the last; an edge lies on
 // a best path where the two meet in the least cost, and on every one where
@@ -83,17 +107,10 @@ std::vector<TRecordSpan> SharedByEveryBestReading(const TWholeRecords& whole, in
   std::vector<size_t> at;
   std::vector<size_t> recordStarts;
   std::vector<size_t> recordEnds;
-  std::vector<size_t> notText;  // Of each record found.
-  for (size_t p = 0; p < size; ++p) {
-    p = whole.PastBlank(p);
-    if (p >= size) break;
-    size_t text = 0;
-    if (const size_t end = whole.EndOf(p, text)) {
-      recordStarts.push_back(p);
-      recordEnds.push_back(end);
-      notText.push_back(text);
-    }
-  }
+  whole.ForEachRecord([&](size_t p, size_t end) {
+    recordStarts.push_back(p);
+    recordEnds.push_back(end);
+  });
   at.reserve(2 * recordStarts.size() + 2);
   at.push_back(0);
   at.insert(at.end(), recordStarts.begin(), recordStarts.end());
@@ -104,18 +121,15 @@ std::vector<TRecordSpan> SharedByEveryBestReading(const TWholeRecords& whole, in
   const size_t nodes = at.size();
   constexpr size_t kNone = std::numeric_limits<size_t>::max();
   std::vector<size_t> recordTo(nodes, kNone);
-  std::vector<int64_t> recordCost(nodes, 0);
   auto nodeAt = [&at](size_t offset) {
     return static_cast<size_t>(std::lower_bound(at.begin(), at.end(), offset) - at.begin());
   };
   for (size_t r = 0, node = 0; r < recordStarts.size(); ++r) {
     while (at[node] < recordStarts[r]) ++node;
     recordTo[node] = nodeAt(recordEnds[r]);
-    recordCost[node] = notText[r] != 0 ? stretchCost + static_cast<int64_t>(notText[r]) : 0;
   }
   recordStarts = {};
   recordEnds = {};
-  notText = {};
   auto offset = [&at](size_t node) { return static_cast<int64_t>(at[node]); };
 
   // Least cost from the first byte to each node.
@@ -134,7 +148,7 @@ std::vector<TRecordSpan> SharedByEveryBestReading(const TWholeRecords& whole, in
     from[i] = std::min(from[i], byStretch[i]);
     bestOfAll = std::min(bestOfAll, from[i] - offset(i));
     if (recordTo[i] != kNone) {
-      from[recordTo[i]] = std::min(from[recordTo[i]], from[i] + recordCost[i]);
+      from[recordTo[i]] = std::min(from[recordTo[i]], from[i]);
     }
   }
   const int64_t best = from[last];
@@ -164,8 +178,8 @@ std::vector<TRecordSpan> SharedByEveryBestReading(const TWholeRecords& whole, in
     to[i] = std::min(bestAfter, toTheEnd) + stretchCost - offset(i);
     if (from[i] + to[i] == best) stretchEnd[i] = at[end];
     if (recordTo[i] != kNone) {
-      to[i] = std::min(to[i], recordCost[i] + to[recordTo[i]]);
-      bestRecord[i] = from[i] + recordCost[i] + to[recordTo[i]] == best;
+      to[i] = std::min(to[i], to[recordTo[i]]);
+      bestRecord[i] = from[i] + to[recordTo[i]] == best;
     }
     stretchArrives[i] = byStretch[i] + to[i] == best;
   }
@@ -244,9 +258,8 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
   TRecovered recovered;
   if (moreTables) {
     size_t pos = 0;
-    size_t text = 0;
     for (size_t end = 0; static_cast<int64_t>(recovered.Records.size()) < count && pos < size &&
-                         (end = whole.EndOf(pos, text)) != 0;
+                         (end = whole.EndOf(pos)) != 0;
          pos = end) {
       recovered.Records.push_back({pos, end});
     }

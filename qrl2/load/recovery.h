@@ -5,12 +5,11 @@
 // records and damaged stretches, each beginning where the one before ends,
 // from the first byte to the last; a stretch before a record is at least as
 // long as the smallest record. A record is whole when each length fits
-// the bytes and none of its bytes lies in a blank run: ShortestZeroRun zeros
-// or kShortestFFRun bytes of 0xFF, what a disk gives back for a block it
-// lost. A reading costs kStretchCost for each stretch, and one for each byte
-// in its stretches; a record costs nothing, but where a value holds a zero
-// byte before its last (typed text holds none; records' lengths do), it
-// costs as a stretch over the value from there would. The rescue writes
+// the bytes, no value holds a zero byte before its last byte (typed text
+// holds none; records' lengths do), and none of its bytes lies in a blank
+// run: ShortestZeroRun zeros or kShortestFFRun bytes of 0xFF, what a disk
+// gives back for a block it lost. A reading costs kStretchCost for each
+// stretch and one for each byte in its stretches. The rescue writes
 // the records that every reading of least cost holds between two records
 // (or an end of the bytes or of a blank run), in file order: the first of
 // them, as many as the head counts less one for each stretch left.

@@ -23,16 +23,15 @@ class TReadings {
         StretchCost_(stretchCost),
         Blank_(bytes.size(), false),
         End_(bytes.size() + 1, 0),
-        NotText_(bytes.size() + 1, 0) {
+        Free_(bytes.size() + 1, false) {
     MarkBlank('\0', ShortestZeroRun(fieldCount));
     MarkBlank('\xFF', kShortestFFRun);
     for (size_t p = 0; p < bytes.size(); ++p) End_[p] = WholeRecordEnd(p);
     // Whether records alone read from each place to the end, at no cost: a
     // reading from anywhere else costs at least one more stretch.
-    Free_.assign(bytes.size() + 1, false);
     Free_[bytes.size()] = true;
     for (size_t p = bytes.size(); p-- > 0;) {
-      Free_[p] = End_[p] != 0 && NotText_[p] == 0 && Free_[End_[p]];
+      Free_[p] = End_[p] != 0 && Free_[End_[p]];
     }
   }
 
@@ -76,9 +75,9 @@ class TReadings {
   }
 
   // A record: a 4-byte prefix, then per field a 4-byte length and that many
-  // bytes; each length fits the bytes, and no byte is blank. Counts in
-  // NotText_ the bytes of its values from a zero byte before their last.
-  size_t WholeRecordEnd(size_t p) {
+  // bytes; each length fits the bytes, each value's bytes before its last
+  // hold no zero, and no byte is blank.
+  size_t WholeRecordEnd(size_t p) const {
     const size_t size = Bytes_.size();
     size_t pos = p + 4;
     if (pos > size) return 0;
@@ -89,10 +88,7 @@ class TReadings {
       pos += 4;
       if (length > size - pos) return 0;
       for (size_t i = pos; i + 1 < pos + length; ++i) {
-        if (Bytes_[i] == '\0') {
-          NotText_[p] += static_cast<int64_t>(pos + length - i);
-          break;
-        }
+        if (Bytes_[i] == '\0') return 0;
       }
       pos += length;
     }
@@ -137,7 +133,7 @@ class TReadings {
     }
     if (End_[p] != 0) {
       records.push_back(p);
-      Read(End_[p], false, cost + (NotText_[p] != 0 ? StretchCost_ + NotText_[p] : 0), records);
+      Read(End_[p], false, cost, records);
       records.pop_back();
     }
     if (afterStretch) return;  // Two stretches in a row cost more than one.
@@ -159,7 +155,6 @@ class TReadings {
   std::vector<bool> Blank_;
   std::vector<size_t> End_;
   std::vector<bool> Free_;
-  std::vector<int64_t> NotText_;
   uint64_t Tries_ = 0;
   int64_t Bound_ = 0;  // No reading that costs more is tried while none is found.
   bool Found_ = false;
