@@ -51,7 +51,7 @@ TBothRescues BothRescues(const TRescueCase& c, int64_t stretchCost) {
   const auto size = static_cast<int64_t>(c.Bytes.size());
   return {RecoverRecords(records, c.Count, c.Fields, c.LowFirst, size, c.MoreTables, stretchCost),
           testing::ReferenceRescue(records, c.Count, c.Fields, c.LowFirst, size, c.MoreTables,
-                                   stretchCost)};
+                                   stretchCost, 1000000)};
 }
 
 TEST(RecoverRecords, EveryKindOfDamageKeepsThePromise) {
