@@ -111,12 +111,14 @@ std::vector<TRecordSpan> SharedByEveryBestReading(const TWholeRecords& whole, in
     recordStarts.push_back(p);
     recordEnds.push_back(end);
   });
-  at.reserve(2 * recordStarts.size() + 2);
-  at.push_back(0);
-  at.insert(at.end(), recordStarts.begin(), recordStarts.end());
-  at.insert(at.end(), recordEnds.begin(), recordEnds.end());
-  at.push_back(size);
-  std::sort(at.begin(), at.end());
+  // The starts come in order, and the ends nearly so.
+  std::vector<size_t> ends = recordEnds;
+  ends.push_back(0);
+  ends.push_back(size);
+  std::sort(ends.begin(), ends.end());
+  at.resize(recordStarts.size() + ends.size());
+  std::merge(recordStarts.begin(), recordStarts.end(), ends.begin(), ends.end(), at.begin());
+  ends = {};
   at.erase(std::unique(at.begin(), at.end()), at.end());
   const size_t nodes = at.size();
   constexpr size_t kNone = std::numeric_limits<size_t>::max();
