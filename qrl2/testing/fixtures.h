@@ -52,11 +52,13 @@ struct TRescueCase {
   // one of whose values holds records of the table, which read as records.
   bool Promised = true;
 };
-// Every kind of damage a rescue must hold its promise against: cuts,
-// impossible and wrong lengths, changed, inserted and deleted bytes, blocks
-// of zeros at random places and every 64 KiB, a zeroed tail, values that
-// hold records, records of one layout, a second table, a head's count
-// smaller and larger than the records present, both byte orders.
+// Every kind of damage a rescue is tried on: cuts, impossible and wrong
+// lengths, changed, inserted and deleted bytes, blocks of zeros at random
+// places and every 64 KiB, a zeroed tail, a 0xFF sector, clusters of random
+// bytes, of another catalog or stale, duplicated, dropped and swapped
+// clusters, values that hold records, records of one layout, a second
+// table, a head's count smaller and larger than the records present, both
+// byte orders; each says whether the rescue promises to keep its promise.
 std::vector<TRescueCase> RescueCases();
 
 }  // namespace qrl2::testing
