@@ -205,6 +205,22 @@ TEST(RecoverRecords, NamesTheStretchAndItsNeighbours) {
   EXPECT_EQ(records.size(), 236u);
 }
 
+// A dropped cluster is told where it was, once: the records it took are
+// counted there, not at the file's intact end.
+TEST(RecoverRecords, ADroppedClusterIsToldWhereItWas) {
+  const testing::TRescueCatalog catalog = testing::RescueCatalog();
+  std::string bytes = catalog.Bytes;
+  bytes.erase(8192, 4096);
+  TQrl2 table;
+  const TRecords rows = Rescued(bytes, TLoadPlan{}, table);
+  ASSERT_EQ(table.Recovery().Damage.size(), 1u);
+  const TDamagedStretch& stretch = table.Recovery().Damage[0];
+  EXPECT_LT(stretch.From, 8192);
+  EXPECT_GT(stretch.To, 8192);
+  EXPECT_LT(stretch.To, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(stretch.Lost, 240 - static_cast<int32_t>(rows.size()));
+}
+
 // Without a rescue the same files are refused, naming the records as the
 // cause, or load as the format says (a zeroed tail, told apart).
 TEST(RecoverRecords, WithoutItDamagedRecordsAreRefused) {
