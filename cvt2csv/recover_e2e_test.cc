@@ -18,17 +18,19 @@ using platform::testing::TRunResult;
 using qrl2::testing::TFileBuilder;
 
 // Seven records, the fourth with a length that cannot be: it is lost, and
-// reading goes on at the fifth, "Solaris".
+// so are the records on either side of it, "M" and "Solaris", which no
+// record vouches for on that side.
 std::string Damaged(size_t& from, size_t& to) {
   TFileBuilder file;
   file.Head().String("Movies").Long(1).Long(7).Byte(0).String("Title");
   file.Prefix().String("Metropolis");
   file.Prefix().String("Nosferatu");
-  file.Prefix().String("M");
   from = file.Bytes().size();
+  file.Prefix().String("M");
   file.Long(7).StringWithLength(-9, "");
+  file.Prefix().String("Solaris");
   to = file.Bytes().size();
-  file.Prefix().String("Solaris").Prefix().String("Stalker").Prefix().String("Ran");
+  file.Prefix().String("Stalker").Prefix().String("Ran");
   return file.Bytes();
 }
 
@@ -38,9 +40,9 @@ class Cvt2CsvRecover : public Cvt2Csv {
     Cvt2Csv::SetUp();
     WriteFile(Dir_ / "damaged.cvt", Damaged(From_, To_));
     Stretch_ =
-        "Recovered 6 of 7 records; the catalog is damaged.\r\n"
-        "Damaged between rows 3 (\"M\") and 4 (\"Solaris\") of the output: bytes " +
-        std::to_string(From_) + " to " + std::to_string(To_) + ", 1 record lost.\r\n";
+        "Recovered 4 of 7 records; the catalog is damaged.\r\n"
+        "Damaged between rows 2 (\"Nosferatu\") and 3 (\"Stalker\") of the output: bytes " +
+        std::to_string(From_) + " to " + std::to_string(To_) + ", 3 records lost.\r\n";
   }
   size_t From_ = 0;
   size_t To_ = 0;
@@ -53,8 +55,7 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
                                "Cannot load database.\r\ndamaged.cvt ends early or is damaged: "
                                "--recover writes the records that can still be read.\r\n");
   EXPECT_EQ(refused.ExitCode, 1);
-  const std::string records =
-      "Title\r\nMetropolis\r\nNosferatu\r\nM\r\nSolaris\r\nStalker\r\nRan\r\n";
+  const std::string records = "Title\r\nMetropolis\r\nNosferatu\r\nStalker\r\nRan\r\n";
   const struct {
     std::vector<std::string> Args;
     std::string Stdout;
@@ -78,7 +79,7 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
   // The description is data, the rescue's lines words: one console on
   // Windows, two streams on POSIX.
   TConsoleRun info = Run({"--info", "--recover", "damaged.cvt"});
-  const std::string described = "Table: Movies\r\nRecords: 6\r\nFields: 1\r\n1: Title (STRING)\r\n";
+  const std::string described = "Table: Movies\r\nRecords: 4\r\nFields: 1\r\n1: Title (STRING)\r\n";
   EXPECT_EQ(kWindows ? info.Stdout : info.Words + info.Stdout,
             kWindows ? kBanner + described + Stretch_ : kBanner + Stretch_ + described);
   EXPECT_EQ(info.ExitCode, 3);
@@ -133,21 +134,23 @@ TEST_F(Cvt2CsvRecover, AZeroedTailIsToldAndARescueLeavesItOut) {
 TEST_F(Cvt2CsvRecover, AStretchLineShowsTitlesSafely) {
   TFileBuilder file;
   file.Head().String("Movies").Long(1).Long(7).Byte(0).String("Title");
-  file.Prefix().String("One").Prefix().String("Two");
+  file.Prefix().String("One");
   file.Prefix().String("Forged\r\nConversion complete.\x1b[2J" + std::string(100, 'x'));
   const size_t from = file.Bytes().size();
+  file.Prefix().String("Two");
   file.Long(7).StringWithLength(-9, "");
+  file.Prefix().String("Solaris");
   const size_t to = file.Bytes().size();
-  file.Prefix().String("Solaris").Prefix().String("Stalker").Prefix().String("Ran");
+  file.Prefix().String("Stalker").Prefix().String("Ran");
   WriteFile(Dir_ / "forged.cvt", file.Bytes());
   TConsoleRun result = Run({"--recover", "--quiet", "forged.cvt", "out.csv"});
   EXPECT_EQ(result.Words,
-            "Recovered 6 of 7 records; the catalog is damaged.\r\n"
-            "Damaged between rows 3 (\"Forged\\x0D\\x0AConversion complete.\\x1B[2J" +
+            "Recovered 4 of 7 records; the catalog is damaged.\r\n"
+            "Damaged between rows 2 (\"Forged\\x0D\\x0AConversion complete.\\x1B[2J" +
                 std::string(28, 'x') +
-                "...\") and 4 "
-                "(\"Solaris\") of the output: bytes " +
-                std::to_string(from) + " to " + std::to_string(to) + ", 1 record lost.\r\n");
+                "...\") and 3 "
+                "(\"Stalker\") of the output: bytes " +
+                std::to_string(from) + " to " + std::to_string(to) + ", 3 records lost.\r\n");
   EXPECT_EQ(result.ExitCode, 3);
 }
 
@@ -172,7 +175,7 @@ TEST_F(Cvt2CsvRecover, ADroppedDamagedCatalogIsRescued) {
   TConsoleRun result = RunWithErrors({dir + "movies.cvt"}, {}, CVT2CSV_OWN_WINDOW_BINARY);
   EXPECT_EQ(result.Stderr, "");
   EXPECT_EQ(result.Stdout, kBanner + dir + "movies.cvt -> " + dir + "movies (recovered).xlsx\r\n" +
-                               "6 records went into movies (recovered).xlsx.\r\n" + Stretch_ +
+                               "4 records went into movies (recovered).xlsx.\r\n" + Stretch_ +
                                "\r\nPress Enter to close this window.\r\n");
   EXPECT_EQ(result.ExitCode, 3);
   EXPECT_EQ(ReadFile(beside.Path() / "movies (recovered).xlsx").substr(0, 2), "PK");

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,17 @@ class TRecordLayout {
   // Walks the record that starts at offset `at` of the `size` bytes at `bytes`.
   TWalked Walk(const char* bytes, size_t size, size_t at) const {
     return WalkValues(bytes, size, at, [](size_t, size_t) { return false; });
+  }
+
+  // Walks as Walk does, but ends where a value that the walk read whole
+  // holds a zero byte before its last byte, `text` then false: typed text
+  // holds none, and the lengths of short values hold several.
+  TWalked WalkText(const char* bytes, size_t size, size_t at, bool& text) const {
+    text = true;
+    return WalkValues(bytes, size, at, [bytes, &text](size_t from, size_t end) {
+      text = end - from < 2 || std::memchr(bytes + from, 0, end - from - 1) == nullptr;
+      return !text;
+    });
   }
 
   // The end of the value of the record at `at` whose text holds offset

@@ -1,6 +1,21 @@
-// Finding the records that a damaged table still holds whole, in the bytes
-// of its records, so that a rescue keeps every record the damage did not
-// reach and never one that the file did not hold.
+// The rescue of a damaged table: the records its bytes still hold whole and
+// vouch for, by one rule.
+//
+// A reading of the bytes after the table's head is a sequence of whole
+// records and damaged stretches, each beginning where the one before ends,
+// from the first byte to the last; a stretch before a record is at least as
+// long as the smallest record. A record is whole when each length fits
+// the bytes, no value holds a zero byte before its last byte (typed text
+// holds none; records' lengths do), and none of its bytes lies in a blank
+// run: ShortestZeroRun zeros or kShortestFFRun bytes of 0xFF, what a disk
+// gives back for a block it lost. A reading costs kStretchCost for each
+// stretch and one for each byte in its stretches. The rescue writes
+// the records that every reading of least cost holds between two records
+// (or an end of the bytes or of a blank run), in file order: the first of
+// them, as many as the head counts less one for each stretch left.
+// Where other tables follow, the table ends at its count, and all after its
+// first damage is one stretch. Where no stretch is left but the head counts
+// more records, the end is one: a cut at a record's end looks whole.
 #ifndef CVT2CSV_QRL2_LOAD_RECOVERY_H_
 #define CVT2CSV_QRL2_LOAD_RECOVERY_H_
 
@@ -10,6 +25,13 @@
 #include <vector>
 
 namespace qrl2 {
+
+// What a stretch costs, in bytes: a cluster. Whole records between two
+// damaged places, fewer than a cluster's bytes, read as damage too: a
+// cluster of another file, or a copy of one, reads so.
+constexpr int64_t kStretchCost = 4096;
+// The shortest run of 0xFF that is blank: no typed text holds one.
+constexpr size_t kShortestFFRun = 16;
 
 // A record's bytes, from its prefix to the end of its last value.
 struct TRecordSpan {
@@ -38,26 +60,25 @@ struct TRecovery {
   int32_t ZeroTail = 0;
 };
 
+// The records a rescue writes and, between them, the stretches it tells:
+// the bytes between two records written that are not both one record's
+// neighbours, before the first and after the last. A stretch holds a known
+// number of records where it is the only one: the head's count less the
+// records written.
 struct TRecovered {
   std::vector<TRecordSpan> Records;
   std::vector<TDamagedStretch> Stretches;  // Offsets into `bytes`.
 };
 
-// How many records a chain must read whole after a damaged stretch for
-// reading to go on there: fewer are taken only where they end the bytes.
-constexpr int32_t kReadsAgain = 4;
-
 // The records of `fieldCount` values each in `bytes`, where `recordCount`
-// records should be, their lengths low byte first when `lowFirst`; no length
-// can pass `fileSize`, the whole file's, and `moreTables` says that other
-// tables follow. Gives only records the bytes hold whole and vouch for, each
-// stretch between them that could not be read holding at least one record,
-// and never more records than the head's count less what the stretches held.
-// A record with a length that cannot be, or with bytes in a run of zeros of
-// ShortestZeroRun or more, is damage; where the bytes end inside a record,
-// the rescue ends there.
+// records should be, by the rule above, their lengths low byte first when
+// `lowFirst`; no length can pass `fileSize`, the whole file's, and
+// `moreTables` says that other tables follow. A stretch costs `stretchCost`
+// (the tests weigh others). Takes time and memory in proportion to the
+// bytes.
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
-                          bool lowFirst, int64_t fileSize, bool moreTables);
+                          bool lowFirst, int64_t fileSize, bool moreTables,
+                          int64_t stretchCost = kStretchCost);
 
 }  // namespace qrl2
 

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/testing/fixtures.h"
-#include "qrl2/testing/random_damage.h"
 #include "qrl2/testing/rescue_promise.h"
+#include "qrl2/testing/rescue_reference.h"
 #include "util/memory_source.h"
 
 namespace qrl2 {
@@ -38,57 +39,81 @@ void ExpectTheRescueKeepsItsPromise(const std::string& what, const TRecords& ori
   EXPECT_EQ(testing::BrokenPromise(original, count, table), "") << what;
 }
 
+// The records' bytes of a case, rescued and weighed by the reference with a
+// stretch of `stretchCost`; the reference's answer none where it could not
+// weigh them all.
+struct TBothRescues {
+  TRecovered Rescue;
+  std::optional<TRecovered> Reference;
+};
+TBothRescues BothRescues(const TRescueCase& c, int64_t stretchCost) {
+  const std::string_view records = std::string_view(c.Bytes).substr(c.RecordsAt);
+  const auto size = static_cast<int64_t>(c.Bytes.size());
+  return {RecoverRecords(records, c.Count, c.Fields, c.LowFirst, size, c.MoreTables, stretchCost),
+          testing::ReferenceRescue(records, c.Count, c.Fields, c.LowFirst, size, c.MoreTables,
+                                   stretchCost, 1000000)};
+}
+
 TEST(RecoverRecords, EveryKindOfDamageKeepsThePromise) {
   for (const TRescueCase& c : RescueCases()) {
     for (const TLoadPlan& plan : {TLoadPlan{}, TLoadPlan{64, 2}}) {
       TQrl2 table;
       const TRecords rows = Rescued(c.Bytes, plan, table);
-      ExpectTheRescueKeepsItsPromise(c.What, c.Records, c.Count, table);
+      if (c.Promised) ExpectTheRescueKeepsItsPromise(c.What, c.Records, c.Count, table);
       EXPECT_FALSE(table.Recovery().Damage.empty()) << c.What;
     }
   }
 }
 
-// Damage the rescue's fuzzer found to break the promise once, kept as its
-// inputs.
-TEST(RecoverRecords, DamageTheFuzzerFoundKeepsThePromise) {
-  const std::vector<std::vector<uint8_t>> inputs = {
-      {0x4B, 0xCE, 0x87, 0xC7, 0xC9, 0xC9},        // Zeros, then exports in many values.
-      {0xB5, 0x00, 0x06, 0x06, 0x2D, 0xFF, 0x3F},  // 0xFF inside a value's text.
-      {0x46, 0xFF, 0x92, 0x82, 0x00, 0x43, 0x69},  // 0xFF over the lengths after exports.
-      {0xBE, 0x29, 0x01, 0x01, 0x03, 0x0F, 0x87},  // 0xFF before a last value's export.
-      {0x7F, 0x00, 0x7A, 0x00, 0xFF, 0xD7},        // A chain that fails once one has ended.
-      {0xFF, 0x14, 0x4D, 0x00, 0xFF, 0x14, 0x4D, 0x00, 0x00, 0x00, 0x15, 0x55, 0xFF,
-       0x00},                                      // Zeros, then a cut at a record's end.
-      {0x77, 0x00, 0x3A, 0x65, 0x3A, 0x45},        // Zeros up to a last value that holds records.
-      {0x23, 0x00, 0x04, 0x00, 0x06, 0x46},        // A lone misaligned record that ends the file.
-      {0x0B, 0xFF, 0x96, 0x33, 0x46, 0x5B, 0xBF},  // A record run long around the damage.
-      {0x31, 0x00, 0xFF, 0xFF, 0x62, 0x10, 0x05, 0xF3, 0x09, 0x74, 0x43, 0xCB,
-       0xFB},  // 0xFF over small records, then a cut at a record's end.
-      {0x01, 0xBB, 0x63, 0x42, 0xB8, 0x17, 0xE8, 0x4C, 0x77, 0x9B,
-       0x63},  // 0xFF that a misaligned record from the last one read runs over.
-      {0xFD, 0xED, 0x42, 0x44, 0xBA, 0x28, 0xA1, 0x63, 0xF7, 0x65, 0x23, 0x12, 0xE2, 0x63, 0xBF,
-       0xE6, 0x32},  // A damaged length before an export, a cut three records after it.
-      {0xCA, 0x7B, 0x60, 0x75, 0x4D, 0x63, 0x31, 0xFD, 0x30, 0xA4, 0x6D, 0x62, 0x32, 0x3D, 0xE9,
-       0xB8, 0x3E},  // A damaged length before an export, 0xFF a record after it.
-      {0x6C, 0x89, 0xD3, 0xB1, 0x76, 0xC8, 0xF1, 0x7D, 0x47, 0xB5, 0x17, 0xA2, 0xE7, 0x68, 0xB8,
-       0x30, 0x0F},  // A damaged length, then a cut inside a later export.
-      {0x47, 0x12, 0x7F, 0xF9, 0x5D, 0x33, 0x4B, 0x8A, 0x8B, 0x48,
-       0x0B},  // 0xFF over a length, made too long, before one beyond the file.
+// The rescue gives what weighing every reading gives, at the rule's cost of
+// a stretch and at a small one, which leaves several stretches in a file of
+// a few kilobytes; so a rescue that keeps too little fails here.
+TEST(RecoverRecords, GivesWhatWeighingEveryReadingGives) {
+  size_t weighed = 0;
+  for (const TRescueCase& c : RescueCases()) {
+    if (c.Bytes.size() > 40000) continue;
+    for (const int64_t stretchCost : {kStretchCost, int64_t{64}}) {
+      const TBothRescues both = BothRescues(c, stretchCost);
+      if (!both.Reference) continue;
+      ++weighed;
+      EXPECT_EQ(testing::Difference(both.Rescue, *both.Reference), "")
+          << c.What << ", a stretch costing " << stretchCost;
+    }
+  }
+  EXPECT_GT(weighed, RescueCases().size());
+}
+
+// Damage that a rescue once read wrong, as its bytes, and the rows the rule
+// gives there.
+TEST(RecoverRecords, KnownDamageGivesItsRows) {
+  const struct {
+    const char* What;
+    std::string Bytes;
+    TRecords Rows;
+  } cases[] = {
+      {"a length that cannot be, right after a resume",
+       std::string("\x51\x52\x4C\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                   "\x00\x00\x06\x00\x00\x00\x4D\x6F\x76\x69\x65\x73\x03\x00\x00\x00"
+                   "\x02\x00\x00\x00\x00\x05\x00\x00\x00\x54\x69\x74\x6C\x65\x01\x04"
+                   "\x00\x00\x00\x59\x65\x61\x72\x02\x05\x00\x00\x00\x4E\x6F\x74\x65"
+                   "\x73\x00\x00\x00\x00\x05\x00\x00\x00\x41\x6C\x70\x68\x61\x04\x00"
+                   "\x00\x00\x31\x39\x39\x39\x08\x00\x00\x00\x6F\x6E\x65\x0D\x0A\x74"
+                   "\x77\x6F\x00\x00\x00\x00\x04\x00\x00\x52\x52\x52\x52\x52\x52\x52"
+                   "\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52"
+                   "\x52\x00\x42\x65\x74\x61\x00\x00\x00\x00\x03\x00\x00\x00\x78",
+                   143),
+       {}},
   };
-  for (const auto& input : inputs) {
-    const testing::TRandomDamage damage = testing::RandomDamage(input.data(), input.size());
-    ASSERT_FALSE(damage.Unframed);
+  for (const auto& c : cases) {
     TQrl2 table;
-    Rescued(damage.Bytes, TLoadPlan{}, table);
-    std::string what = "input";
-    for (uint8_t byte : input) what += " " + std::to_string(byte);
-    ExpectTheRescueKeepsItsPromise(what, damage.Records, damage.Count, table);
+    EXPECT_EQ(Rescued(c.Bytes, TLoadPlan{}, table), c.Rows) << c.What;
+    EXPECT_FALSE(table.Recovery().Damage.empty()) << c.What;
   }
 }
 
 // Where the bytes offer no other reading, only the records the damage
-// touched are lost.
+// touched are lost, and the record on either side, which no record vouches
+// for on that side.
 TEST(RecoverRecords, LosesOnlyWhatTheDamageTouched) {
   const testing::TRescueCatalog catalog = testing::RescueCatalog();
   const struct {
@@ -103,8 +128,8 @@ TEST(RecoverRecords, LosesOnlyWhatTheDamageTouched) {
          bytes[catalog.RecordStarts[130] + 7] = '\xFF';
          return bytes;
        }(),
-       239},
-      {"a cut", catalog.Bytes.substr(0, catalog.RecordStarts[100] + 6), 100},
+       237},
+      {"a cut", catalog.Bytes.substr(0, catalog.RecordStarts[100] + 6), 99},
       {"a zeroed tail",
        [&] {
          std::string bytes = catalog.Bytes;
@@ -124,9 +149,9 @@ TEST(RecoverRecords, LosesOnlyWhatTheDamageTouched) {
 }
 
 // A record just after damage whose middle value holds records of the same
-// layout is read as itself: the chain inside its value fails where the
-// value ends.
-TEST(RecoverRecords, ARecordWhoseValueHoldsRecordsIsReadAsItself) {
+// layout is damage too: the rescue reads it as the reference does, and
+// loses no more.
+TEST(RecoverRecords, ARecordWhoseValueHoldsRecordsNextToDamageIsReadAsTheRuleSays) {
   testing::TRescueCatalog catalog = testing::RescueCatalog();
   testing::TFileBuilder records;
   for (int i = 0; i < 5; ++i) {
@@ -137,12 +162,14 @@ TEST(RecoverRecords, ARecordWhoseValueHoldsRecordsIsReadAsItself) {
   catalog = testing::CatalogOf(catalog.Table);
   std::string bytes = catalog.Bytes;
   bytes[catalog.RecordStarts[130] + 7] = '\xFF';  // A negative length.
-  TQrl2 table;
-  const TRecords rows = Rescued(bytes, TLoadPlan{}, table);
-  EXPECT_EQ(rows.size(), 239u);
-  auto original = catalog.Table.Records;
-  original[131][1] = original[131][1].substr(0, original[131][1].find('\0'));
-  ExpectTheRescueKeepsItsPromise("a held export", original, 240, table);
+  const std::string_view held = std::string_view(bytes).substr(catalog.RecordStarts[0]);
+  const TRecovered rescued = RecoverRecords(held, 240, 3, true, 0x7FFFFFFF, false);
+  const auto reference = testing::ReferenceRescue(held, 240, 3, true, 0x7FFFFFFF, false);
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_EQ(testing::Difference(rescued, *reference), "");
+  // The records before the damage and after the record that holds the
+  // export are kept.
+  EXPECT_GE(rescued.Records.size(), 237u);
 }
 
 // A whole catalog gives the same table as a load without a rescue, and no damage.
@@ -159,7 +186,8 @@ TEST(RecoverRecords, AWholeCatalogLoadsAsWithout) {
 }
 
 // Where the damage lies, in the file's offsets, which kept records stand on
-// either side of it, and how many records it held.
+// either side of it, and how many records it held: a blank run's end
+// vouches for the record after it, as a record would.
 TEST(RecoverRecords, NamesTheStretchAndItsNeighbours) {
   const testing::TRescueCatalog catalog = testing::RescueCatalog();
   std::string bytes = catalog.Bytes;
@@ -169,33 +197,28 @@ TEST(RecoverRecords, NamesTheStretchAndItsNeighbours) {
   const auto records = Rescued(bytes, TLoadPlan{}, table);
   ASSERT_EQ(table.Recovery().Damage.size(), 1u);
   const TDamagedStretch& stretch = table.Recovery().Damage[0];
-  EXPECT_EQ(records[static_cast<size_t>(stretch.LastBefore)][0], "Film 49");
+  EXPECT_EQ(records[static_cast<size_t>(stretch.LastBefore)][0], "Film 48");
   EXPECT_EQ(records[static_cast<size_t>(stretch.FirstAfter)][0], "Film 53");
-  EXPECT_EQ(stretch.From, static_cast<int64_t>(catalog.RecordStarts[50]));
+  EXPECT_EQ(stretch.From, static_cast<int64_t>(catalog.RecordStarts[49]));
   EXPECT_EQ(stretch.To, static_cast<int64_t>(catalog.RecordStarts[53]));
-  EXPECT_EQ(stretch.Lost, 3);
-  EXPECT_EQ(records.size(), 237u);
+  EXPECT_EQ(stretch.Lost, 4);
+  EXPECT_EQ(records.size(), 236u);
 }
 
-// A length that cannot be, right after reading went on again: each search
-// starts after the last, so the rescue ends, and invents nothing.
-TEST(RecoverRecords, EndsAndInventsNothingWhereDamageFollowsAResume) {
-  const std::string bytes(
-      "\x51\x52\x4C\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-      "\x00\x00\x06\x00\x00\x00\x4D\x6F\x76\x69\x65\x73\x03\x00\x00\x00"
-      "\x02\x00\x00\x00\x00\x05\x00\x00\x00\x54\x69\x74\x6C\x65\x01\x04"
-      "\x00\x00\x00\x59\x65\x61\x72\x02\x05\x00\x00\x00\x4E\x6F\x74\x65"
-      "\x73\x00\x00\x00\x00\x05\x00\x00\x00\x41\x6C\x70\x68\x61\x04\x00"
-      "\x00\x00\x31\x39\x39\x39\x08\x00\x00\x00\x6F\x6E\x65\x0D\x0A\x74"
-      "\x77\x6F\x00\x00\x00\x00\x04\x00\x00\x52\x52\x52\x52\x52\x52\x52"
-      "\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52\x52"
-      "\x52\x00\x42\x65\x74\x61\x00\x00\x00\x00\x03\x00\x00\x00\x78",
-      143);
+// A dropped cluster is told where it was, once: the records it took are
+// counted there, not at the file's intact end.
+TEST(RecoverRecords, ADroppedClusterIsToldWhereItWas) {
+  const testing::TRescueCatalog catalog = testing::RescueCatalog();
+  std::string bytes = catalog.Bytes;
+  bytes.erase(8192, 4096);
   TQrl2 table;
   const TRecords rows = Rescued(bytes, TLoadPlan{}, table);
-  EXPECT_LE(rows.size(), 1u);
-  ExpectTheRescueKeepsItsPromise("resume", {{"Alpha", "1999", "one\r\ntwo"}}, 2, table);
-  EXPECT_EQ(table.Recovery().Damage.size(), 1u);
+  ASSERT_EQ(table.Recovery().Damage.size(), 1u);
+  const TDamagedStretch& stretch = table.Recovery().Damage[0];
+  EXPECT_LT(stretch.From, 8192);
+  EXPECT_GT(stretch.To, 8192);
+  EXPECT_LT(stretch.To, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(stretch.Lost, 240 - static_cast<int32_t>(rows.size()));
 }
 
 // Without a rescue the same files are refused, naming the records as the

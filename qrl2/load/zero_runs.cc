@@ -9,11 +9,11 @@ namespace qrl2 {
 namespace {
 
 constexpr size_t kBlock = 512;
-// A run of at least kBlock zeros holds a whole aligned piece of this size.
-constexpr size_t kStep = kBlock / 2;
+// The shortest run FindRuns looks for.
+constexpr size_t kShortestRun = 16;
 
-bool AllZero(const char* p, size_t size) {
-  return std::all_of(p, p + size, [](char c) { return c == 0; });
+bool All(const char* p, size_t size, char byte) {
+  return std::all_of(p, p + size, [byte](char c) { return c == byte; });
 }
 
 }  // namespace
@@ -24,24 +24,33 @@ size_t ShortestZeroRun(size_t fieldCount) {
 }
 
 std::vector<TZeroRun> FindZeroRuns(std::string_view bytes, size_t shortest) {
+  return FindRuns(bytes, '\0', std::max(shortest, kBlock));
+}
+
+std::vector<TZeroRun> FindRuns(std::string_view bytes, char byte, size_t shortest) {
   std::vector<TZeroRun> runs;
   const char* const data = bytes.data();
   const size_t size = bytes.size();
-  shortest = std::max(shortest, kBlock);
-  for (size_t at = 0; at + kStep <= size; at += kStep) {
+  shortest = std::max(shortest, kShortestRun);
+  // A run of `shortest` bytes or more holds a whole aligned piece of `step`.
+  size_t step = 8;
+  while (4 * step <= shortest + 1) step *= 2;
+  uint64_t pattern;
+  std::memset(&pattern, byte, sizeof pattern);
+  for (size_t at = 0; at + step <= size; at += step) {
     // Most pieces are told apart by their first word.
     uint64_t word;
     std::memcpy(&word, data + at, sizeof word);
-    if (word != 0 || !AllZero(data + at, kStep)) continue;
+    if (word != pattern || !All(data + at, step, byte)) continue;
     size_t begin = at;
-    while (begin > 0 && data[begin - 1] == 0) --begin;
-    size_t end = at + kStep;
-    while (end < size && data[end] == 0) ++end;
+    while (begin > 0 && data[begin - 1] == byte) --begin;
+    size_t end = at + step;
+    while (end < size && data[end] == byte) ++end;
     if (end - begin >= shortest && (runs.empty() || runs.back().End < begin)) {
       runs.push_back({begin, end});
     }
     // The next piece to look at lies past the run.
-    at = (end / kStep) * kStep;
+    at = (end / step) * step;
   }
   return runs;
 }

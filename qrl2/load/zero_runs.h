@@ -27,6 +27,11 @@ struct TZeroRun {
 // in order. Looks at one word in every 256 bytes outside such runs.
 std::vector<TZeroRun> FindZeroRuns(std::string_view bytes, size_t shortest);
 
+// Every run of `byte` of at least `shortest` bytes (at least 16) in
+// `bytes`, in order. Looks at one word in every half of `shortest` bytes, or
+// so, outside such runs.
+std::vector<TZeroRun> FindRuns(std::string_view bytes, char byte, size_t shortest);
+
 // Where the zeros that end a stream begin, for bytes seen piece by piece.
 class TTrailingZeros {
  public:

@@ -176,7 +176,21 @@ std::string WithCount(std::string bytes, const TTable& table, const TLayout& lay
   return bytes;
 }
 
+// Says how the records of the cases from `first` on are read: as those of
+// `catalog`, of `fields` values, in `layout`.
+void Locate(std::vector<TRescueCase>& cases, size_t first, const TRescueCatalog& catalog,
+            const TLayout& layout = {}, bool promised = true) {
+  for (size_t c = first; c < cases.size(); ++c) {
+    cases[c].RecordsAt = catalog.RecordStarts.front();
+    cases[c].Fields = catalog.Table.Fields.size();
+    cases[c].LowFirst = layout.Flag == 1 || layout.LengthsLowFirst;
+    cases[c].MoreTables = layout.Tables > 1;
+    cases[c].Promised = cases[c].Promised && promised;
+  }
+}
+
 void AddCases(std::vector<TRescueCase>& cases, const std::string& order, const TLayout& layout) {
+  const size_t first = cases.size();
   const TRescueCatalog catalog = RescueCatalog(layout);
   const TDamage damage(catalog, layout);
   const auto& records = catalog.Table.Records;
@@ -228,21 +242,59 @@ void AddCases(std::vector<TRescueCase>& cases, const std::string& order, const T
     add("37 bytes deleted", deleted);
   }
   add("a zeroed tail of 4 KiB", damage.Zeroed(catalog.Bytes.size() - 4096, 4096));
-  add("an impossible length, then cut at a record's start",
-      damage.WithLength(damage.Cut(damage.Start(200)), 50, 1, 0xFFFFFFF0));
+  {
+    // Damage as disks and file systems make it, a 4 KiB cluster at a time.
+    constexpr size_t kCluster = 4096;
+    std::string ff = catalog.Bytes;
+    ff.replace(damage.Start(81) - 5, 512, 512, '\xFF');
+    add("a 0xFF sector from inside a record's last value", ff);
+    const TRescueCatalog other = CatalogOf(Films(240, 5000), layout);
+    std::string foreign = catalog.Bytes;
+    foreign.replace(2 * kCluster, kCluster, other.Bytes, 2 * kCluster, kCluster);
+    add("a cluster of another catalog", foreign);
+    std::string doubled = catalog.Bytes;
+    doubled.insert(3 * kCluster, catalog.Bytes, 2 * kCluster, kCluster);
+    // Its copy joins the records after it seamlessly: the bytes read as one
+    // chain with one damaged place, and the rows hold the copy's records twice.
+    cases.push_back({order + "a duplicated cluster", doubled, count, records});
+    cases.back().Promised = false;
+    std::string dropped = catalog.Bytes;
+    dropped.erase(2 * kCluster, kCluster);
+    add("a dropped cluster", dropped);
+    std::string swapped = catalog.Bytes;
+    swapped.replace(2 * kCluster, 2 * kCluster,
+                    catalog.Bytes.substr(3 * kCluster, kCluster) +
+                        catalog.Bytes.substr(2 * kCluster, kCluster));
+    add("two clusters swapped", swapped);
+    std::string stale = catalog.Bytes;
+    stale.replace(4 * kCluster, kCluster, catalog.Bytes, kCluster, kCluster);
+    add("a stale cluster from elsewhere in the catalog", stale);
+    TNoise noise(99);
+    std::string random = catalog.Bytes;
+    for (size_t i = 5 * kCluster; i < 6 * kCluster; ++i)
+      random[i] = static_cast<char>(noise.Next());
+    add("a cluster of random bytes", random);
+  }
+  // A cut at a record's end leaves no trace where a stretch elsewhere can
+  // have held the records the head's count misses: they are not looked for.
+  cases.push_back({order + "an impossible length, then cut at a record's start",
+                   damage.WithLength(damage.Cut(damage.Start(200)), 50, 1, 0xFFFFFFF0),
+                   count,
+                   {records.begin(), records.begin() + 200}});
   {
     // The head counts fewer records than the file holds: the table is
     // its first 150 records.
     const std::string smaller =
         WithCount(damage.WithLength(50, 2, 0xFFFFFFF0), catalog.Table, layout, 150);
-    cases.push_back({order + "a head count smaller than the records present",
-                     smaller,
-                     150,
-                     {records.begin(), records.begin() + 150}});
+    // The bytes hold more records than the head counts: the rows are the
+    // file's, no more than the count.
+    cases.push_back(
+        {order + "a head count smaller than the records present", smaller, 150, records});
     const std::string larger =
         WithCount(damage.WithLength(50, 2, 0xFFFFFFF0), catalog.Table, layout, 300);
     cases.push_back({order + "a head count larger than the records present", larger, 300, records});
   }
+  Locate(cases, first, catalog, layout);
 }
 
 }  // namespace
@@ -268,6 +320,7 @@ std::vector<TRescueCase> RescueCases() {
     // Values end at their first zero byte: the note as the table holds it.
     auto records = table.Records;
     records[4][2] = records[4][2].substr(0, records[4][2].find('\0'));
+    const size_t first = cases.size();
     auto add = [&](const std::string& what, std::string bytes) {
       cases.push_back({what, std::move(bytes), 10, records});
     };
@@ -291,6 +344,7 @@ std::vector<TRescueCase> RescueCases() {
     }
     add("a note longer than the file left, that holds records, cut after two of them",
         longDamage.Cut(longDamage.LengthAt(4, 2) + 4 + twoOfThem.Bytes().size()));
+    Locate(cases, first, notes, {}, false);
   }
   {
     // Exports in notes next to damage: in a middle and in a last field of
@@ -309,6 +363,7 @@ std::vector<TRescueCase> RescueCases() {
       }
       return records;
     };
+    const size_t first = cases.size();
     TTable near = Films(12);
     near.Records[6][1] = exportOf(100);
     near.Records[7][2] = exportOf(200);
@@ -358,15 +413,19 @@ std::vector<TRescueCase> RescueCases() {
     for (auto [r, f] : {std::pair<size_t, size_t>{2, 0}, {6, 2}, {6, 3}, {8, 1}, {8, 2}}) {
       four.Records[r][f] = fourExport(std::to_string(r) + "." + std::to_string(f));
     }
+    Locate(cases, first, nearBytes, {}, false);
+    const size_t fourth = cases.size();
     const TRescueCatalog fourBytes = CatalogOf(four);
     std::string overwritten = fourBytes.Bytes;
     std::fill_n(overwritten.begin() + static_cast<std::ptrdiff_t>(fourBytes.RecordStarts[0]), 64,
                 '\xFF');
     cases.push_back({"records whose values hold records, the first overwritten", overwritten, 20,
                      asHeld(four.Records)});
+    Locate(cases, fourth, fourBytes, {}, false);
   }
   {
     // Blocks of zeros at random places, and every 64 KiB, in a larger catalog.
+    const size_t first = cases.size();
     const TRescueCatalog large = CatalogOf(Films(20000));
     const auto& records = large.Table.Records;
     std::string everyBlock = large.Bytes;
@@ -385,6 +444,7 @@ std::vector<TRescueCase> RescueCases() {
                 random.begin() + static_cast<std::ptrdiff_t>(at + length), '\0');
     }
     cases.push_back({"blocks of zeros at random places", random, 20000, records});
+    Locate(cases, first, large);
   }
   {
     // Records of one layout: every value of the same length.
@@ -398,6 +458,7 @@ std::vector<TRescueCase> RescueCases() {
     cases.push_back({"records of one layout, one length beyond the file",
                      damage.WithLength(700, 2, static_cast<uint32_t>(same.Bytes.size() + 1000)),
                      1500, table.Records});
+    Locate(cases, cases.size() - 1, same);
   }
   {
     // Two tables, the last records of the first overwritten.
@@ -415,6 +476,7 @@ std::vector<TRescueCase> RescueCases() {
               bytes.begin() + static_cast<std::ptrdiff_t>(two.RecordStarts[240]), '\xFF');
     cases.push_back(
         {"two tables, the first's last records overwritten", bytes, 240, two.Table.Records});
+    Locate(cases, cases.size() - 1, two, TLayout{1, 2});
   }
   return cases;
 }

@@ -43,12 +43,22 @@ struct TRescueCase {
   std::string Bytes;
   int32_t Count;  // The records the head promises.
   std::vector<std::vector<std::string>> Records;
+  // Where the records' bytes begin, and how they are read.
+  size_t RecordsAt = 0;
+  size_t Fields = 3;
+  bool LowFirst = true;
+  bool MoreTables = false;
+  // Whether the rescue keeps its promise: not where damage reaches a record
+  // one of whose values holds records of the table, which read as records.
+  bool Promised = true;
 };
-// Every kind of damage a rescue must hold its promise against: cuts,
-// impossible and wrong lengths, changed, inserted and deleted bytes, blocks
-// of zeros at random places and every 64 KiB, a zeroed tail, values that
-// hold records, records of one layout, a second table, a head's count
-// smaller and larger than the records present, both byte orders.
+// Every kind of damage a rescue is tried on: cuts, impossible and wrong
+// lengths, changed, inserted and deleted bytes, blocks of zeros at random
+// places and every 64 KiB, a zeroed tail, a 0xFF sector, clusters of random
+// bytes, of another catalog or stale, duplicated, dropped and swapped
+// clusters, values that hold records, records of one layout, a second
+// table, a head's count smaller and larger than the records present, both
+// byte orders; each says whether the rescue promises to keep its promise.
 std::vector<TRescueCase> RescueCases();
 
 }  // namespace qrl2::testing

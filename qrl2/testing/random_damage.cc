@@ -33,19 +33,22 @@ std::string RecordBytes(const std::vector<std::string>& values) {
 TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
   TInput in(data, size);
   const size_t fields = 1 + in.Next() % 4;
-  const size_t records = 5 + in.Next() % 120;
-  const uint32_t shapedEvery = 2 + in.Next() % 20;  // Every so many values hold records.
+  const size_t records = 3 + in.Next() % 30;
+  const uint32_t shapedEvery = 4 + in.Next() % 60;  // Every so many values hold records.
   TTable table{"Fuzzed", {}, {}};
   for (size_t f = 0; f < fields; ++f) {
     table.Fields.push_back({"F" + std::to_string(f), static_cast<uint8_t>(f % 2)});
   }
+  TTable other = table;  // Another catalog of the same layout.
   uint32_t noise = in.Next16() + 1;
   for (size_t r = 0; r < records; ++r) {
     std::vector<std::string> values;
+    std::vector<std::string> otherValues;
     for (size_t f = 0; f < fields; ++f) {
       noise = noise * 1103515245u + 12345u;
       std::string value = "v" + std::to_string(r) + "." + std::to_string(f);
-      value += std::string((noise >> 16) % 40, static_cast<char>('a' + r % 26));
+      value += std::string((noise >> 16) % 16, static_cast<char>('a' + r % 26));
+      otherValues.push_back("w" + value);
       if ((noise >> 8) % shapedEvery == 0) {
         // A value that holds records of the same layout, without zero bytes
         // before them, so that the table holds them whole.
@@ -58,8 +61,10 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
       values.push_back(value);
     }
     table.Records.push_back(values);
+    other.Records.push_back(otherValues);
   }
   const TRescueCatalog catalog = CatalogOf(table);
+  const std::string otherBytes = CatalogOf(other).Bytes;
   // The bytes that frame each value holding records: its length and label.
   std::vector<std::pair<size_t, size_t>> frames;
   for (size_t r = 0; r < records; ++r) {
@@ -72,6 +77,11 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
   TRandomDamage damage;
   damage.Whole = catalog.Bytes;
   damage.Count = static_cast<int32_t>(records);
+  damage.RecordsAt = catalog.RecordStarts.front();
+  damage.Fields = fields;
+  // A value that holds records weighs as damage, and the records in it read
+  // as records where damage lies near.
+  damage.Promised = frames.empty();
   auto damaged = [&](size_t from, size_t to) {
     for (const auto& [begin, end] : frames) {
       damage.Unframed = damage.Unframed || (from < end && begin < to);
@@ -90,7 +100,7 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
   bytes = catalog.Bytes;
   const size_t recordsStart = catalog.RecordStarts.front();
   while (!in.Ended() && bytes.size() > recordsStart + 1) {
-    const uint32_t kind = in.Next() % 4;
+    const uint32_t kind = in.Next() % 10;
     const size_t span = bytes.size() - recordsStart;
     const size_t at = recordsStart + (static_cast<size_t>(in.Next16()) << 8 | in.Next()) % span;
     const size_t length = in.Next16();
@@ -122,11 +132,49 @@ TRandomDamage RandomDamage(const uint8_t* data, size_t size) {
         }
         break;
       }
-      default: {
-        const size_t count = std::min(bytes.size() - at, 64 + length % 960);
+      case 3: {
+        const size_t count = std::min(bytes.size() - at, 16 + length % 512);
         if (inZeros(at, at + count)) break;
         bytes.replace(at, count, count, '\xFF');
         damaged(at, at + count);
+        break;
+      }
+      case 4: {
+        const size_t count = std::min(bytes.size() - at, 8 + length % 248);
+        if (inZeros(at, at + count)) break;
+        for (size_t i = at; i < at + count; ++i) {
+          noise = noise * 1103515245u + 12345u;
+          bytes[i] = static_cast<char>(noise >> 16);
+        }
+        damaged(at, at + count);
+        break;
+      }
+      case 9: {
+        // A bit of the length of the value that holds `at`, or of the next.
+        size_t r = 0;
+        while (r + 1 < catalog.RecordStarts.size() && catalog.RecordStarts[r + 1] <= at) ++r;
+        const size_t pos = catalog.RecordStarts[r] + 4 + 4 * (length % fields);
+        if (pos + 4 <= bytes.size())
+          bytes[pos + length / 8 % 2] ^= static_cast<char>(1 << length % 8);
+        damage.Promised = false;
+        damaged(pos, pos + 4);
+        break;
+      }
+      default: {
+        // Bytes moved as file systems move them: from another catalog,
+        // copied, dropped, or swapped with the next as many.
+        const size_t count = std::min(bytes.size() - at, 16 + length % 496);
+        if (kind == 5 && at + count <= otherBytes.size()) {
+          bytes.replace(at, count, otherBytes, at, count);
+        } else if (kind == 6) {
+          bytes.insert(at + count, bytes.substr(at, count));
+        } else if (kind == 7) {
+          bytes.erase(at, count);
+        } else if (at + 2 * count <= bytes.size()) {
+          bytes.replace(at, 2 * count, bytes.substr(at + count, count) + bytes.substr(at, count));
+        }
+        damage.Promised = false;
+        damaged(at, at + 2 * count);
         break;
       }
     }

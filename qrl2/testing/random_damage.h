@@ -23,16 +23,23 @@ struct TRandomDamage {
   bool Unframed = false;
   // How many records begin before the bytes end. Where the bytes end just
   // where a record ended, those after it leave no trace, and a rescue tells
-  // that end only where its other stretches seem too small to hold them.
+  // that end only where no other stretch can have held them.
   size_t BeforeTheEnd = 0;
+  // Where the records' bytes begin, and how many values each holds.
+  size_t RecordsAt = 0;
+  size_t Fields = 0;
+  // Whether the rescue keeps its promise for the catalog and its damage: no
+  // value holds records, no bytes were moved, copied or flipped.
+  bool Promised = true;
 };
 
-// The input's first bytes choose the catalog: its fields, its records, and
-// which values hold records of the same table; the rest, six bytes at a
-// time, each damage: a cut, a block of zeros, a length that cannot be, a
-// block of bytes of 0xFF (the last two never inside a block of zeros, which
-// reads back as zeros whatever else befell it, and a cut never less than
-// 512 bytes into one).
+// The input's first bytes choose the catalog: its fields, a few dozen
+// records at most, and which values hold records of the same table; the
+// rest, six bytes at a time, each damage: a cut, a block of zeros, a length
+// that cannot be, a block of 0xFF or of random bytes (those never inside a
+// block of zeros, which reads back as zeros whatever else befell it, and a
+// cut never less than 512 bytes into one), bytes of another catalog of the
+// same layout, bytes copied, dropped or swapped, a bit of a length flipped.
 TRandomDamage RandomDamage(const uint8_t* data, size_t size);
 
 }  // namespace qrl2::testing
