@@ -87,10 +87,11 @@ class TReadings {
       if (length > 0x7FFFFFFF || static_cast<int64_t>(length) > FileSize_) return 0;
       pos += 4;
       if (length > size - pos) return 0;
-      for (size_t i = pos; i + 1 < pos + length; ++i) {
+      const auto end = pos + static_cast<size_t>(length);  // Within the bytes, as just checked.
+      for (size_t i = pos; i + 1 < end; ++i) {
         if (Bytes_[i] == '\0') return 0;
       }
-      pos += length;
+      pos = end;
     }
     for (size_t i = p; i < pos; ++i) {
       if (Blank_[i]) return 0;
