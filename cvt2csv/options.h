@@ -24,6 +24,8 @@ namespace cvt2csv {
 
 // What names and values convert from when no other page is named.
 constexpr char kCatalogCodePage[] = CVT2CSV_CATALOG_CODE_PAGE;
+// The --charset that keeps the catalog's bytes as they are in a CSV file.
+constexpr char kBytesCharset[] = "bytes";
 // The extension of the catalogs' files, in lower case.
 constexpr char kCatalogExtension[] = ".cvt";
 
