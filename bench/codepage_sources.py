@@ -1,8 +1,9 @@
 """The text that the code-page tables are made from and tested on.
 
 Training: the hunspell word lists that Debian ships (hunspell-ru and the
-others) and, for the pages of Japanese and Chinese, which have none, the
-manual pages of manpages-ja and manpages-zh. Testing: the gettext message
+others) with the manual pages installed in that language (man-db and
+others ship some), and, for the pages of Japanese and Chinese, which have
+no word list, the manual pages of manpages-ja and manpages-zh. Testing: the gettext message
 catalogs (.mo) that installed packages ship under /usr/share/locale, a
 source the tables never saw.
 """
@@ -40,6 +41,13 @@ PAGES = {
 _SUBSTITUTES = {
     1250: {"ș": "ş", "Ș": "Ş", "ț": "ţ", "Ț": "Ţ"},
 }
+
+
+def written(text, page):
+    """`text` as it is written in page `page`, its missing letters replaced."""
+    for wrong, right in _SUBSTITUTES.get(page, {}).items():
+        text = text.replace(wrong, right)
+    return unicodedata.normalize("NFC", text)
 
 
 def encode(text, page):
@@ -132,6 +140,9 @@ def training_texts(page):
         else:
             words = _hunspell_words(source)
             lines += words
+            # Running text, where short words weigh as they do in titles
+            # and notes: the manual pages in that language, where there are.
+            lines += _man_text(source.split("_")[0], 1_000_000)
             # Catalogs hold titles and names: capitals as well.
             lines += [w[:1].upper() + w[1:] for w in words[::2]]
             lines += [w.upper() for w in words[::10]]

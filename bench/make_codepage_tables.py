@@ -6,11 +6,13 @@ page of a catalog is found by, from the training text of codepage_sources.
 
 Needs Debian's hunspell-* lists and manpages-ja, manpages-zh (see
 codepage_sources.PAGES). A single-byte page gets the cost of each symbol
-after each other: the page's 63 most frequent bytes beyond ASCII are
-symbols of their own, the rest one symbol, ASCII letters one and any other
-ASCII one. A double-byte page gets the cost of its 1500 most frequent
+after each other: the page's 40 most frequent bytes beyond ASCII are
+symbols of their own, the rest one symbol, each ASCII letter (of either case) one
+and any other ASCII one. A double-byte page gets the cost of its 1500 most frequent
 characters and one cost for any other. Costs are -log2 of a probability in
-eighths of a bit.
+eighths of a bit. The steps weighed are those from a byte beyond ASCII, and
+into one given that one comes, so that a page whose texts are mostly ASCII
+is not outweighed by one whose texts are dense with other letters.
 """
 
 import collections
@@ -19,8 +21,9 @@ import sys
 
 import codepage_sources as sources
 
-OWN = 63  # Bytes beyond ASCII with a symbol of their own.
-SYMBOLS = 3 + OWN  # Then: boundary, ASCII letter, other byte beyond ASCII.
+OWN = 40  # Bytes beyond ASCII with a symbol of their own.
+OTHER = 27  # After the boundary and the 26 ASCII letters.
+SYMBOLS = OTHER + 1 + OWN
 CHARACTERS = 1500
 SINGLE = [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
 DOUBLE = [932, 936, 949, 950]
@@ -48,13 +51,14 @@ def single_table(page):
     symbol = {}
     for x in range(0x80, 0x100):
         defined = sources.decode(bytes([x]), page) is not None
-        symbol[x] = (3 + own.index(x)) if x in own else (2 if defined else 0xFF)
-    others = sum(1 for x in range(0x80, 0x100) if symbol[x] == 2)
+        symbol[x] = (OTHER + 1 + own.index(x)) if x in own else (OTHER if defined else 0xFF)
+    others = sum(1 for x in range(0x80, 0x100) if symbol[x] == OTHER)
 
     def sym(x):
         if x < 0x80:
-            return 1 if chr(x).isalpha() else 0
-        return symbol[x] if symbol[x] != 0xFF else 2
+            c = chr(x).lower()
+            return 1 + ord(c) - ord("a") if "a" <= c <= "z" else 0
+        return symbol[x] if symbol[x] != 0xFF else OTHER
 
     pairs = collections.Counter()
     for b in data:
@@ -63,8 +67,11 @@ def single_table(page):
             pairs[a, c] += 1
     table = []
     for a in range(SYMBOLS):
-        row_total = sum(pairs[a, c] for c in range(SYMBOLS)) + 0.5 * SYMBOLS
-        table.append([cost((pairs[a, c] + 0.5) / row_total) for c in range(SYMBOLS)])
+        # After ASCII, which byte beyond ASCII follows, given that one does.
+        first = OTHER if a < OTHER else 0
+        row_total = sum(pairs[a, c] for c in range(first, SYMBOLS)) + 0.5 * (SYMBOLS - first)
+        table.append([0] * first + [cost((pairs[a, c] + 0.5) / row_total)
+                                    for c in range(first, SYMBOLS)])
     unicode_of = []
     for x in range(0x80, 0x100):
         d = sources.decode(bytes([x]), page)
@@ -82,22 +89,33 @@ def valid_pairs(page):
 
 def double_table(page):
     counts = collections.Counter()
+    steps = collections.Counter()
     for line in sources.training_texts(page):
+        before = 0
         for ch in line:
             if ord(ch) < 0x80:
-                continue
-            try:
-                b = ch.encode("cp%d" % page)
-            except UnicodeEncodeError:
-                continue
-            counts[int.from_bytes(b, "big")] += 1
+                symbol = 1 if ch.isalpha() else 0
+            else:
+                try:
+                    b = ch.encode("cp%d" % page)
+                except UnicodeEncodeError:
+                    continue
+                counts[int.from_bytes(b, "big")] += 1
+                symbol = 2
+            steps[before, symbol] += 1
+            before = symbol
+        steps[before, 0] += 1
+    step_costs = []
+    for a in range(3):
+        row = sum(steps[a, c] for c in range(3)) + 1.5
+        step_costs.append([cost((steps[a, c] + 0.5) / row) for c in range(3)])
     total = sum(counts.values())
     top = counts.most_common(CHARACTERS)
     rest = (total - sum(n for _, n in top)) + 0.05 * total
     whole = total + 0.05 * total
     other = cost(rest / whole / max(1, valid_pairs(page) - len(top)))
     entries = sorted((code, cost(n / whole)) for code, n in top)
-    return entries, other
+    return entries, other, step_costs
 
 
 def main():
@@ -107,7 +125,7 @@ def main():
     w("// and manual pages (manpages-ja, manpages-zh). Do not edit.\n")
     w('#include "util/code_page_tables.h"\n\nnamespace util {\n\n')
     for page in DOUBLE:
-        entries, other = double_table(page)
+        entries, other, steps = double_table(page)
         w("static const uint16_t kCharacters%d[] = {\n" % page)
         for i in range(0, len(entries), 12):
             w("    " + ", ".join("0x%04X" % c for c, _ in entries[i:i + 12]) + ",\n")
@@ -115,11 +133,13 @@ def main():
         for i in range(0, len(entries), 20):
             w("    " + ", ".join(str(v) for _, v in entries[i:i + 20]) + ",\n")
         w("};\n")
-        globals()["other%d" % page] = (other, len(entries))
+        globals()["other%d" % page] = (other, len(entries), steps)
     w("\nconst TDoubleBytePage kDoubleBytePages[kDoubleBytePageCount] = {\n")
     for page in DOUBLE:
-        other, n = globals()["other%d" % page]
-        w("    {%d, kCharacters%d, kCharacterCosts%d, %d, %d},\n" % (page, page, page, n, other))
+        other, n, steps = globals()["other%d" % page]
+        w("    {%d, kCharacters%d, kCharacterCosts%d, %d, %d, {%s}},\n" % (
+            page, page, page, n, other,
+            ", ".join("{" + ", ".join(map(str, row)) + "}" for row in steps)))
     w("};\n\nconst TSingleBytePage kSingleBytePages[kSingleBytePageCount] = {\n")
     for page in SINGLE:
         symbols, other_cost, unicode_of, table = single_table(page)

@@ -45,12 +45,10 @@ bool IsUtf8(std::string_view text) {
 int64_t SingleByteCost(const TSingleBytePage& page, std::string_view text) {
   int64_t cost = 0;
   int before = kBoundarySymbol;
-  bool beforeHigh = false;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     int symbol;
-    bool high = byte >= 0x80;
-    if (high) {
+    if (byte >= 0x80) {
       const uint8_t own = page.Symbol[byte - 0x80];
       if (own == kNoCharacter) {
         cost += kNoCharacterCost;
@@ -60,14 +58,14 @@ int64_t SingleByteCost(const TSingleBytePage& page, std::string_view text) {
         if (own == kOtherSymbol) cost += page.OtherCost;
       }
     } else {
-      symbol = ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z') ? kLetterSymbol : kBoundarySymbol;
+      const int lower = byte | 0x20;
+      symbol = lower >= 'a' && lower <= 'z' ? kFirstLetterSymbol + (lower - 'a') : kBoundarySymbol;
     }
-    if (high || beforeHigh) cost += page.Cost[before][symbol];
+    // Into ASCII only from beyond it: the table has no cost of ASCII after ASCII.
+    if (symbol >= kOtherSymbol || before >= kOtherSymbol) cost += page.Cost[before][symbol];
     before = symbol;
-    beforeHigh = high;
   }
-  if (beforeHigh) cost += page.Cost[before][kBoundarySymbol];
-  return cost;
+  return before >= kOtherSymbol ? cost + page.Cost[before][kBoundarySymbol] : cost;
 }
 
 // Whether `byte` may begin, and `trail` end, a character of two bytes in `page`.
@@ -99,8 +97,13 @@ int64_t CharacterCost(const TDoubleBytePage& page, uint16_t character) {
 
 int64_t DoubleByteCost(const TDoubleBytePage& page, std::string_view text) {
   int64_t cost = 0;
+  int before = kBoundarySymbol;
   for (size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
+    const int symbol = byte >= 0x80 ? 2 : ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z') ? 1 : 0;
+    // Only from a character beyond ASCII, as for a single-byte page.
+    if (before == 2) cost += page.Step[before][symbol];
+    before = symbol;
     if (byte < 0x80) {
       ++i;
     } else if (page.Number == 932 && byte >= 0xA1 && byte <= 0xDF) {
@@ -116,7 +119,7 @@ int64_t DoubleByteCost(const TDoubleBytePage& page, std::string_view text) {
       ++i;
     }
   }
-  return cost;
+  return before == 2 ? cost + page.Step[before][0] : cost;
 }
 
 uint16_t NumberOf(size_t candidate) {

@@ -10,12 +10,13 @@
 namespace util {
 
 // Symbols of a single-byte page: a boundary (any ASCII but a letter, or the
-// end of a text), an ASCII letter, a byte beyond ASCII without a symbol of
-// its own, then the page's most frequent bytes beyond ASCII.
+// end of a text), the 26 ASCII letters of either case, a byte beyond ASCII
+// without a symbol of its own, then the page's most frequent bytes beyond
+// ASCII.
 constexpr int kBoundarySymbol = 0;
-constexpr int kLetterSymbol = 1;
-constexpr int kOtherSymbol = 2;
-constexpr int kSymbolCount = 66;
+constexpr int kFirstLetterSymbol = 1;
+constexpr int kOtherSymbol = 27;
+constexpr int kSymbolCount = 68;
 constexpr uint8_t kNoCharacter = 0xFF;  // A byte the page has no character for.
 
 struct TSingleBytePage {
@@ -32,6 +33,9 @@ struct TDoubleBytePage {
   const uint8_t* Costs;        // Of each of Characters.
   size_t Count;
   uint8_t OtherCost;  // Of any other character the page may hold.
+  // Of a boundary (0), an ASCII letter (1) or a character beyond ASCII (2)
+  // [after] one [before].
+  uint8_t Step[3][3];
 };
 
 constexpr size_t kSingleBytePageCount = 10;
