@@ -113,7 +113,20 @@ def double_table(page):
     top = counts.most_common(CHARACTERS)
     rest = (total - sum(n for _, n in top)) + 0.05 * total
     whole = total + 0.05 * total
-    other = cost(rest / whole / max(1, valid_pairs(page) - len(top)))
+    # Any other character by its lead byte: Korean's syllables and Chinese's
+    # characters begin with different bytes.
+    leads, trails = VALID[page]
+    n_trail = sum(b - a + 1 for a, b in trails)
+    top_codes = set(code for code, _ in top)
+    other = []
+    for lead in range(0x80, 0x100):
+        if not any(a <= lead <= b for a, b in leads):
+            other.append(255)
+            continue
+        n = sum(c for code, c in counts.items() if code >> 8 == lead and code not in top_codes)
+        free = max(1, n_trail - sum(1 for code in top_codes if code >> 8 == lead))
+        n_leads = sum(b - a + 1 for a, b in leads)
+        other.append(cost((n + 0.05 * total / n_leads) / whole / free))
     entries = sorted((code, cost(n / whole)) for code, n in top)
     return entries, other, step_costs
 
@@ -137,8 +150,8 @@ def main():
     w("\nconst TDoubleBytePage kDoubleBytePages[kDoubleBytePageCount] = {\n")
     for page in DOUBLE:
         other, n, steps = globals()["other%d" % page]
-        w("    {%d, kCharacters%d, kCharacterCosts%d, %d, %d, {%s}},\n" % (
-            page, page, page, n, other,
+        w("    {%d, kCharacters%d, kCharacterCosts%d, %d, {%s}, {%s}},\n" % (
+            page, page, page, n, ", ".join(map(str, other)),
             ", ".join("{" + ", ".join(map(str, row)) + "}" for row in steps)))
     w("};\n\nconst TSingleBytePage kSingleBytePages[kSingleBytePageCount] = {\n")
     for page in SINGLE:

@@ -92,7 +92,7 @@ int64_t CharacterCost(const TDoubleBytePage& page, uint16_t character) {
   const uint16_t* end = page.Characters + page.Count;
   const uint16_t* at = std::lower_bound(page.Characters, end, character);
   if (at != end && *at == character) return page.Costs[at - page.Characters];
-  return page.OtherCost;
+  return page.OtherCost[(character >> 8) & 0x7F];
 }
 
 int64_t DoubleByteCost(const TDoubleBytePage& page, std::string_view text) {

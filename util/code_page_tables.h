@@ -32,7 +32,7 @@ struct TDoubleBytePage {
   const uint16_t* Characters;  // Lead byte times 256 plus trail, ascending.
   const uint8_t* Costs;        // Of each of Characters.
   size_t Count;
-  uint8_t OtherCost;  // Of any other character the page may hold.
+  uint8_t OtherCost[128];  // Of any other character, by its first byte less 0x80.
   // Of a boundary (0), an ASCII letter (1) or a character beyond ASCII (2)
   // [after] one [before].
   uint8_t Step[3][3];
