@@ -135,6 +135,8 @@ def main():
     total = collections.Counter()
     other_right = collections.defaultdict(collections.Counter)
     western_changed = 0
+    unsure_count = collections.Counter()
+    sure_wrong = 0
     wrong = []
     with tempfile.TemporaryDirectory() as folder:
         for page, locale in sources.locales():
@@ -146,13 +148,16 @@ def main():
                 path = os.path.join(folder, "c.cvt")
                 with open(path, "wb") as f:
                     f.write(data)
-                r = subprocess.run([program, "--quiet", "--info", path], capture_output=True)
+                r = subprocess.run([program, "--info", path], capture_output=True)
+                unsure = b"which it did not plainly show" in r.stderr
                 line = [x for x in r.stdout.decode("utf-8", "replace").splitlines()
                         if x.startswith("Code page: ")]
                 chosen = page_number(line[0].split()[2]) if line else 0
                 total[page] += 1
                 ok = chosen > 0 and reads_back(texts, chosen)
                 right[page] += ok
+                unsure_count[page] += unsure
+                sure_wrong += not ok and not unsure
                 if not ok:
                     wrong.append((page, locale, chosen, len(records)))
                     if page == 1252:
@@ -176,6 +181,8 @@ def main():
     cells += ["%.1f%%" % (100 * sum(other_right[d].values()) / n) for d in detectors[1:]]
     print("| all | %d | %s |" % (n, " | ".join(cells)))
     print("CP1252 catalogs read as a page that changes their text: %d" % western_changed)
+    print("Told not sure: %d of %d; wrong and not told: %d" % (
+        sum(unsure_count.values()), n, sure_wrong))
     for w in wrong[:40]:
         print("wrong:", w, file=sys.stderr)
 

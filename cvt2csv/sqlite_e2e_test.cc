@@ -49,7 +49,11 @@ TEST_F(Cvt2CsvSqlite, EveryValueReadsBackAsTheCatalogsTextTypedWhereExact) {
   TTable table{"Films", {{"Title", 0}, {"Rating", 1}}, {}};
   for (const auto& [value, type] : values) table.Records.push_back({"Caf\xE9\r\n", value});
   WriteFile(Dir_ / "films.cvt", BuildFile(table));
-  EXPECT_EQ(Run({"--sqlite", "films.cvt", "films.db"}).Words, kConverted);
+  // One "Caf\xE9" is too little text to be sure of its page: the program says so.
+  EXPECT_EQ(Run({"--sqlite", "films.cvt", "films.db"}).Words,
+            kConverted +
+                "The text was read as CP1252, which it did not plainly show; if letters "
+                "look wrong, name its page, as --charset=CP1251.\r\n");
   const std::vector<std::string> rows =
       Query("films.db",
             "SELECT typeof(Rating), CAST(Rating AS TEXT), Title = 'Caf\xC3\xA9' || "

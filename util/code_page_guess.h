@@ -49,7 +49,7 @@ class TCodePageGuesser {
   // Bytes of texts holding a byte beyond ASCII that are weighed at most.
   static constexpr size_t kSampleBytes = 64 * 1024;
   // A margin from which a guess is sure.
-  static constexpr double kSureBits = 12;
+  static constexpr double kSureBits = 8;
 
  private:
   static constexpr size_t kCandidates = kSingleBytePageCount + kDoubleBytePageCount;
