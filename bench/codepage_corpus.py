@@ -32,8 +32,7 @@ def catalog(name, fields, records):
     head = b"QRL\0\0\x01" + struct.pack("<H", 1) + b"\0\0" + struct.pack("<H", 0) + b"\0" * 6
     body = string(name) + struct.pack("<II", len(fields), len(records))
     body += b"".join(b"\x00" + string(f) for f in fields)
-    for record in records:
-        body += b"\0\0\0\0" + b"".join(string(v) for v in record)
+    body += b"".join(b"\0\0\0\0" + b"".join(string(v) for v in r) for r in records)
     return head + body
 
 

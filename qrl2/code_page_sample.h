@@ -7,10 +7,13 @@
 
 namespace qrl2 {
 
-// Gives `guesser` the table's name, its field names and its records' values
-// in order, until it has enough (util::TCodePageGuesser::kSampleBytes of
-// text beyond ASCII) or none is left, and returns its guess. A catalog of
-// ASCII text is read to its end, at the cost of one look at each byte.
+// Records whose values are weighed at most, spread evenly over the table.
+constexpr int32_t kSampleRecords = 16384;
+
+// Gives `guesser` the table's name, its field names and the values of up to
+// kSampleRecords records spread evenly over the table, in order, until it
+// has enough (util::TCodePageGuesser::kSampleBytes of text beyond ASCII),
+// and returns its guess.
 util::TCodePageGuess GuessCodePage(const TQrl2& table, util::TCodePageGuesser& guesser);
 
 }  // namespace qrl2

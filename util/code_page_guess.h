@@ -47,7 +47,7 @@ class TCodePageGuesser {
   TCodePageGuess Guess() const;
 
   // Bytes of texts holding a byte beyond ASCII that are weighed at most.
-  static constexpr size_t kSampleBytes = 64 * 1024;
+  static constexpr size_t kSampleBytes = 16 * 1024;
   // A margin from which a guess is sure.
   static constexpr double kSureBits = 8;
 
