@@ -113,11 +113,11 @@ std::string_view OutputRefusal(const std::string& input, const std::string& outp
   return {};
 }
 
-// Prints the table's name, record count and fields to `data`, and to
-// `console` that its last records may be zeros.
-void PrintInfo(qrl2::TQrl2& table, const TPageChoice& page, const TConsole& data,
-               const TConsole& console) {
-  platform::TCharset* charset = page.Charset.get();
+// Prints the table's name, record count, fields (their text through
+// `charset`, as it is where null) and code page to `data`, and to `console`
+// that its last records may be zeros.
+void PrintInfo(qrl2::TQrl2& table, const TPageChoice& page, platform::TCharset* charset,
+               const TConsole& data, const TConsole& console) {
   // Scripts read the names: none is cut, and each is shown safely.
   auto text = [&](std::string_view bytes) { return util::ShownText(bytes, charset, util::kWhole); };
   data.Write("Table: ");
@@ -131,7 +131,7 @@ void PrintInfo(qrl2::TQrl2& table, const TPageChoice& page, const TConsole& data
     data.Write(text(table.FieldNames().View(i)));
     data.Line(" (" + table.FieldTypes().Get(i) + ")");
   }
-  if (charset != nullptr) data.Line(PageInfoLine(page));
+  if (page.Charset) data.Line(PageInfoLine(page));
 }
 
 // One run's work, settled from the command line before anything is read.
@@ -239,22 +239,26 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
   // text or a line will show the catalog's.
   TPageChoice page;
   const bool showsText = conversion.Info || !table.Recovery().Damage.empty();
-  if (conversion.Charset) {
+  const bool named = conversion.Charset != nullptr;
+  if (named) {
     page.Charset = std::move(conversion.Charset);
     page.Name = conversion.CharsetName;
-  } else if (conversion.Converts ||
-             (!conversion.Bytes && showsText && (!platform::kWindows || console.TakesUtf8()))) {
+  } else if (!conversion.Bytes && (conversion.Converts || showsText)) {
     page = ChoosePage(table);
   }
+  platform::TCharset* const shown =
+      named || conversion.Converts || !platform::kWindows || console.TakesUtf8()
+          ? page.Charset.get()
+          : nullptr;
   const std::string unsure = conversion.Save.Quiet ? std::string() : UnsurePageLine(page);
   if (conversion.Info) {
-    PrintInfo(table, page, TConsole(TConsole::TStream::Output), console);
-    const int code = PrintRecovery(table, page.Charset.get(), console);
+    PrintInfo(table, page, shown, TConsole(TConsole::TStream::Output), console);
+    const int code = PrintRecovery(table, shown, console);
     if (!unsure.empty()) console.Line(unsure);
     return code;
   }
   if (conversion.Converts) conversion.Save.Settings.Charset = page.Charset.get();
-  conversion.Save.Shown = page.Charset.get();
+  conversion.Save.Shown = shown;
   // A stop once the output has its name no longer undoes anything.
   platform::EndWithOutcomeOnceWritten();
   TSaved saved;

@@ -13,8 +13,11 @@
 
 namespace {
 
-// What --info says of the page of a catalog of ASCII text.
-constexpr char kAsciiPage[] = "Code page: CP1252 (any: the text is ASCII)\r\n";
+// What --info says of the page of a catalog of ASCII text, where the
+// Windows system's page is CP1252.
+const std::string kAsciiPage = platform::kWindows
+                                   ? "Code page: CP1252 (the system's)\r\n"
+                                   : "Code page: CP1252 (any: the text is ASCII)\r\n";
 
 using namespace cvt2csv::testing;
 using platform::testing::TRunResult;
@@ -81,10 +84,8 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
   // The description is data, the rescue's lines words: one console on
   // Windows, two streams on POSIX.
   TConsoleRun info = Run({"--info", "--recover", "damaged.cvt"});
-  // The Windows program shows no page where the console is not one that takes UTF-8.
   const std::string described =
-      "Table: Movies\r\nRecords: 6\r\nFields: 1\r\n1: Title (STRING)\r\n" +
-      std::string(kWindows ? "" : kAsciiPage);
+      "Table: Movies\r\nRecords: 6\r\nFields: 1\r\n1: Title (STRING)\r\n" + kAsciiPage;
   EXPECT_EQ(kWindows ? info.Stdout : info.Words + info.Stdout,
             kWindows ? kBanner + described + Stretch_ : kBanner + Stretch_ + described);
   EXPECT_EQ(info.ExitCode, 3);
@@ -116,7 +117,8 @@ TEST_F(Cvt2CsvRecover, AZeroedTailIsToldAndARescueLeavesItOut) {
       {{"--quiet", "tail.cvt", "out.csv"}, tail, 0},
       {{"--info", "tail.cvt"},
        kWindows ? kBanner + "Table: Movies\r\nRecords: 102\r\n" + tail +
-                      "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n"
+                      "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n" +
+                      kAsciiPage
                 : kBanner + tail + "Table: Movies\r\nRecords: 102\r\n" +
                       "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n" +
                       kAsciiPage,

@@ -22,8 +22,8 @@ std::string WrittenLine(const qrl2::TQrl2& table, const TSaved& saved, const TSa
   const auto records = static_cast<uint64_t>(table.Records().Count());
   const std::string& output = save.Target.StandardOutput ? "standard output" : save.Target.Name;
   const std::string name = output.substr(platform::FolderOf(output).size());
-  std::string line = util::Thousands(records) + (records == 1 ? " record" : " records") +
-                     " went into ";
+  std::string line =
+      util::Thousands(records) + (records == 1 ? " record" : " records") + " went into ";
   if (!saved.Parts.Table.empty()) {
     line += "table \"" + util::ShownText(saved.Parts.Table, nullptr, util::kWhole) + "\" of ";
   }
