@@ -122,6 +122,9 @@ int64_t DoubleByteCost(const TDoubleBytePage& page, std::string_view text) {
   return before == 2 ? cost + page.Step[before][0] : cost;
 }
 
+// The page most catalogs are in, which is named where others read alike.
+constexpr uint16_t kMostCommonPage = 1252;
+
 uint16_t NumberOf(size_t candidate) {
   return candidate < kSingleBytePageCount
              ? kSingleBytePages[candidate].Number
@@ -185,15 +188,25 @@ TCodePageGuess TCodePageGuesser::Guess() const {
   }
   const int64_t sure = static_cast<int64_t>(kSureBits * 8);
   if (preferred != kCandidates && cost[preferred] - cost[best] < sure) best = preferred;
-  const size_t chosen = best;
-  guess.Page = NumberOf(chosen);
+  // Among pages that read the text alike, the preferred one is named, else
+  // the most common.
+  for (size_t i = 0; i < kSingleBytePageCount; ++i) {
+    if (NumberOf(i) == kMostCommonPage && alike(i, best)) best = i;
+  }
+  if (preferred != kCandidates && alike(preferred, best)) best = preferred;
+  guess.Page = NumberOf(best);
   size_t runnerUp = kCandidates;
   for (size_t i = 0; i < kCandidates; ++i) {
-    if (!alike(i, best) && (runnerUp == kCandidates || cost[i] < cost[runnerUp])) runnerUp = i;
+    if (!alike(i, best) && (runnerUp == kCandidates || Cost_[i] < Cost_[runnerUp])) runnerUp = i;
   }
   if (runnerUp != kCandidates) {
     guess.RunnerUp = NumberOf(runnerUp);
-    guess.MarginBits = static_cast<double>(cost[runnerUp] - cost[best]) / 8;
+    // Among pages that read the text alike, the most common one is named.
+    for (size_t i = 0; i < kSingleBytePageCount; ++i) {
+      if (NumberOf(i) == kMostCommonPage && alike(i, runnerUp)) guess.RunnerUp = kMostCommonPage;
+    }
+    // Without the preference: a page kept only for it is not sure.
+    guess.MarginBits = static_cast<double>(Cost_[runnerUp] - Cost_[best]) / 8;
     guess.Sure = guess.MarginBits >= kSureBits;
   }
   return guess;

@@ -27,7 +27,8 @@ struct TCodePageGuess {
   bool Sure = true;
   // The best of the candidates that read the text otherwise, 0 for none.
   uint16_t RunnerUp = 0;
-  // How much less likely the text is in RunnerUp, in bits.
+  // How much less likely the text is in RunnerUp than in Page, in bits,
+  // leaving the preference out: below zero where Page was kept for it.
   double MarginBits = 0;
 };
 

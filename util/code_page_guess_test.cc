@@ -113,6 +113,12 @@ TEST(CodePageGuess, KeepsThePreferredPageUnlessTheTextPlainlyReadsBetter) {
   // A Russian name among ASCII keeps a preferred CP1251 ...
   const std::vector<std::string> russian = {"Films", "\xC1\xF0\xE0\xF2"};
   EXPECT_EQ(GuessOf(russian, 1251, 16).Page, 1251);
+  // A Western name that the preferred CP1251 is kept for is not sure, and
+  // names CP1252.
+  const TCodePageGuess kept = GuessOf({"Caf\xE9"}, 1251, 16);
+  EXPECT_EQ(kept.Page, 1251);
+  EXPECT_FALSE(kept.Sure);
+  EXPECT_EQ(kept.RunnerUp, 1252);
   // ... and CP1252 preferred weakly gives way to a plainly Russian text.
   EXPECT_EQ(GuessOf({"\xD1\xF2\xE0\xEB\xEA\xE5\xF0", "\xC1\xF0\xE0\xF2"}, 1252, 2).Page, 1251);
   // A plainly Greek text overrules a preferred CP1251.
