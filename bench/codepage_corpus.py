@@ -6,10 +6,10 @@ page that gives back the original text.
 
     /usr/bin/python3 bench/codepage_corpus.py build/cvt2csv [--per-locale N] [--others]
 
---others also runs uchardet, Python's chardet and charset-normalizer
-(apt-get install uchardet python3-chardet python3-charset-normalizer) and
-ICU's detector (uconv, of icu-devtools, is no detector: ICU is left out
-unless the module "icu" is there).
+--others also runs uchardet, Python's chardet and charset-normalizer and
+ICU's detector (apt-get install uchardet python3-chardet
+python3-charset-normalizer python3-icu) on the same bytes, the catalog's
+texts one to a line.
 """
 
 import collections
@@ -97,6 +97,12 @@ def detect_others(blob):
         import chardet
 
         found["chardet"] = chardet.detect(blob)["encoding"] or ""
+    except ImportError:
+        pass
+    try:
+        import icu
+
+        found["ICU"] = icu.CharsetDetector(blob).detect().getName()
     except ImportError:
         pass
     try:
