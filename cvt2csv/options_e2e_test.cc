@@ -298,8 +298,8 @@ TEST_F(Cvt2CsvOptions, CatalogTextIsShownSafely) {
             "Table: Films\\x1B]0;owned\\x07\\x0D\\x0AConversion complete.\r\n"
             "Records: 1\r\nFields: 3\r\n1: Ti" +
                 e + "tle (STRING)\r\n2: " + longName +
-                " (STRING)\r\n3: No\\x1B[2Jtes (STRING)\r\n" +
-                "Code page: CP1252 (found from the text)\r\n");
+                " (STRING)\r\n3: No\\x1B[2Jtes (STRING)\r\n" + "Code page: CP1252 (" +
+                (kWindows ? "the system's" : "found from the text") + ")\r\n");
   EXPECT_EQ(info.ExitCode, 0);
   // A page without a character for a byte of a name shows it escaped, and
   // a failure names the field as safely.
