@@ -131,10 +131,13 @@ def _man_text(locale, limit):
     return text
 
 
-def training_texts(page):
-    """Lines of text in Unicode to learn page `page` from."""
+def training_texts(page, only=None):
+    """Lines of text in Unicode to learn page `page` from: of every language
+    written in it, or of the source `only` (a name of PAGES)."""
     lines = []
     for source, _ in PAGES[page]:
+        if only is not None and source != only:
+            continue
         if source.startswith("man:"):
             lines += _man_text(source[4:], 3_000_000)
         else:

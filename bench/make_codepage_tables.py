@@ -41,12 +41,22 @@ def cost(p):
 
 
 def single_table(page):
-    data = []
-    for line in sources.training_texts(page):
-        b = sources.encode(line, page)
-        if b is not None:
-            data.append(b)
-    counts = collections.Counter(x for b in data for x in b if x >= 0x80)
+    # Each language of the page weighs the same, however long its lists: the
+    # page's model is not that of its largest language.
+    by_language = []
+    for source, _ in sources.PAGES[page]:
+        data = []
+        for line in sources.training_texts(page, source):
+            b = sources.encode(line, page)
+            if b is not None:
+                data.append(b)
+        by_language.append(data)
+    counts = collections.Counter()
+    for data in by_language:
+        mine = collections.Counter(x for b in data for x in b if x >= 0x80)
+        total = sum(mine.values()) or 1
+        for x, n in mine.items():
+            counts[x] += n / total
     own = [x for x, _ in counts.most_common(OWN)]
     symbol = {}
     for x in range(0x80, 0x100):
@@ -61,10 +71,15 @@ def single_table(page):
         return symbol[x] if symbol[x] != 0xFF else OTHER
 
     pairs = collections.Counter()
-    for b in data:
-        seq = [0] + [sym(x) for x in b] + [0]
-        for a, c in zip(seq, seq[1:]):
-            pairs[a, c] += 1
+    for data in by_language:
+        mine = collections.Counter()
+        for b in data:
+            seq = [0] + [sym(x) for x in b] + [0]
+            for a, c in zip(seq, seq[1:]):
+                mine[a, c] += 1
+        weighed = sum(n for (a, c), n in mine.items() if a >= OTHER or c >= OTHER) or 1
+        for key, n in mine.items():
+            pairs[key] += n * 1e6 / weighed
     table = []
     for a in range(SYMBOLS):
         # After ASCII, which byte beyond ASCII follows, given that one does.
