@@ -4,7 +4,8 @@
 For each set of processors (one, two, five and all, with taskset) it times, on a
 catalog of N records:
 
-- cvt2csv in its plain dialect, and `--csv --charset=CP1252`, the form the
+- cvt2csv in its plain dialect, `--csv` (the page found from the text)
+  and `--csv --charset=CP1252`, the form the
   README gives for spreadsheets, SQLite and pandas;
 - dd copying the same input file (the floor: the bytes must be read and
   written anyway) and sqlite3 -csv exporting the same rows;
@@ -194,6 +195,8 @@ def conversions(program, cvt, work, prefix=()):
     return {
         "plain": ([*prefix, program, cvt, csv], csv),
         "csv1252": ([*prefix, program, "--csv", "--charset=CP1252", cvt, csv], csv),
+        # The page found from the text: the choice's own cost beside csv1252.
+        "csvfound": ([*prefix, program, "--csv", cvt, csv], csv),
         "xlsx": ([*prefix, program, "--xlsx", cvt, xlsx], xlsx),
     }
 
@@ -267,10 +270,12 @@ def main():
                for p in sorted({1, min(2, available), many, available})]
     print(f"{args.records} records, {results[0]['input'] / mb:.1f} MB; medians of {args.runs} "
           f"runs (--xlsx of {max(1, args.runs // 2)})")
-    print(f"{'processors':>10} {'plain s':>8} {'csv1252 s':>10} {'--xlsx s':>9} {'floor s':>8} "
+    print(f"{'processors':>10} {'plain s':>8} {'csv1252 s':>10} {'found s':>8} {'--xlsx s':>9} "
+          f"{'floor s':>8} "
           f"{'dd s':>7} {'sqlite3 s':>10} {'plain RSS MB':>13} {'--xlsx RSS MB':>14}")
     for r in results:
         print(f"{r['processors']:>10} {r['plain'][0]:>8.3f} {r['csv1252'][0]:>10.3f} "
+              f"{r['csvfound'][0]:>8.3f} "
               f"{r['xlsx'][0]:>9.3f} {r['floor'][0]:>8.3f} {r['dd'][0]:>7.3f} "
               f"{r['sqlite3'][0]:>10.3f} {r['plain'][1] / mb:>13.1f} {r['xlsx'][1] / mb:>14.1f}")
     if "baseline" in results[0]:
@@ -285,6 +290,7 @@ def main():
         dd_target = 5.5 if p == 1 else 4.0 if p == 2 else 3.0
         checks += [
             (f"{p} cpu: csv1252 / plain", r["csv1252"][0] / plain, "<=", 1.3),
+            (f"{p} cpu: csv, page found / csv1252", r["csvfound"][0] / r["csv1252"][0], "<=", 1.05),
             (f"{p} cpu: plain / dd copy", plain / r["dd"][0], "<=", dd_target),
             (f"{p} cpu: sqlite3 / csv1252", r["sqlite3"][0] / r["csv1252"][0], ">=", 5.0),
         ]

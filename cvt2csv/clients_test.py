@@ -58,6 +58,75 @@ class Clients(unittest.TestCase):
         self.assertEqual(list(rows[0].keys()), self.table[0])
         self.assertEqual([list(row.values()) for row in rows], self.table[1:])
 
+    def write_catalog(self, name, fields, records):
+        """A catalog of byte strings, as the catalogs' application writes one."""
+        def string(data):
+            return struct.pack("<I", len(data)) + data
+        data = b"QRL\0\0\x01" + struct.pack("<H", 1) + b"\0\0" + b"\0\0" + b"\0" * 6
+        data += string(name) + struct.pack("<II", len(fields), len(records))
+        data += b"".join(b"\x00" + string(f) for f in fields)
+        for record in records:
+            data += b"\0\0\0\0" + b"".join(string(v) for v in record)
+        path = os.path.join(self.dir, "page.cvt")
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_each_page_is_found_and_the_csv_reads_back_in_utf8(self):
+        # (page the bytes are in, --charset or None, table, titles, --info line, not sure)
+        cases = [
+            ("cp1251", None, "Фильмы", ["Брат", "Сталкер", "Андрей Рублёв", "Солярис", "Зеркало"],
+             "CP1251 (found from the text)", False),
+            ("cp1250", None, "Filmy", ["Popiół i diament", "Człowiek z żelaza", "Ziemia obiecana",
+                                       "Krótki film o zabijaniu", "Rejs"],
+             "CP1250 (found from the text)", False),
+            ("cp1253", None, "Ταινίες", ["Το βλέμμα του Οδυσσέα", "Ο θίασος", "Μια αιωνιότητα",
+                                         "Ζορμπάς"], "CP1253 (found from the text)", False),
+            ("cp1254", None, "Filmler", ["Kış Uykusu", "Uzak", "Bir Zamanlar Anadolu'da",
+                                         "Ahlat Ağacı", "Yol"], "CP1254 (found from the text)",
+             False),
+            ("cp932", None, "映画", ["七人の侍", "東京物語", "羅生門", "生きる", "用心棒"],
+             "CP932 (found from the text)", False),
+            # Mostly ASCII, with a few accented names: CP1252.
+            ("cp1252", None, "Films", ["Metropolis", "Amélie", "La Dolce Vita", "Les Misérables",
+                                       "Fitzcarraldo", "Das Boot"],
+             "CP1252 (found from the text)", False),
+            ("ascii", None, "Films", ["Metropolis", "Brazil"], "CP1252 (any: the text is ASCII)",
+             False),
+            ("utf-8", None, "Films", ["Amélie", "Брат"], "UTF-8 (found from the text)", False),
+            # Too short to tell: read as CP1252, and said so.
+            ("cp1252", None, "Films", ["Café"], "CP1252 (found from the text)", True),
+            # A page named is taken whatever the text looks like.
+            ("cp1257", "CP1257", "Films", ["Amélie"], "CP1257 (named)", False),
+        ]
+        for page, named, table, titles, line, unsure in cases:
+            with self.subTest(page=page, titles=titles[0]):
+                path = self.write_catalog(table.encode(page), [b"Title"],
+                                          [[t.encode(page)] for t in titles])
+                charset = ["--charset=" + named] if named else []
+                info = subprocess.run([CVT2CSV, "--info", *charset, path], capture_output=True,
+                                      check=True)
+                self.assertIn("Code page: " + line, info.stdout.decode("utf-8").splitlines())
+                self.assertEqual(b"which it did not plainly show" in info.stderr, unsure)
+                out = os.path.join(self.dir, "page.csv")
+                done = subprocess.run([CVT2CSV, "--csv", *charset, path, out],
+                                      capture_output=True, check=True)
+                self.assertEqual(b"which it did not plainly show" in done.stdout + done.stderr, unsure)
+                with open(out, newline="", encoding="utf-8") as f:
+                    rows = list(csv.reader(f))
+                expected = [t.encode(page).decode(named or page) for t in titles]
+                self.assertEqual(rows, [["Title"]] + [[t] for t in expected])
+
+    def test_charset_bytes_keeps_the_catalogs_bytes(self):
+        path = self.write_catalog(b"Films", [b"Title"], [["Брат".encode("cp1251")]])
+        out = os.path.join(self.dir, "page.csv")
+        subprocess.run([CVT2CSV, "--quiet", "--csv", "--charset=bytes", path, out], check=True)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), b"Title\r\n" + "Брат".encode("cp1251") + b"\r\n")
+        refused = subprocess.run([CVT2CSV, "--csv", "--bom", "--charset=bytes", path, out],
+                                 capture_output=True)
+        self.assertEqual(refused.returncode, 2)
+
     def test_csv_module_reads_the_default_dialect(self):
         out = self.convert()
         with open(out, newline="", encoding="cp1252") as f:
@@ -66,8 +135,8 @@ class Clients(unittest.TestCase):
         expected = [[re.sub(r"\r\n|\r|\n", "n", v) for v in row] for row in self.table]
         self.assertEqual(rows, expected)
 
-    def write_catalog(self, name, fields, records):
-        """A little-endian catalog of one table; fields are (name, is_float)."""
+    def write_typed_catalog(self, name, fields, records):
+        """A little-endian catalog of one table in CP1252; fields are (name, is_float)."""
         def string(text):
             data = text.encode("cp1252")
             return struct.pack("<I", len(data)) + data
@@ -96,7 +165,7 @@ class Clients(unittest.TestCase):
             else:
                 ratings.append(f"{rng.randint(0, 9)}.{rng.randint(0, 9)}")
         records = [[f"Film {i}", r, r.replace(".", ",")] for i, r in enumerate(ratings)]
-        cvt = self.write_catalog("ratings.cvt", [("Title", False), ("Rating", True),
+        cvt = self.write_typed_catalog("ratings.cvt", [("Title", False), ("Rating", True),
                                                  ("Note", True)], records)
         db = os.path.join(self.dir, "ratings.db")
         subprocess.run([CVT2CSV, "--quiet", "--sqlite", cvt, db], check=True)

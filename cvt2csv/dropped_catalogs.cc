@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "cvt2csv/code_page_choice.h"
 #include "cvt2csv/options.h"
 #include "cvt2csv/outcomes.h"
 #include "cvt2csv/progress_line.h"
@@ -60,7 +61,7 @@ const qrl2::TOutputKind* DropOutput() {
 }
 
 // Converts one dropped file; returns its exit code.
-int ConvertOne(const std::string& file, platform::TCharset& charset, const TConsole& console) {
+int ConvertOne(const std::string& file, const TConsole& console) {
   const std::string folder = platform::FolderOf(file);
   const std::string name = file.substr(folder.size());
   const size_t dot = name.rfind('.');
@@ -93,15 +94,19 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   save.Target.Replace = false;
   save.Settings.Input = file;
   save.Settings.Producer = kProducer;
-  save.Settings.Charset = &charset;
-  save.Shown = &charset;
+  const TPageChoice page = ChoosePage(table);
+  save.Settings.Charset = page.Charset.get();
+  save.Shown = page.Charset.get();
+  const std::string unsure = UnsurePageLine(page);
   if (const qrl2::TOutputKind* kind = DropOutput()) {
     save.Kind = kind;
     save.Target.Name = FreeName(outputs, stem, kind->Extension);
     line.Resume();
     const TSaved saved = SaveTelling(table, file, save, console);
     if (saved.Status.Cause != qrl2::TErrorCause::WorksheetLimit) {
-      return Report(table, saved, save, console);
+      const int code = Report(table, saved, save, console);
+      if (!unsure.empty()) console.Line(unsure);
+      return code;
     }
     // No option can be added to a drop: the whole catalog goes to a CSV.
     console.Line(saved.Status.Detail);
@@ -118,7 +123,9 @@ int ConvertOne(const std::string& file, platform::TCharset& charset, const TCons
   save.Settings.Separator = std::string(1, qrl2::SeparatorFor(true));
   line.Resume();
   const TSaved saved = SaveTelling(table, file, save, console);
-  return Report(table, saved, save, console);
+  const int code = Report(table, saved, save, console);
+  if (!unsure.empty()) console.Line(unsure);
+  return code;
 }
 
 }  // namespace
@@ -133,11 +140,10 @@ std::string FreeName(const std::string& folder, const std::string& stem, const s
 
 int ConvertDropped(int argc, const char* const* argv, const TConsole& console) {
   PrintBanner(console);
-  std::unique_ptr<platform::TCharset> charset = platform::TCharset::Open(kCatalogCodePage);
   int code = kExitSuccess;
   bool failed = false;
   for (int i = 1; i < argc; ++i) {
-    const int result = Guarded(console, [&] { return ConvertOne(argv[i], *charset, console); });
+    const int result = Guarded(console, [&] { return ConvertOne(argv[i], console); });
     failed = failed || result == kExitFailure;
     code = std::max(code, result);
     console.Line("");

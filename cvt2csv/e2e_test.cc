@@ -144,7 +144,8 @@ TEST_F(Cvt2Csv, ConsoleLinesEndAsTheSystemsDo) {
   const std::string eol(platform::kConsoleLineEnd);
   EXPECT_EQ(RunAsItIs({"--quiet", "--info", "in.cvt"}).Stdout,
             "Table: Movies" + eol + "Records: 2" + eol + "Fields: 2" + eol + "1: Title (STRING)" +
-                eol + "2: Year (FLOAT)" + eol);
+                eol + "2: Year (FLOAT)" + eol + "Code page: CP1252 (" +
+                (platform::kWindows ? "the system's" : "any: the text is ASCII") + ")" + eol);
   EXPECT_EQ(RunAsItIs({"--quiet", "in.cvt", "-"}).Stdout,
             "Title;Year\r\nAlpha, the first;1999\r\nBe\\;ta\\n;\r\n");
 }

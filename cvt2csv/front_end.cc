@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cvt2csv/code_page_choice.h"
 #include "cvt2csv/console.h"
 #include "cvt2csv/dropped_catalogs.h"
 #include "cvt2csv/options.h"
@@ -61,13 +62,13 @@ void PrintHelp(const TConsole& console) {
   const std::string command = "  " + std::string(kCommand);
   if (platform::kWindows) {
     console.Line(command + " catalog.cvt catalog.csv ;");
-    console.Line(command + " --csv --charset=" + kCatalogCodePage +
-                 " --bom catalog.cvt catalog.csv");
+    console.Line(command + " --csv --bom catalog.cvt catalog.csv");
+    console.Line(command + " --csv --charset=CP1251 catalog.cvt catalog.csv");
     console.Line(command + " --info catalog.cvt");
   } else {
     console.Line(command + " catalog.cvt catalog.csv ';'");
-    console.Line(command + " --csv --charset=" + kCatalogCodePage +
-                 " --bom catalog.cvt catalog.csv");
+    console.Line(command + " --csv --bom catalog.cvt catalog.csv");
+    console.Line(command + " --csv --charset=CP1251 catalog.cvt catalog.csv");
     console.Line(command + " catalog.cvt - $'\\t' | cut -f 1");
   }
   console.Line("");
@@ -79,7 +80,7 @@ void PrintHelp(const TConsole& console) {
 
 // Why a separator cannot be used, or empty when it can. Each dialect refuses
 // the bytes that it writes itself, since they could not be told apart.
-std::string_view SeparatorRefusal(char separator, const TOptions& options) {
+std::string_view SeparatorRefusal(char separator, const TOptions& options, bool converts) {
   if (options.Save.Settings.Rfc4180) {
     if (separator == '"' || separator == '\r' || separator == '\n') {
       return "The separator cannot be a double quote, CR or LF.";
@@ -88,8 +89,8 @@ std::string_view SeparatorRefusal(char separator, const TOptions& options) {
     return "The separator cannot be a backslash, the letter n, CR or LF.";
   }
   // A byte of 128 or more would stand inside the UTF-8 form of a letter.
-  if (!options.Charset.empty() && static_cast<unsigned char>(separator) >= 0x80) {
-    return "With --charset the separator must be an ASCII character.";
+  if (converts && static_cast<unsigned char>(separator) >= 0x80) {
+    return "In a CSV of UTF-8 the separator must be an ASCII character.";
   }
   return {};
 }
@@ -112,10 +113,11 @@ std::string_view OutputRefusal(const std::string& input, const std::string& outp
   return {};
 }
 
-// Prints the table's name, record count and fields to `data`, and to
-// `console` that its last records may be zeros.
-void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& data,
-               const TConsole& console) {
+// Prints the table's name, record count, fields (their text through
+// `charset`, as it is where null) and code page to `data`, and to `console`
+// that its last records may be zeros.
+void PrintInfo(qrl2::TQrl2& table, const TPageChoice& page, platform::TCharset* charset,
+               const TConsole& data, const TConsole& console) {
   // Scripts read the names: none is cut, and each is shown safely.
   auto text = [&](std::string_view bytes) { return util::ShownText(bytes, charset, util::kWhole); };
   data.Write("Table: ");
@@ -129,6 +131,7 @@ void PrintInfo(qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& 
     data.Write(text(table.FieldNames().View(i)));
     data.Line(" (" + table.FieldTypes().Get(i) + ")");
   }
+  if (page.Charset) data.Line(PageInfoLine(page));
 }
 
 // One run's work, settled from the command line before anything is read.
@@ -136,7 +139,10 @@ struct TConversion {
   std::string Input;
   bool Info = false;
   bool Recover = false;
-  std::unique_ptr<platform::TCharset> Charset;  // Null: bytes as they are.
+  std::unique_ptr<platform::TCharset> Charset;  // Named by --charset; null: none named.
+  std::string CharsetName;                      // As --charset named it.
+  bool Converts = false;  // Whether the output converts text, found in its page unless named.
+  bool Bytes = false;     // --charset=bytes: the catalog's bytes are shown and written.
   TSave Save;
 };
 
@@ -161,25 +167,36 @@ std::string Settle(const TOptions& options, TConversion& conversion) {
   // The Windows console keeps its one outcome line, which batch files read.
   save.Summary = !platform::kWindows;
 
-  // An output of Unicode text converts from the catalogs' own page unless
-  // another is named.
-  const std::string_view charsetName =
-      options.Charset.empty() && save.Kind->Unicode ? kCatalogCodePage : options.Charset;
-  if (!charsetName.empty()) {
-    conversion.Charset = platform::TCharset::Open(std::string(charsetName));
-    if (!conversion.Charset) return "Unknown character set: " + std::string(charsetName);
-  }
+  // An output of Unicode text, and the spreadsheet dialect of the CSV,
+  // convert from the page named, or else from the one found in the text
+  // once it is loaded; the plain dialect keeps the catalog's bytes.
   qrl2::TOutputSettings& settings = save.Settings;
+  conversion.Bytes = options.Charset == kBytesCharset;
+  if (conversion.Bytes && !options.Info && save.Kind->Unicode) {
+    return "--charset=" + std::string(kBytesCharset) + " is for a CSV file: a " + save.Kind->Name +
+           " holds Unicode text.";
+  }
+  if (conversion.Bytes && settings.Bom && !options.Info) {
+    return "--bom begins a CSV of UTF-8: it cannot go with --charset=" +
+           std::string(kBytesCharset) + ".";
+  }
+  if (!options.Charset.empty() && !conversion.Bytes) {
+    conversion.Charset = platform::TCharset::Open(std::string(options.Charset));
+    if (!conversion.Charset) return "Unknown character set: " + std::string(options.Charset);
+    conversion.CharsetName = std::string(options.Charset);
+  }
+  conversion.Converts =
+      !conversion.Bytes && (conversion.Charset || save.Kind->Unicode || settings.Rfc4180);
   settings.Input = conversion.Input;
   settings.Producer = kProducer;
-  settings.Charset = conversion.Charset.get();
 
   char separatorByte = qrl2::SeparatorFor(settings.Rfc4180);
   const bool oneByte = options.NameCount <= 2 || platform::SeparatorByte(names[2], separatorByte);
   settings.Separator = std::string(1, separatorByte);
   // Only the CSV has a separator: the argument is ignored otherwise.
   const bool separated = !options.Info && save.Kind == &qrl2::DefaultOutput();
-  std::string_view refusal = separated ? SeparatorRefusal(separatorByte, options) : "";
+  std::string_view refusal =
+      separated ? SeparatorRefusal(separatorByte, options, conversion.Converts) : "";
   if (refusal.empty() && separated && !oneByte) {
     refusal = "The separator must be a character of one byte.";
   }
@@ -216,22 +233,32 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
   qrl2::TQrl2 table;
   table.SetProgress(&progress);
   if (!Load(table, conversion.Input, console, conversion.Recover)) return kExitFailure;
-  // Names and values are shown in Unicode, from the catalogs' own page
-  // unless another is named: always on POSIX, whose consoles, pipes and
-  // files take UTF-8, and in a Windows console window. The page is made
-  // only where a line will show the catalog's text.
-  std::unique_ptr<platform::TCharset> shown;
-  platform::TCharset* consoleCharset = conversion.Charset.get();
+  // Names and values are shown in Unicode, from the page named or found:
+  // always on POSIX, whose consoles, pipes and files take UTF-8, and in a
+  // Windows console window. The page is found only where an output converts
+  // text or a line will show the catalog's.
+  TPageChoice page;
   const bool showsText = conversion.Info || !table.Recovery().Damage.empty();
-  if (consoleCharset == nullptr && showsText && (!platform::kWindows || console.TakesUtf8())) {
-    shown = platform::TCharset::Open(kCatalogCodePage);
-    consoleCharset = shown.get();
+  const bool named = conversion.Charset != nullptr;
+  if (named) {
+    page.Charset = std::move(conversion.Charset);
+    page.Name = conversion.CharsetName;
+  } else if (!conversion.Bytes && (conversion.Converts || showsText)) {
+    page = ChoosePage(table);
   }
+  platform::TCharset* const shown =
+      named || conversion.Converts || !platform::kWindows || console.TakesUtf8()
+          ? page.Charset.get()
+          : nullptr;
+  const std::string unsure = conversion.Save.Quiet ? std::string() : UnsurePageLine(page);
   if (conversion.Info) {
-    PrintInfo(table, consoleCharset, TConsole(TConsole::TStream::Output), console);
-    return PrintRecovery(table, consoleCharset, console);
+    PrintInfo(table, page, shown, TConsole(TConsole::TStream::Output), console);
+    const int code = PrintRecovery(table, shown, console);
+    if (!unsure.empty()) console.Line(unsure);
+    return code;
   }
-  conversion.Save.Shown = consoleCharset;
+  if (conversion.Converts) conversion.Save.Settings.Charset = page.Charset.get();
+  conversion.Save.Shown = shown;
   // A stop once the output has its name no longer undoes anything.
   platform::EndWithOutcomeOnceWritten();
   TSaved saved;
@@ -245,7 +272,9 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
     }
     throw platform::TCharsetError(failure.what(), failure.Page(), true);
   }
-  return Report(table, saved, conversion.Save, console);
+  const int code = Report(table, saved, conversion.Save, console);
+  if (!unsure.empty()) console.Line(unsure);
+  return code;
 }
 
 int Convert(int argc, const char* const* argv, TConsole& console) {

@@ -15,14 +15,14 @@ constexpr TOption kOptions[] = {
         .AsPick(),
     OptionRow(nullptr, nullptr, nullptr),  // The outputs' options.
     OptionRow("--charset",
-              "convert names and values from code page NAME (e.g. " CVT2CSV_CATALOG_CODE_PAGE
-              ") to UTF-8",
+              "convert names and values to UTF-8 from code page NAME (e.g. CP1251) rather than "
+              "from the one found in the text; bytes: keep the catalog's bytes in a CSV",
               [](TOptions& o, std::string_view page) { o.Charset = page; })
         .Taking("NAME", "a code page name"),
     OptionRow("--bom", "begin the UTF-8 CSV with a byte-order mark, for Excel",
               [](TOptions& o, std::string_view) { o.Save.Settings.Bom = true; })
         .For("CSV")
-        .Needing("--charset", "only then is the CSV in UTF-8"),
+        .Needing("--csv", "only the spreadsheet dialect is in UTF-8"),
     OptionRow("--no-header", "leave out the line of field names",
               [](TOptions& o, std::string_view) { o.Save.Settings.Header = false; })
         .For("CSV")

@@ -16,14 +16,14 @@
 #include "qrl2/output_table.h"
 #include "util/span.h"
 
-// The code page in which the catalogs' application writes its text, as a
-// literal for the help lines that name it.
-#define CVT2CSV_CATALOG_CODE_PAGE "CP1252"
-
 namespace cvt2csv {
 
-// What names and values convert from when no other page is named.
-constexpr char kCatalogCodePage[] = CVT2CSV_CATALOG_CODE_PAGE;
+// The code page the catalogs' application writes in Western Europe, which
+// lines about --charset name as an example; the page converted from is found
+// from the text (code_page_choice.h).
+constexpr char kCatalogCodePage[] = "CP1252";
+// The --charset that keeps the catalog's bytes as they are in a CSV file.
+constexpr char kBytesCharset[] = "bytes";
 // The extension of the catalogs' files, in lower case.
 constexpr char kCatalogExtension[] = ".cvt";
 

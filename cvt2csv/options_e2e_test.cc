@@ -31,9 +31,10 @@ class Cvt2CsvOptions : public Cvt2Csv {
 
 // Each option's file, from the same catalogs.
 TEST_F(Cvt2CsvOptions, WritesTheFileEachOptionAsksFor) {
+  // The spreadsheet dialect is UTF-8, from the page found, unless the bytes are asked for.
   const std::string tricky =
       "Title,\"Note, \"\"quoted\"\"\",Year\r\n"
-      "Am\xE9lie,\"say \"\"hi\"\", twice\",2001\r\n"
+      "Am\xC3\xA9lie,\"say \"\"hi\"\", twice\",2001\r\n"
       "\"Two\r\nlines\",\"lone\nfeed\",\r\n"
       "back\\slash n,semi;colon,1999\r\n";
   const struct {
@@ -43,17 +44,22 @@ TEST_F(Cvt2CsvOptions, WritesTheFileEachOptionAsksFor) {
       {{"--csv", "tricky.cvt", "out.csv"}, tricky},
       {{"--csv", "tricky.cvt", "out.csv", ";"},
        "Title;\"Note, \"\"quoted\"\"\";Year\r\n"
-       "Am\xE9lie;\"say \"\"hi\"\", twice\";2001\r\n"
+       "Am\xC3\xA9lie;\"say \"\"hi\"\", twice\";2001\r\n"
        "\"Two\r\nlines\";\"lone\nfeed\";\r\n"
        "back\\slash n;\"semi;colon\";1999\r\n"},
       // A lone empty value is quoted, so that it is not taken for a blank line.
       {{"--csv", "--no-header", "single.cvt", "out.csv"}, "a\r\n\"\"\r\nb\r\n"},
       {{"--no-header", "in.cvt", "out.csv"}, "Alpha, the first;1999\r\nBe\\;ta\\n;\r\n"},
-      {{"--charset=CP1252", "--csv", "tricky.cvt", "out.csv"},
+      {{"--charset=CP1252", "--csv", "tricky.cvt", "out.csv"}, tricky},
+      {{"--charset=bytes", "--csv", "tricky.cvt", "out.csv"},
        "Title,\"Note, \"\"quoted\"\"\",Year\r\n"
-       "Am\xC3\xA9lie,\"say \"\"hi\"\", twice\",2001\r\n"
+       "Am\xE9lie,\"say \"\"hi\"\", twice\",2001\r\n"
        "\"Two\r\nlines\",\"lone\nfeed\",\r\n"
        "back\\slash n,semi;colon,1999\r\n"},
+      // The plain dialect keeps the catalog's bytes.
+      {{"tricky.cvt", "out.csv"},
+       "Title;Note, \"quoted\";Year\r\nAm\xE9lie;say \"hi\", twice;2001\r\n"
+       "Two\\nlines;lone\\nfeed;\r\nback\\\\slash n;semi\\;colon;1999\r\n"},
       // After the input name nothing is an option.
       {{"--", "--csv", "out.csv", "-x"}, "A\r\nx,y\r\n"},
       {{"in.cvt", "out.csv", "-x"}, "Title-Year\r\nAlpha, the first-1999\r\nBe\\;ta\\n-\r\n"},
@@ -80,7 +86,7 @@ TEST_F(Cvt2CsvOptions, EachDialectRefusesTheSeparatorsItWrites) {
       {{"--csv", "in.cvt", "out.csv", "n"}, ""},
       {{"in.cvt", "out.csv", "\""}, ""},
       {{"--charset=CP1252", "in.cvt", "out.csv", "\xC2\xA7"},  // The section sign in UTF-8.
-       "With --charset the separator must be an ASCII character."},
+       "In a CSV of UTF-8 the separator must be an ASCII character."},
   };
   for (const auto& c : cases) {
     fs::remove(Dir_ / "out.csv");
@@ -172,7 +178,8 @@ TEST_F(Cvt2CsvOptions, InfoDescribesTheTableAndWritesNothing) {
                                 "Fields: 3\r\n"
                                 "1: Title (STRING)\r\n"
                                 "2: Note, \"quoted\" (STRING)\r\n"
-                                "3: Year (FLOAT)\r\n");
+                                "3: Year (FLOAT)\r\n"
+                                "Code page: CP1252 (named)\r\n");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
   EXPECT_EQ(Run({"--info", "--quiet", "missing.cvt"}).Words, kMissing);
@@ -291,7 +298,8 @@ TEST_F(Cvt2CsvOptions, CatalogTextIsShownSafely) {
             "Table: Films\\x1B]0;owned\\x07\\x0D\\x0AConversion complete.\r\n"
             "Records: 1\r\nFields: 3\r\n1: Ti" +
                 e + "tle (STRING)\r\n2: " + longName +
-                " (STRING)\r\n3: No\\x1B[2Jtes (STRING)\r\n");
+                " (STRING)\r\n3: No\\x1B[2Jtes (STRING)\r\n" + "Code page: CP1252 (" +
+                (kWindows ? "the system's" : "found from the text") + ")\r\n");
   EXPECT_EQ(info.ExitCode, 0);
   // A page without a character for a byte of a name shows it escaped, and
   // a failure names the field as safely.

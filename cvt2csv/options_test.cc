@@ -126,7 +126,7 @@ TEST(ParseOptions, EachCommandLineComesToItsSettingsOrItsRefusal) {
        "database no-header | in.cvt out.db",
        "database"},
       {{"--bom", "in.cvt", "out.csv"},
-       "--bom needs --charset: only then is the CSV in UTF-8.",
+       "--bom needs --csv: only the spreadsheet dialect is in UTF-8.",
        nullptr},
       {{"--csv", "in.cvt", "-"}, "CSV rfc4180 | in.cvt -", nullptr},
       // --info writes nothing, so nothing is refused.

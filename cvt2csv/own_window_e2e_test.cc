@@ -112,8 +112,11 @@ TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {
           "Open it with the spreadsheet's import of text files (in Excel: Data, From "
           "Text/CSV), not by a double-click, so that every value stays text.\r\n" +
           dir + "long.cvt -> " + dir +
-          "long (2).csv\r\n2 records went into long (2).csv.\r\nConversion complete.\r\n\r\n" +
-          kPressEnter);
+          "long (2).csv\r\n2 records went into long (2).csv.\r\nConversion complete.\r\n" +
+          // One "Caf\xE9" is too little to be sure of, the system's page or not.
+          "The text was read as CP1252, which it did not plainly show; if letters look wrong, "
+          "name its page, as --charset=CP1251.\r\n" +
+          "\r\n" + kPressEnter);
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_FALSE(fs::exists(Dir_ / "long.xlsx"));
   EXPECT_EQ(ReadFile(Dir_ / "long.csv"), "a file of the user's");

@@ -13,6 +13,12 @@
 
 namespace {
 
+// What --info says of the page of a catalog of ASCII text, where the
+// Windows system's page is CP1252.
+const std::string kAsciiPage = platform::kWindows
+                                   ? "Code page: CP1252 (the system's)\r\n"
+                                   : "Code page: CP1252 (any: the text is ASCII)\r\n";
+
 using namespace cvt2csv::testing;
 using platform::testing::TRunResult;
 using qrl2::testing::TFileBuilder;
@@ -79,7 +85,8 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
   // The description is data, the rescue's lines words: one console on
   // Windows, two streams on POSIX.
   TConsoleRun info = Run({"--info", "--recover", "damaged.cvt"});
-  const std::string described = "Table: Movies\r\nRecords: 4\r\nFields: 1\r\n1: Title (STRING)\r\n";
+  const std::string described =
+      "Table: Movies\r\nRecords: 4\r\nFields: 1\r\n1: Title (STRING)\r\n" + kAsciiPage;
   EXPECT_EQ(kWindows ? info.Stdout : info.Words + info.Stdout,
             kWindows ? kBanner + described + Stretch_ : kBanner + Stretch_ + described);
   EXPECT_EQ(info.ExitCode, 3);
@@ -111,9 +118,11 @@ TEST_F(Cvt2CsvRecover, AZeroedTailIsToldAndARescueLeavesItOut) {
       {{"--quiet", "tail.cvt", "out.csv"}, tail, 0},
       {{"--info", "tail.cvt"},
        kWindows ? kBanner + "Table: Movies\r\nRecords: 102\r\n" + tail +
-                      "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n"
+                      "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n" +
+                      kAsciiPage
                 : kBanner + tail + "Table: Movies\r\nRecords: 102\r\n" +
-                      "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n",
+                      "Fields: 3\r\n1: Title (STRING)\r\n2: Year (FLOAT)\r\n3: Notes (STRING)\r\n" +
+                      kAsciiPage,
        0},
       {{"--recover", "--quiet", "tail.cvt", "out.csv"},
        "Recovered 2 of 102 records; the catalog is damaged.\r\n"

@@ -421,11 +421,18 @@ TEST_F(Cvt2CsvSafety, AClosedOrFullConsoleDoesNotStopAFileConversion) {
 TEST_F(Cvt2CsvSafety, ASeparatorOfMoreThanOneByteIsRefused) {
   if (kWindows) GTEST_SKIP() << "arguments in UTF-8";
   const std::string section = "\xC2\xA7";  // The section sign in UTF-8.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"in.cvt", "out.csv", section},
-        std::vector<std::string>{"--csv", "in.cvt", "out.csv", section + "x"}}) {
+  // The spreadsheet dialect is UTF-8, whose separator must be ASCII.
+  const struct {
+    std::vector<std::string> Args;
+    std::string Line;
+  } cases[] = {
+      {{"in.cvt", "out.csv", section}, "The separator must be a character of one byte."},
+      {{"--csv", "in.cvt", "out.csv", section + "x"},
+       "In a CSV of UTF-8 the separator must be an ASCII character."},
+  };
+  for (const auto& [args, line] : cases) {
     TConsoleRun result = Run(args);
-    EXPECT_EQ(result.Words, kBanner + "The separator must be a character of one byte.\r\n");
+    EXPECT_EQ(result.Words, kBanner + line + "\r\n");
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_FALSE(fs::exists(Dir_ / "out.csv"));
   }

@@ -95,8 +95,11 @@ TEST_F(Cvt2CsvSqlite, AFloatFieldOfNumbersIsARealColumnAndAnyOtherIsText) {
   };
   for (const auto& record : values) table.Records.push_back(record);
   WriteFile(Dir_ / "films.cvt", BuildFile(table));
+  // One "Caf\xE9" is too little text to be sure of its page: the program says so.
   const auto run = Run({"--sqlite", "films.cvt", "films.db"});
-  EXPECT_EQ(run.Words, kConverted + "Field Mark is text: record 2 holds \"N/A\".\r\n");
+  EXPECT_EQ(run.Words, kConverted + "Field Mark is text: record 2 holds \"N/A\".\r\n" +
+                           "The text was read as CP1252, which it did not plainly show; if letters "
+                           "look wrong, name its page, as --charset=CP1251.\r\n");
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(
       Query("films.db",

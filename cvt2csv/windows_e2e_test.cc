@@ -5,9 +5,11 @@
 #include <string>
 
 #include "cvt2csv/testing/e2e_fixture.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "qrl2/qrl2.h"
 #include "qrl2/xlsx/xlsx_writer.h"
+#include "util/code_page_guess.h"
 
 namespace {
 
@@ -166,6 +168,30 @@ TEST_F(Cvt2CsvWindows, SeparatorIsAByteOfTheAnsiCodePage) {
   EXPECT_EQ(refused.Words, kBanner + "The separator must be a character of one byte.\r\n");
   EXPECT_EQ(refused.ExitCode, 2);
   EXPECT_FALSE(fs::exists(Dir_ / "other.csv"));
+}
+
+}  // namespace
+
+namespace {
+
+// The system's ANSI page is the first candidate: a catalog of ASCII text is
+// read in it, and one that plainly reads better in another page is not.
+// Under Wine, LC_ALL=ru_RU.UTF-8 makes it CP1251.
+TEST_F(Cvt2CsvWindows, TheSystemsPageComesFirst) {
+  if (!util::IsCandidatePage(platform::SystemAnsiPage())) GTEST_SKIP() << "no ANSI page to prefer";
+  const std::string system = "CP" + std::to_string(platform::SystemAnsiPage());
+  using qrl2::testing::BuildFile;
+  WriteFile(Dir_ / "ascii.cvt", BuildFile({"Films", {{"Title", 0}}, {{"Metropolis"}}}));
+  EXPECT_NE(Run({"--info", "ascii.cvt"}).Stdout.find("Code page: " + system + " (the system's)"),
+            std::string::npos);
+  // "Сталкер", "Андрей Тарковский" in CP1251.
+  WriteFile(Dir_ / "russian.cvt",
+            BuildFile({"Films",
+                       {{"Title", 0}},
+                       {{"\xD1\xF2\xE0\xEB\xEA\xE5\xF0"},
+                        {"\xC0\xED\xE4\xF0\xE5\xE9 \xD2\xE0\xF0\xEA\xEE\xE2\xF1\xEA\xE8\xE9"}}}));
+  const std::string russian = Run({"--info", "russian.cvt"}).Stdout;
+  EXPECT_NE(russian.find("Code page: CP1251 ("), std::string::npos) << russian;
 }
 
 }  // namespace

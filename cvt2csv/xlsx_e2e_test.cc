@@ -116,7 +116,8 @@ TEST_F(Cvt2CsvXlsx, RefusesWhatCannotGoTogether) {
   } cases[] = {
       {{"--xlsx", "in.cvt", "-"}, "A workbook cannot be written to standard output."},
       {{"--xlsx", "--csv", "in.cvt", "out.xlsx"}, "--xlsx and --csv cannot be used together."},
-      {{"--bom", "in.cvt", "out.csv"}, "--bom needs --charset: only then is the CSV in UTF-8."},
+      {{"--bom", "in.cvt", "out.csv"},
+       "--bom needs --csv: only the spreadsheet dialect is in UTF-8."},
       {{"--bom", "--xlsx", "in.cvt", "out.csv"}, "--bom is for a CSV file, not a workbook."},
   };
   for (const auto& c : cases) {

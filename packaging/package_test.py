@@ -12,7 +12,7 @@ with zipfile.ZipFile(sys.argv[1]) as package:
         # Windows line ends only: every LF after a CR.
         assert data.count(b"\n") == data.count(b"\r\n") > 10, text
     readme = package.read("README.txt").decode("ascii")
-    for needed in ("drop", "--xlsx", "--csv --bom --charset=CP1252", "Cannot load database.",
-                   "Cannot write database file.", "Recovered", "\n3 "):
+    for needed in ("drop", "--xlsx", "--csv --bom movies.cvt", "--charset=CP1251",
+                   "Cannot load database.", "Cannot write database file.", "Recovered", "\n3 "):
         assert needed in readme, needed
 print("ok")

@@ -73,6 +73,10 @@ class TCharsetError : public std::runtime_error {
 // UTF-16, rather than a code page a catalog's bytes may be in.
 bool IsOutputEncoding(std::string_view page);
 
+// The code page in which the system's programs write text by default: the
+// Windows ANSI page; 0 on a system without one.
+uint16_t SystemAnsiPage();
+
 class TCharset {
  public:
   // Null when the system knows no code page of that name. A single-byte page

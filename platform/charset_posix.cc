@@ -96,6 +96,8 @@ class TIconvCharset : public TCharset {
 
 }  // namespace
 
+uint16_t SystemAnsiPage() { return 0; }
+
 std::unique_ptr<TCharset> TCharset::OpenSystem(const std::string& name) {
   iconv_t cd = ::iconv_open("UTF-8", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;

@@ -98,6 +98,8 @@ class TCodePageCharset : public TCharset {
 
 }  // namespace
 
+uint16_t SystemAnsiPage() { return static_cast<uint16_t>(::GetACP()); }
+
 std::unique_ptr<TCharset> TCharset::OpenSystem(const std::string& name) {
   const UINT codePage = CodePageOf(name);
   CPINFO info;
