@@ -13,7 +13,7 @@ const TOutputKind kOutputs[] = {
     {"CSV", nullptr, nullptr, ".csv", true, false, true, false, nullptr, MakeCsvOutput},
     {"workbook", "--xlsx",
      "an Excel workbook, every value exact; names and values are converted to "
-     "Unicode from the catalogs' code page (see --charset)",
+     "Unicode from the code page found in the text (see --charset)",
      ".xlsx", CanWriteXlsx(), true, false, true, "worksheet", MakeXlsxOutput},
     {"database", "--sqlite",
      "an SQLite database: a STRICT table, a REAL column for a FLOAT field of numbers; an "
