@@ -41,14 +41,7 @@ TSaved SaveTelling(const qrl2::TQrl2& table, const std::string& file, const TSav
   TSaved saved = Save(table, save);
   if (saved.Status.Cause == qrl2::TErrorCause::WorksheetLimit) return saved;
   console.Line(file + " -> " + save.Target.Name);
-  if (!saved.Status.Ok()) return saved;
-  const auto records = static_cast<uint64_t>(table.Records().Count());
-  const std::string& output = save.Target.Name;
-  const std::string name = output.substr(platform::FolderOf(output).size());
-  const size_t parts = saved.Parts.Count;
-  console.Line(
-      util::Thousands(records) + (records == 1 ? " record" : " records") + " went into " + name +
-      (parts > 1 ? " (" + std::to_string(parts) + " " + save.Kind->PartName + "s)" : "") + ".");
+  if (saved.Status.Ok()) console.Line(WrittenLine(table, saved, save));
   return saved;
 }
 
