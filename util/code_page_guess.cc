@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/charset.h"
+
 namespace util {
 namespace {
 
@@ -23,14 +25,8 @@ bool IsUtf8(std::string_view text) {
       ++i;
       continue;
     }
-    const size_t size = lead >= 0xC2 && lead <= 0xDF   ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-    if (size == 0 || text.size() - i < size) return false;
-    for (size_t k = 1; k < size; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
+    const size_t size = platform::Utf8CharacterSize(text, i);
+    if (size == 0) return false;
     const auto second = static_cast<unsigned char>(text[i + 1]);
     // No overlong form, no surrogate, nothing beyond U+10FFFF.
     if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
