@@ -77,7 +77,9 @@ int ConvertOne(const std::string& file, const TConsole& console) {
       return kExitFailure;
     }
   }
-  const bool rescued = !table.Recovery().Damage.empty();
+  // Records the head does not count are read too.
+  if (table.Recovery().Uncounted > 0) table.LoadFromFile(file, true);
+  const bool rescued = Rescued(table);
   if (rescued) stem += " (recovered)";
   const std::string outputs = OutputFolder(folder, console);
 

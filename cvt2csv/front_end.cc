@@ -1,5 +1,6 @@
 #include "cvt2csv/front_end.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -238,7 +239,7 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
   // Windows console window. The page is found only where an output converts
   // text or a line will show the catalog's.
   TPageChoice page;
-  const bool showsText = conversion.Info || !table.Recovery().Damage.empty();
+  const bool showsText = conversion.Info || Rescued(table);
   const bool named = conversion.Charset != nullptr;
   if (named) {
     page.Charset = std::move(conversion.Charset);
@@ -253,7 +254,7 @@ int RunConversion(TConversion& conversion, const TConsole& console) {
   const std::string unsure = conversion.Save.Quiet ? std::string() : UnsurePageLine(page);
   if (conversion.Info) {
     PrintInfo(table, page, shown, TConsole(TConsole::TStream::Output), console);
-    const int code = PrintRecovery(table, shown, console);
+    const int code = std::max(PrintRecovery(table, shown, console), PrintUncounted(table, console));
     if (!unsure.empty()) console.Line(unsure);
     return code;
   }

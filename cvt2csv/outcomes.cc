@@ -66,12 +66,23 @@ void PrintLoadFailure(const qrl2::TQrl2& table, const TConsole& console) {
   console.Line(qrl2::UserLineOf(table.Status()));
 }
 
+bool Rescued(const qrl2::TQrl2& table) {
+  return !table.Recovery().Damage.empty() || table.Records().Count() > table.Recovery().Expected;
+}
+
 int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console) {
   const qrl2::TRecovery& recovery = table.Recovery();
-  if (recovery.Damage.empty()) return kExitSuccess;
-  console.Line("Recovered " + util::Thousands(static_cast<uint64_t>(table.Records().Count())) +
-               " of " + util::Thousands(static_cast<uint64_t>(recovery.Expected)) +
-               " records; the catalog is damaged.");
+  if (!Rescued(table)) return kExitSuccess;
+  const int32_t written = table.Records().Count();
+  if (written > recovery.Expected) {
+    console.Line("Recovered " + util::Thousands(static_cast<uint64_t>(written)) + " records, " +
+                 util::Thousands(static_cast<uint64_t>(written - recovery.Expected)) +
+                 " more than its head counts; the catalog is damaged.");
+  } else {
+    console.Line("Recovered " + util::Thousands(static_cast<uint64_t>(written)) + " of " +
+                 util::Thousands(static_cast<uint64_t>(recovery.Expected)) +
+                 " records; the catalog is damaged.");
+  }
   for (const qrl2::TDamagedStretch& stretch : recovery.Damage) {
     console.Line(StretchLine(table, stretch, charset));
   }
@@ -85,6 +96,23 @@ void PrintZeroTail(const qrl2::TQrl2& table, const TConsole& console) {
                (zeros == 1 ? " record is" : " records are") +
                " empty and the file ends in zeros: the catalog may be damaged, and --recover "
                "leaves such records out.");
+}
+
+int PrintUncounted(const qrl2::TQrl2& table, const TConsole& console) {
+  const qrl2::TRecovery& recovery = table.Recovery();
+  if (recovery.Uncounted <= 0) return kExitSuccess;
+  const std::string more = util::Thousands(static_cast<uint64_t>(recovery.Uncounted));
+  const std::string counted = util::Thousands(static_cast<uint64_t>(recovery.Expected));
+  if (recovery.UncountedFields == static_cast<size_t>(table.FieldNames().Count())) {
+    console.Line("The catalog holds " + more + " more " +
+                 (recovery.Uncounted == 1 ? "record" : "records") + " than its head counts (" +
+                 counted + "), left out here: the head is damaged, and --recover reads them.");
+  } else {
+    console.Line("After the " + counted + " records its head counts, the catalog holds " + more +
+                 " records of " + std::to_string(recovery.UncountedFields) +
+                 " fields, left out here: it is damaged, and --recover tells what it can read.");
+  }
+  return kExitRecovered;
 }
 
 void PrintHintFor(const std::exception& failure, const TConsole& console) {

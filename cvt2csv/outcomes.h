@@ -29,6 +29,8 @@ bool Load(qrl2::TQrl2& table, const std::string& name, const TConsole& console,
 // Says that the catalog cannot be loaded and why.
 void PrintLoadFailure(const qrl2::TQrl2& table, const TConsole& console);
 
+// Whether a rescue passed over damage or read more records than the head counts.
+bool Rescued(const qrl2::TQrl2& table);
 // After a rescue: how many records of how many were saved, and for each
 // damaged stretch, between which rows of the output it lies (named by
 // their first field's value, in UTF-8 through `charset` where there is one),
@@ -38,6 +40,10 @@ int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const T
 // After a whole load: that the last records are empty records of zeros
 // before a file end of zeros, where they are.
 void PrintZeroTail(const qrl2::TQrl2& table, const TConsole& console);
+// After a whole load: that whole records follow those the head counts and
+// were left out, where they do. Returns the exit code that this gives: the
+// conversion lost records.
+int PrintUncounted(const qrl2::TQrl2& table, const TConsole& console);
 
 // After a failure, what to do where the failure suggests a mistake: a
 // --charset that names the encoding wanted out, not the catalog's page, or

@@ -138,6 +138,39 @@ TEST_F(Cvt2CsvRecover, AZeroedTailIsToldAndARescueLeavesItOut) {
   }
 }
 
+// A head that counts fewer records than run on to the end of the file, or
+// a negative number: the plain conversion writes those it counts and says
+// that more follow, a rescue reads them all; both exit 3.
+TEST_F(Cvt2CsvRecover, RecordsAfterTheHeadsCountAreToldAndRescued) {
+  const std::vector<std::string> titles = {"Metropolis", "Nosferatu", "M", "Solaris", "Ran"};
+  for (const int32_t count : {2, -1}) {
+    TFileBuilder file;
+    file.Head().String("Movies").Long(1).Long(count).Byte(0).String("Title");
+    for (const std::string& title : titles) file.Prefix().String(title);
+    WriteFile(Dir_ / "count.cvt", file.Bytes());
+    const int32_t counted = count < 0 ? 0 : count;
+    std::string csv = "Title\r\n";
+    for (int32_t r = 0; r < counted; ++r) csv += titles[static_cast<size_t>(r)] + "\r\n";
+    const std::string more = std::to_string(5 - counted);
+    TConsoleRun plain = Run({"count.cvt", "plain.csv"});
+    EXPECT_EQ(plain.Words, kConverted + "The catalog holds " + more +
+                               " more records than its head counts (" + std::to_string(counted) +
+                               "), left out here: the head is damaged, and --recover reads "
+                               "them.\r\n")
+        << count;
+    EXPECT_EQ(plain.ExitCode, 3) << count;
+    EXPECT_EQ(ReadFile(Dir_ / "plain.csv"), csv) << count;
+    TConsoleRun rescued = Run({"--recover", "--quiet", "count.cvt", "rescued.csv"});
+    EXPECT_EQ(rescued.Words, "Recovered 5 records, " + more +
+                                 " more than its head counts; the catalog is damaged.\r\n")
+        << count;
+    EXPECT_EQ(rescued.ExitCode, 3) << count;
+    EXPECT_EQ(ReadFile(Dir_ / "rescued.csv"),
+              "Title\r\nMetropolis\r\nNosferatu\r\nM\r\nSolaris\r\nRan\r\n")
+        << count;
+  }
+}
+
 // The title that names a row comes from the file: no control byte of it
 // reaches the console, and a long one is cut.
 TEST_F(Cvt2CsvRecover, AStretchLineShowsTitlesSafely) {

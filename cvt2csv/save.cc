@@ -1,5 +1,6 @@
 #include "cvt2csv/save.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -49,7 +50,7 @@ int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
       save.Summary && !save.Quiet ? WrittenLine(table, saved, save) : std::string();
   // What a rescue lost is told even with --quiet, as failures are, and so
   // is a tail of zeros.
-  const int code = PrintRecovery(table, save.Shown, console);
+  int code = PrintRecovery(table, save.Shown, console);
   if (saved.Parts.Count > 1 && !save.Quiet) {
     console.Line(std::string("The ") + save.Kind->Name + " holds " +
                  std::to_string(saved.Parts.Count) + " " + save.Kind->PartName + "s, " +
@@ -60,6 +61,7 @@ int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
     for (const std::string& note : saved.Parts.Notes) console.Line(note);
   }
   PrintZeroTail(table, console);
+  code = std::max(code, PrintUncounted(table, console));
   if (!summary.empty()) console.Line(summary);
   return code;
 }

@@ -195,6 +195,8 @@ TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields&
   }
   for (auto& helper : helpers) helper->Wait();
   read.RecordsEnd = read.Zeros.End() - (previous->Filled - previous->RecordsEnd);
+  read.Past.assign(previous->Bytes.data() + previous->RecordsEnd,
+                   previous->Filled - previous->RecordsEnd);
   table.GoLast();
   return TErrorCause::None;
 }

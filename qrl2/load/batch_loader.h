@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "qrl2/error.h"
 #include "qrl2/load/reader.h"
@@ -33,6 +34,7 @@ struct TLoadPlan {
 struct TRecordsRead {
   uint64_t RecordsEnd = 0;  // The end of the last record.
   TTrailingZeros Zeros;     // The zeros that end the bytes read.
+  std::string Past;         // The bytes read past the last record.
 };
 
 // Reads `recordCount` records of the file, each walked whole before any of

@@ -4,12 +4,14 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
 #include "qrl2/load/batch_loader.h"
 #include "qrl2/load/reader.h"
 #include "qrl2/load/record_walk.h"
+#include "qrl2/load/records_run_on.h"
 #include "qrl2/load/zero_runs.h"
 #include "qrl2/qrl2.h"
 #include "util/memory_source.h"
@@ -25,6 +27,12 @@ bool CanHoldRecords(TQrl2Reader& in, int32_t recordCount, int64_t fields) {
                                      TRecordLayout::SmallestRecord(static_cast<uint64_t>(fields))));
 }
 
+// Whether the zeros that end the bytes `read` saw could hold an empty record
+// that ends the table.
+bool ZeroTailPossible(const TRecordsRead& read, size_t fieldCount) {
+  return read.Zeros.Begin() + TRecordLayout::SmallestRecord(fieldCount) <= read.RecordsEnd;
+}
+
 // Reads the rest of the input, the records' bytes, into memory.
 std::string Rest(TQrl2Reader& in) {
   std::string rest;
@@ -36,17 +44,12 @@ std::string Rest(TQrl2Reader& in) {
 }
 
 // How many of the table's last records are empty records of zero bytes in
-// the zeros that end the file; reads the rest of the input to see whether it
-// ends so, but only while it may.
-int32_t ZeroTail(TQrl2Reader& in, TRecordsRead& read, size_t fieldCount, int32_t records) {
-  const uint64_t emptyRecord = TRecordLayout::SmallestRecord(fieldCount);
-  if (records <= 0 || read.Zeros.Begin() + emptyRecord > read.RecordsEnd) return 0;
-  char piece[1 << 16];
-  for (size_t n; (n = in.ReadRaw(piece, sizeof piece)) > 0;) {
-    read.Zeros.Add(piece, n);
-    // Bytes that are not zeros after the records: another table, or anything but a zeroed tail.
-    if (read.Zeros.Begin() + emptyRecord > read.RecordsEnd) return 0;
-  }
+// the zeros that end the file, `unread` the bytes after those `read` saw.
+int32_t ZeroTail(std::string_view unread, TRecordsRead& read, size_t fieldCount, int32_t records) {
+  if (records <= 0 || !ZeroTailPossible(read, fieldCount)) return 0;
+  read.Zeros.Add(unread.data(), unread.size());
+  // Bytes that are not zeros after the records: another table, or anything but a zeroed tail.
+  if (!ZeroTailPossible(read, fieldCount)) return 0;
   return ZeroTailRecords(read.RecordsEnd, read.Zeros, fieldCount, records);
 }
 
@@ -111,12 +114,24 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   if (table.Progress() != nullptr) table.Progress()->Begin(util::TStage::Reading, recordCount);
   TRecordsRead read;
   TQrl2::TBatchFill builder(table);
+  const bool lowFirst = in.LengthsLowFirst();
+  // Records after those the head counts mean a damaged count, where the
+  // head says the table is the only one.
+  auto tellUncounted = [&](std::string_view after) {
+    if (tables != 1) return;
+    const TRecordsRunOn on = RecordsRunOn(after, kept.FileFields(), lowFirst, fileSize);
+    recovery.Uncounted = on.Records;
+    recovery.UncountedFields = on.FieldCount;
+  };
   if (!rescue) {
     const TErrorCause cause = LoadRecords(in, recordCount, kept, table, builder, plan, read);
-    if (cause == TErrorCause::None) {
-      recovery.ZeroTail = ZeroTail(in, read, kept.FileFields(), recordCount);
-    }
-    return cause;
+    if (cause != TErrorCause::None) return cause;
+    // The rest is read only where it may matter.
+    const std::string unread =
+        tables == 1 || ZeroTailPossible(read, kept.FileFields()) ? Rest(in) : std::string();
+    recovery.ZeroTail = ZeroTail(unread, read, kept.FileFields(), recordCount);
+    if (recovery.ZeroTail == 0) tellUncounted(read.Past + unread);
+    return TErrorCause::None;
   }
 
   const int64_t base = fileSize >= 0 && in.Remaining() >= 0 ? fileSize - in.Remaining() : 0;
@@ -130,7 +145,12 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   if (CanHoldRecords(again, recordCount, fields) &&
       LoadRecords(again, recordCount, kept, table, builder, plan, read) == TErrorCause::None &&
       FindZeroRuns(bytes, ShortestZeroRun(kept.FileFields())).empty()) {
-    return TErrorCause::None;
+    tellUncounted(std::string_view(bytes).substr(static_cast<size_t>(read.RecordsEnd)));
+    if (recovery.Uncounted == 0 || recovery.UncountedFields != kept.FileFields()) {
+      return TErrorCause::None;
+    }
+    // The rescue reads them: more rows than the head counts tell it.
+    recovery.Uncounted = 0;
   }
   table.ClearRecords();
   const TRecovered found =

@@ -67,6 +67,16 @@ class TWholeRecords {
     }
   }
 
+  // Whether only a blank run, or nothing, follows `at`.
+  bool EndsAt(size_t at) const {
+    while (at < Bytes_.size()) {
+      const TZeroRun* run = FirstBlankEndingAfter(at);
+      if (run == nullptr || run->Begin > at) return false;
+      at = run->End;
+    }
+    return true;
+  }
+
   // Whether a blank run ends, or begins, at `at`.
   bool BlankEndsAt(size_t at) const {
     const TZeroRun* run = FirstBlankEndingAfter(at - 1);
@@ -237,8 +247,11 @@ std::vector<TDamagedStretch> StretchesBetween(const std::vector<TRecordSpan>& re
 }
 
 // How many of the first records `records` in the bytes' `size` there may be
-// for the head's `count`: as many as leave one for each stretch between them.
-size_t AllowedByTheCount(const std::vector<TRecordSpan>& records, size_t size, int64_t count) {
+// for the head's `count`: as many as leave one for each stretch between
+// them; all of them where the rest run on from those to the end.
+size_t AllowedByTheCount(const std::vector<TRecordSpan>& records, const TWholeRecords& whole,
+                         int64_t count) {
+  const size_t size = whole.Size();
   size_t allowed = 0;
   int64_t gaps = 0;  // Between the first k records and before them.
   for (size_t k = 1; k <= records.size(); ++k) {
@@ -247,7 +260,11 @@ size_t AllowedByTheCount(const std::vector<TRecordSpan>& records, size_t size, i
     const int64_t after = records[k - 1].End < size ? 1 : 0;
     if (static_cast<int64_t>(k) + gaps + after <= count) allowed = k;
   }
-  return allowed;
+  if (allowed == records.size() || !whole.EndsAt(records.back().End)) return allowed;
+  for (size_t k = allowed; k < records.size(); ++k) {
+    if (records[k].Begin != (k == 0 ? 0 : records[k - 1].End)) return allowed;
+  }
+  return records.size();
 }
 
 }  // namespace
@@ -270,7 +287,7 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     }
   } else {
     recovered.Records = SharedByEveryBestReading(whole, stretchCost);
-    recovered.Records.resize(AllowedByTheCount(recovered.Records, size, count));
+    recovered.Records.resize(AllowedByTheCount(recovered.Records, whole, count));
     recovered.Stretches = StretchesBetween(recovered.Records, size);
   }
   const auto written = static_cast<int64_t>(recovered.Records.size());

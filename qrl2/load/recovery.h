@@ -12,7 +12,9 @@
 // stretch and one for each byte in its stretches. The rescue writes
 // the records that every reading of least cost holds between two records
 // (or an end of the bytes or of a blank run), in file order: the first of
-// them, as many as the head counts less one for each stretch left.
+// them, as many as the head counts less one for each stretch left, unless
+// the rest of them run on, record after record, to the end of the bytes or
+// of a blank run that ends them: then the count is damaged and bounds none.
 // Where other tables follow, the table ends at its count, and all after its
 // first damage is one stretch. Where no stretch is left but the head counts
 // more records, the end is one: a cut at a record's end looks whole.
@@ -58,6 +60,12 @@ struct TRecovery {
   int32_t Expected = 0;
   std::vector<TDamagedStretch> Damage;
   int32_t ZeroTail = 0;
+  // After a whole load, the whole records that run on after those the head
+  // counts, left out, which mean it is damaged (see RecordsRunOn), and how
+  // many values each holds: the table's count of fields, or another. A
+  // rescue reads such records of the table's fields as rows.
+  int64_t Uncounted = 0;
+  size_t UncountedFields = 0;
 };
 
 // The records a rescue writes and, between them, the stretches it tells:

@@ -282,12 +282,10 @@ void AddCases(std::vector<TRescueCase>& cases, const std::string& order, const T
                    count,
                    {records.begin(), records.begin() + 200}});
   {
-    // The head counts fewer records than the file holds: the table is
-    // its first 150 records.
+    // The head counts fewer records than the file holds, and they run on
+    // to its end: the count is damaged and bounds nothing.
     const std::string smaller =
         WithCount(damage.WithLength(50, 2, 0xFFFFFFF0), catalog.Table, layout, 150);
-    // The bytes hold more records than the head counts: the rows are the
-    // file's, no more than the count.
     cases.push_back(
         {order + "a head count smaller than the records present", smaller, 150, records});
     const std::string larger =

@@ -9,7 +9,6 @@ std::string BrokenPromise(const std::vector<std::vector<std::string>>& original,
   const TRecovery& recovery = table.Recovery();
   const int32_t rows = table.Records().Count();
   if (recovery.Expected != count) return "the count told is not the head's";
-  if (rows > count) return "more rows than the head counts";
   std::vector<size_t> found;
   size_t next = 0;
   for (int32_t r = 0; r < rows; ++r) {

@@ -37,6 +37,11 @@ class TReadings {
 
   // The end of the whole record at `p`, or 0.
   size_t End(size_t p) const { return End_[p]; }
+  // Whether every byte from `p` on is blank.
+  bool BlankFrom(size_t p) const {
+    return std::all_of(Blank_.begin() + static_cast<std::ptrdiff_t>(p), Blank_.end(),
+                       [](bool blank) { return blank; });
+  }
 
   // The starts of the records that every reading of least cost holds.
   // Whether there were too many readings to weigh.
@@ -183,6 +188,7 @@ std::optional<TRecovered> ReferenceRescue(std::string_view bytes, int32_t record
   } else {
     for (size_t p : readings.Shared()) out.Records.push_back({p, readings.End(p)});
     if (readings.TooMany()) return std::nullopt;
+    const std::vector<TRecordSpan> all = out.Records;
     // The first records, as many as the count leaves after one for each
     // stretch between them.
     while (!out.Records.empty()) {
@@ -196,6 +202,13 @@ std::optional<TRecovered> ReferenceRescue(std::string_view bytes, int32_t record
       if (static_cast<int64_t>(out.Records.size()) + stretches <= count) break;
       out.Records.pop_back();
     }
+    // Unless the rest run on from them, one after another, to the end of
+    // the bytes or of a blank run that ends them.
+    bool runOn = out.Records.size() < all.size() && readings.BlankFrom(all.back().End);
+    for (size_t k = out.Records.size(); runOn && k < all.size(); ++k) {
+      runOn = all[k].Begin == (k == 0 ? 0 : all[k - 1].End);
+    }
+    if (runOn) out.Records = all;
   }
   const auto written = static_cast<int64_t>(out.Records.size());
   const bool toldAtAll = !moreTables || written < count;
