@@ -23,7 +23,7 @@ std::string Row(const qrl2::TQrl2& table, int32_t index, platform::TCharset* cha
 
 // Where a damaged stretch lies among the rows of the output.
 std::string StretchLine(const qrl2::TQrl2& table, const qrl2::TDamagedStretch& stretch,
-                        platform::TCharset* charset) {
+                        platform::TCharset* charset, const std::string& setAsideIn) {
   std::string line = "Damaged ";
   if (stretch.LastBefore < 0 && stretch.FirstAfter < 0) {
     line += "throughout, no record could be read";
@@ -41,6 +41,14 @@ std::string StretchLine(const qrl2::TQrl2& table, const qrl2::TDamagedStretch& s
   if (stretch.Lost >= 0) {
     line += ", " + util::Thousands(static_cast<uint64_t>(stretch.Lost)) +
             (stretch.Lost == 1 ? " record lost" : " records lost");
+  }
+  if (stretch.SetAside > 0) {
+    const std::string aside = util::Thousands(static_cast<uint64_t>(stretch.SetAside));
+    line += stretch.Lost >= 0 ? ", " + aside + (stretch.SetAside == 1 ? " of it" : " of them")
+                              : ", " + aside + (stretch.SetAside == 1 ? " record" : " records");
+    line += setAsideIn.empty()
+                ? " unsure and not written"
+                : " set aside in " + util::ShownText(setAsideIn, nullptr, util::kWhole);
   }
   return line + ".";
 }
@@ -70,7 +78,8 @@ bool Rescued(const qrl2::TQrl2& table) {
   return !table.Recovery().Damage.empty() || table.Records().Count() > table.Recovery().Expected;
 }
 
-int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console) {
+int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console,
+                  const std::string& setAsideIn) {
   const qrl2::TRecovery& recovery = table.Recovery();
   if (!Rescued(table)) return kExitSuccess;
   const int32_t written = table.Records().Count();
@@ -84,7 +93,7 @@ int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const T
                  " records; the catalog is damaged.");
   }
   for (const qrl2::TDamagedStretch& stretch : recovery.Damage) {
-    console.Line(StretchLine(table, stretch, charset));
+    console.Line(StretchLine(table, stretch, charset, setAsideIn));
   }
   return kExitRecovered;
 }

@@ -34,9 +34,11 @@ bool Rescued(const qrl2::TQrl2& table);
 // After a rescue: how many records of how many were saved, and for each
 // damaged stretch, between which rows of the output it lies (named by
 // their first field's value, in UTF-8 through `charset` where there is one),
-// its bytes and, where that is known, how many records it held. Prints
-// nothing for a whole catalog. Returns the exit code of the conversion.
-int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console);
+// its bytes and, where that is known, how many records it held, and how
+// many it set aside in `setAsideIn` (none written where that is empty).
+// Prints nothing for a whole catalog. Returns the exit code of the conversion.
+int PrintRecovery(const qrl2::TQrl2& table, platform::TCharset* charset, const TConsole& console,
+                  const std::string& setAsideIn = {});
 // After a whole load: that the last records are empty records of zeros
 // before a file end of zeros, where they are.
 void PrintZeroTail(const qrl2::TQrl2& table, const TConsole& console);

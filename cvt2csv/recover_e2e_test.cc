@@ -48,7 +48,13 @@ class Cvt2CsvRecover : public Cvt2Csv {
     Stretch_ =
         "Recovered 4 of 7 records; the catalog is damaged.\r\n"
         "Damaged between rows 2 (\"Nosferatu\") and 3 (\"Stalker\") of the output: bytes " +
-        std::to_string(From_) + " to " + std::to_string(To_) + ", 3 records lost.\r\n";
+        std::to_string(From_) + " to " + std::to_string(To_) + ", 3 records lost";
+  }
+  // The stretch's line, which tells where "M" and "Solaris", whole records
+  // that no record vouches for on one side, went: `in`, or nowhere.
+  std::string StretchIn(const std::string& in) const {
+    return Stretch_ + ", 2 of them " +
+           (in.empty() ? "unsure and not written" : "set aside in " + in) + ".\r\n";
   }
   size_t From_ = 0;
   size_t To_ = 0;
@@ -62,25 +68,29 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
                                "--recover writes the records that can still be read.\r\n");
   EXPECT_EQ(refused.ExitCode, 1);
   const std::string records = "Title\r\nMetropolis\r\nNosferatu\r\nStalker\r\nRan\r\n";
+  const std::string unsure = "Title\r\nM\r\nSolaris\r\n";
+  const std::string beside = StretchIn("out (unsure).csv");
   const struct {
     std::vector<std::string> Args;
     std::string Stdout;
   } cases[] = {
-      {{"--recover", "damaged.cvt", "out.csv"}, kBanner + Stretch_},
-      {{"--recover", "--quiet", "damaged.cvt", "out.csv"}, Stretch_},
-      {{"--recover", "--csv", "damaged.cvt", "out.csv"}, kBanner + Stretch_},
+      {{"--recover", "damaged.cvt", "out.csv"}, kBanner + beside},
+      {{"--recover", "--quiet", "damaged.cvt", "out.csv"}, beside},
+      {{"--recover", "--csv", "damaged.cvt", "out.csv"}, kBanner + beside},
   };
   for (const auto& c : cases) {
     fs::remove(Dir_ / "out.csv");
+    fs::remove(Dir_ / "out (unsure).csv");
     TConsoleRun result = Run(c.Args);
     EXPECT_EQ(result.Words, c.Stdout) << c.Args[1];
     EXPECT_EQ(result.ExitCode, 3) << c.Args[1];
     EXPECT_EQ(ReadFile(Dir_ / "out.csv"), records) << c.Args[1];
+    EXPECT_EQ(ReadFile(Dir_ / "out (unsure).csv"), unsure) << c.Args[1];
   }
   // To standard output, the lines go to standard error.
   TConsoleRun piped = RunWithErrors({"--recover", "--quiet", "damaged.cvt", "-"});
   EXPECT_EQ(piped.Stdout, records);
-  EXPECT_EQ(piped.Words, Stretch_);
+  EXPECT_EQ(piped.Words, StretchIn(""));
   EXPECT_EQ(piped.ExitCode, 3);
   // The description is data, the rescue's lines words: one console on
   // Windows, two streams on POSIX.
@@ -88,7 +98,7 @@ TEST_F(Cvt2CsvRecover, WritesWhatCanBeReadAndSaysWhatIsLost) {
   const std::string described =
       "Table: Movies\r\nRecords: 4\r\nFields: 1\r\n1: Title (STRING)\r\n" + kAsciiPage;
   EXPECT_EQ(kWindows ? info.Stdout : info.Words + info.Stdout,
-            kWindows ? kBanner + described + Stretch_ : kBanner + Stretch_ + described);
+            kWindows ? kBanner + described + StretchIn("") : kBanner + StretchIn("") + described);
   EXPECT_EQ(info.ExitCode, 3);
   if (qrl2::CanWriteXlsx()) {
     EXPECT_EQ(Run({"--recover", "--xlsx", "damaged.cvt", "out.xlsx"}).ExitCode, 3);
@@ -192,7 +202,8 @@ TEST_F(Cvt2CsvRecover, AStretchLineShowsTitlesSafely) {
                 std::string(28, 'x') +
                 "...\") and 3 "
                 "(\"Stalker\") of the output: bytes " +
-                std::to_string(from) + " to " + std::to_string(to) + ", 3 records lost.\r\n");
+                std::to_string(from) + " to " + std::to_string(to) +
+                ", 3 records lost, 2 of them set aside in out (unsure).csv.\r\n");
   EXPECT_EQ(result.ExitCode, 3);
 }
 
@@ -217,7 +228,7 @@ TEST_F(Cvt2CsvRecover, ADroppedDamagedCatalogIsRescued) {
   TConsoleRun result = RunWithErrors({dir + "movies.cvt"}, {}, CVT2CSV_OWN_WINDOW_BINARY);
   EXPECT_EQ(result.Stderr, "");
   EXPECT_EQ(result.Stdout, kBanner + dir + "movies.cvt -> " + dir + "movies (recovered).xlsx\r\n" +
-                               "4 records went into movies (recovered).xlsx.\r\n" + Stretch_ +
+                               "4 records went into movies (recovered).xlsx.\r\n" + StretchIn("") +
                                "\r\nPress Enter to close this window.\r\n");
   EXPECT_EQ(result.ExitCode, 3);
   EXPECT_EQ(ReadFile(beside.Path() / "movies (recovered).xlsx").substr(0, 2), "PK");

@@ -11,11 +11,30 @@
 
 namespace cvt2csv {
 
+std::string UnsureName(const std::string& output) {
+  const size_t folder = platform::FolderOf(output).size();
+  const size_t dot = output.rfind('.');
+  const size_t stem = dot == std::string::npos || dot <= folder ? output.size() : dot;
+  return output.substr(0, stem) + " (unsure)" + output.substr(stem);
+}
+
 TSaved Save(const qrl2::TQrl2& table, const TSave& save) {
   std::unique_ptr<qrl2::TOutput> output = save.Kind->Make(save.Settings);
   TSaved saved;
   saved.Status = qrl2::WriteOutput(table, save.Target, *output);
   saved.Parts = output->Parts();
+  saved.SetAsideIn = saved.Parts.SetAside;
+  const qrl2::TQrl2* aside = table.SetAside();
+  if (!saved.Status.Ok() || aside == nullptr || save.Kind->SetAsideWithin ||
+      save.Target.StandardOutput) {
+    return saved;
+  }
+  qrl2::TOutputTarget beside = save.Target;
+  beside.Name = UnsureName(save.Target.Name);
+  std::unique_ptr<qrl2::TOutput> unsure = save.Kind->Make(save.Settings);
+  saved.Status = qrl2::WriteOutput(*aside, beside, *unsure);
+  if (saved.Status.Ok())
+    saved.SetAsideIn = beside.Name.substr(platform::FolderOf(beside.Name).size());
   return saved;
 }
 
@@ -50,7 +69,7 @@ int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
       save.Summary && !save.Quiet ? WrittenLine(table, saved, save) : std::string();
   // What a rescue lost is told even with --quiet, as failures are, and so
   // is a tail of zeros.
-  int code = PrintRecovery(table, save.Shown, console);
+  int code = PrintRecovery(table, save.Shown, console, saved.SetAsideIn);
   if (saved.Parts.Count > 1 && !save.Quiet) {
     console.Line(std::string("The ") + save.Kind->Name + " holds " +
                  std::to_string(saved.Parts.Count) + " " + save.Kind->PartName + "s, " +

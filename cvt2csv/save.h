@@ -29,9 +29,18 @@ struct TSave {
 struct TSaved {
   qrl2::TStatus Status;
   qrl2::TParts Parts;
+  // Where a rescue's records set aside went: a file beside the output, a
+  // worksheet or a table within it; empty where none was written.
+  std::string SetAsideIn;
 };
 
-// Writes `table` as `save` says. Throws what the outputs throw.
+// "out (unsure).csv" for "out.csv": the file beside an output that holds a
+// rescue's records set aside.
+std::string UnsureName(const std::string& output);
+
+// Writes `table` as `save` says, and the records a rescue set aside within
+// the output or in a file beside it, written right after it, alike.
+// Throws what the outputs throw.
 TSaved Save(const qrl2::TQrl2& table, const TSave& save);
 
 // "1,234 records went into catalog.xlsx (2 worksheets).", or into table

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cvt2csv/testing/e2e_fixture.h"
+#include "qrl2/testing/file_builder.h"
 
 namespace {
 
@@ -187,6 +188,33 @@ TEST_F(Cvt2CsvSqlite, AnExistingDatabaseIsAddedToAndNeverEmptied) {
             (std::vector<std::string>{"MOVIES", "Other", "budget", "cvt2csv_fields"}));
   EXPECT_EQ(Query("my.db", "SELECT * FROM budget"), budget);
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir_), fs::directory_iterator()), 4);
+}
+
+// A rescue's records that the bytes cannot vouch for go into a table of
+// their own, in the same transaction, refused and replaced alike.
+TEST_F(Cvt2CsvSqlite, ARescuesRecordsSetAsideGoIntoATableOfTheirOwn) {
+  qrl2::testing::TFileBuilder file;
+  file.Head().String("Movies").Long(1).Long(6).Byte(0).String("Title");
+  file.Prefix().String("Metropolis").Prefix().String("M");
+  file.Long(7).StringWithLength(-9, "");  // A record no length of which can be.
+  file.Prefix().String("Solaris").Prefix().String("Stalker").Prefix().String("Ran");
+  WriteFile(Dir_ / "damaged.cvt", file.Bytes());
+  const auto rescued = Run({"--recover", "--quiet", "--sqlite", "damaged.cvt", "out.db"});
+  EXPECT_EQ(rescued.ExitCode, 3);
+  EXPECT_NE(rescued.Words.find("2 of them set aside in table \"Movies (unsure)\"."),
+            std::string::npos)
+      << rescued.Words;
+  EXPECT_EQ(Query("out.db", "SELECT * FROM Movies"),
+            (std::vector<std::string>{"Metropolis", "Stalker", "Ran"}));
+  EXPECT_EQ(Query("out.db", "SELECT * FROM \"Movies (unsure)\""),
+            (std::vector<std::string>{"M", "Solaris"}));
+  EXPECT_EQ(Query("out.db", "SELECT \"Table\", Name FROM cvt2csv_fields ORDER BY 1"),
+            (std::vector<std::string>{"Movies|Title", "Movies (unsure)|Title"}));
+  const std::vector<std::string> before = Dump("out.db");
+  EXPECT_EQ(Run({"--recover", "--sqlite", "damaged.cvt", "out.db"}).ExitCode, 1);
+  EXPECT_EQ(Dump("out.db"), before);
+  EXPECT_EQ(Run({"--recover", "--replace", "--sqlite", "damaged.cvt", "out.db"}).ExitCode, 3);
+  EXPECT_EQ(Dump("out.db"), before);
 }
 
 TEST_F(Cvt2CsvSqlite, AFileThatIsNoDatabaseIsReplacedOnlyWithLeave) {

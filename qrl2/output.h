@@ -61,6 +61,9 @@ struct TParts {
   size_t Count = 1;
   size_t RecordsInEach = 0;  // In each part but the last.
   std::string Table;         // The table that holds the records, for an output of tables.
+  // The worksheet or table that holds a rescue's records set aside, where
+  // the output wrote them within.
+  std::string SetAside;
   // Lines told after the outcome, in the user's words: what the output made
   // of a field (a database's column of text), names and values shown safely.
   std::vector<std::string> Notes;

@@ -10,15 +10,15 @@ namespace qrl2 {
 namespace {
 
 const TOutputKind kOutputs[] = {
-    {"CSV", nullptr, nullptr, ".csv", true, false, true, false, nullptr, MakeCsvOutput},
+    {"CSV", nullptr, nullptr, ".csv", true, false, true, false, nullptr, false, MakeCsvOutput},
     {"workbook", "--xlsx",
      "an Excel workbook, every value exact; names and values are converted to "
      "Unicode from the code page found in the text (see --charset)",
-     ".xlsx", CanWriteXlsx(), true, false, true, "worksheet", MakeXlsxOutput},
+     ".xlsx", CanWriteXlsx(), true, false, true, "worksheet", true, MakeXlsxOutput},
     {"database", "--sqlite",
      "an SQLite database: a STRICT table, a REAL column for a FLOAT field of numbers; an "
      "existing database is added to in one transaction, its other tables kept",
-     ".sqlite", CanWriteSqlite(), true, false, false, nullptr, MakeSqliteOutput},
+     ".sqlite", CanWriteSqlite(), true, false, false, nullptr, true, MakeSqliteOutput},
 };
 
 }  // namespace

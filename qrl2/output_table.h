@@ -23,6 +23,10 @@ struct TOutputKind {
   // Dropped catalogs take the first built one of these, in the table's order.
   bool ForDrops;
   const char* PartName;  // What a part of it is called, where it has parts.
+  // Whether a rescue's records set aside go within it (a worksheet, a
+  // table: the output writes them), rather than beside it in a file of
+  // their own, written alike.
+  bool SetAsideWithin;
   std::unique_ptr<TOutput> (*Make)(const TOutputSettings& settings);
 };
 

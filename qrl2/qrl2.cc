@@ -42,6 +42,7 @@ void TQrl2::ClearRecords() {
   Records_->Clear();
   ValueArena_->Reset();
   FillArenas_.clear();
+  SetAside_.reset();
   CurrentRecord_ = -1;
   Current_ = nullptr;
 }
@@ -123,6 +124,20 @@ void TQrl2::SwapContent(TQrl2& other) {
   std::swap(Records_, other.Records_);
   std::swap(ValueArena_, other.ValueArena_);
   std::swap(FillArenas_, other.FillArenas_);
+  std::swap(SetAside_, other.SetAside_);
+}
+
+TQrl2& TQrl2::TBatchFill::SetAside() {
+  if (!Table_.SetAside_) {
+    auto aside = std::make_unique<TQrl2>();
+    aside->SetTableName(Table_.TableName());
+    for (int32_t f = 0; f < Table_.FieldNames().Count(); ++f) {
+      aside->AddField(Table_.FieldNames().View(f));
+      aside->SetFieldType(f + 1, Table_.FieldTypes().View(f));
+    }
+    Table_.SetAside_ = std::move(aside);
+  }
+  return *Table_.SetAside_;
 }
 
 bool TQrl2::LoadFromFile(const std::string& fileName, bool recover) {

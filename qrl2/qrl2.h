@@ -87,6 +87,9 @@ class TQrl2 {
     // `records`, their nodes and values to live in `arena`; the thread that
     // owns `arena` then fills each record, in one pass, through its AddEach.
     void AddRecordsIn(TKListArena& arena, int32_t count, std::vector<TKStringList*>& records);
+    // A table of the same name and fields for the records that a rescue
+    // sets beside the output, made empty at the first call.
+    TQrl2& SetAside();
 
    private:
     friend TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl2& table,
@@ -115,6 +118,10 @@ class TQrl2 {
   // What the last load with `recover` found: the records the head promised
   // and the damaged stretches, none for a whole table.
   const TRecovery& Recovery() const { return Recovery_; }
+  // After a rescue, the whole records it could not vouch for, which go
+  // beside the output, in a table of the same name and fields; none where
+  // there are none.
+  const TQrl2* SetAside() const { return SetAside_.get(); }
   // Writes the table with Separator between values, replacing a file of
   // that name once whole; false, with ErrorCode 3, when the file cannot be
   // created. Other outputs are written through qrl2/output.h.
@@ -148,6 +155,7 @@ class TQrl2 {
   std::string Separator_ = std::string(1, SeparatorFor(false));
   TStatus Status_;
   TRecovery Recovery_;
+  std::unique_ptr<TQrl2> SetAside_;
   std::unique_ptr<TQrl2ParseCSV> Escaper_;
   util::TProgress* Progress_ = nullptr;
 };

@@ -157,6 +157,9 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
       RecoverRecords(bytes, recordCount, kept.FileFields(), in.LengthsLowFirst(),
                      fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max(), tables > 1);
   FillRecovered(bytes, found.Records, kept, in.LengthsLowFirst(), table);
+  if (!found.SetAside.empty()) {
+    FillRecovered(bytes, found.SetAside, kept, in.LengthsLowFirst(), builder.SetAside());
+  }
   recovery.Damage = found.Stretches;
   for (TDamagedStretch& stretch : recovery.Damage) {
     stretch.From += base;

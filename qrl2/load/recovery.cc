@@ -267,6 +267,24 @@ size_t AllowedByTheCount(const std::vector<TRecordSpan>& records, const TWholeRe
   return records.size();
 }
 
+// The whole records within each stretch, as the rule sets them beside.
+void SetAside(const TWholeRecords& whole, TRecovered& recovered) {
+  const size_t smallest = whole.SmallestRecord();
+  for (TDamagedStretch& stretch : recovered.Stretches) {
+    const auto to = static_cast<size_t>(stretch.To);
+    for (auto p = static_cast<size_t>(stretch.From); p + smallest <= to;) {
+      const size_t end = whole.EndOf(p);
+      if (end == 0 || end > to) {
+        ++p;
+        continue;
+      }
+      recovered.SetAside.push_back({p, end});
+      ++stretch.SetAside;
+      p = end;
+    }
+  }
+}
+
 }  // namespace
 
 TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount,
@@ -289,6 +307,7 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
     recovered.Records = SharedByEveryBestReading(whole, stretchCost);
     recovered.Records.resize(AllowedByTheCount(recovered.Records, whole, count));
     recovered.Stretches = StretchesBetween(recovered.Records, size);
+    SetAside(whole, recovered);
   }
   const auto written = static_cast<int64_t>(recovered.Records.size());
   if (recovered.Stretches.empty() && written < count) {

@@ -15,8 +15,11 @@
 // them, as many as the head counts less one for each stretch left, unless
 // the rest of them run on, record after record, to the end of the bytes or
 // of a blank run that ends them: then the count is damaged and bounds none.
+// The whole records within a stretch, each the first that begins at or
+// after the end of the one before and ends within the stretch, go beside
+// the output: the bytes cannot vouch for them.
 // Where other tables follow, the table ends at its count, and all after its
-// first damage is one stretch. Where no stretch is left but the head counts
+// first damage is one stretch, none of it set beside. Where no stretch is left but the head counts
 // more records, the end is one: a cut at a record's end looks whole.
 #ifndef CVT2CSV_QRL2_LOAD_RECOVERY_H_
 #define CVT2CSV_QRL2_LOAD_RECOVERY_H_
@@ -48,7 +51,8 @@ struct TDamagedStretch {
   int32_t FirstAfter = -1;
   int64_t From = 0;  // Offsets of its first byte and of the byte after it.
   int64_t To = 0;
-  int32_t Lost = -1;  // How many records it held, where that is known; -1 otherwise.
+  int32_t Lost = -1;     // How many records it held, where that is known; -1 otherwise.
+  int32_t SetAside = 0;  // How many whole records within it were set beside the output.
 };
 
 // What a load found of the table's health: how many records the head
@@ -76,6 +80,7 @@ struct TRecovery {
 struct TRecovered {
   std::vector<TRecordSpan> Records;
   std::vector<TDamagedStretch> Stretches;  // Offsets into `bytes`.
+  std::vector<TRecordSpan> SetAside;       // In file order.
 };
 
 // The records of `fieldCount` values each in `bytes`, where `recordCount`

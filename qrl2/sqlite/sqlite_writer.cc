@@ -148,6 +148,7 @@ bool TSqliteOutput::InPlace(const std::string& target) const {
 TParts TSqliteOutput::Parts() const {
   TParts parts;
   parts.Table = Table_;
+  if (!SetAside_.empty()) parts.SetAside = "table \"" + util::ShownText(SetAside_, nullptr) + "\"";
   parts.Notes = Notes_;
   return parts;
 }
@@ -194,7 +195,15 @@ TStatus TSqliteOutput::Begin(TOutputPlace& place, const TQrl2& table) {
 }
 
 TStatus TSqliteOutput::Write(const TQrl2& table) {
-  return UnlessLocked(Target_, [&] { return WriteTable(table); });
+  return UnlessLocked(Target_, [&] {
+    Notes_.clear();
+    TStatus status = WriteTable(table, {}, Table_);
+    // In the same transaction, refused or replaced alike.
+    if (status.Ok() && table.SetAside() != nullptr) {
+      status = WriteTable(*table.SetAside(), " (unsure)", SetAside_);
+    }
+    return status;
+  });
 }
 
 TStatus TSqliteOutput::Finish() {
@@ -211,7 +220,7 @@ void TSqliteOutput::Abandon() {
   Db_.reset();
 }
 
-TStatus TSqliteOutput::WriteTable(const TQrl2& table) {
+TStatus TSqliteOutput::WriteTable(const TQrl2& table, std::string_view suffix, std::string& made) {
   TDatabase& db = *Db_;
   const TSqliteFormat& format = Format_;
   const TKStringList& names = table.FieldNames();
@@ -227,7 +236,8 @@ TStatus TSqliteOutput::WriteTable(const TQrl2& table) {
   }
   const std::vector<std::string> columns = sqlite::ColumnNames(utf8Names);
   const std::string tableName = sqlite::TableName(
-      std::string(text.Of(table.TableName(), [] { return std::string("Table name"); })));
+      std::string(text.Of(table.TableName(), [] { return std::string("Table name"); })) +
+      std::string(suffix));
 
   // Each FLOAT field's column, from all its values.
   std::vector<TNumberColumn> numbers(static_cast<size_t>(fields));
@@ -240,10 +250,9 @@ TStatus TSqliteOutput::WriteTable(const TQrl2& table) {
     for (const size_t f : floats) numbers[f].Take(values.View(static_cast<int32_t>(f)), r + 1);
   }
   std::vector<bool> isReal(static_cast<size_t>(fields), false);
-  Notes_.clear();
   for (const size_t f : floats) {
     isReal[f] = numbers[f].Numeric();
-    if (!isReal[f]) {
+    if (!isReal[f] && suffix.empty()) {
       Notes_.push_back(
           sqlite::TextFieldNote(names.View(static_cast<int32_t>(f)), numbers[f], &format.Charset));
     }
@@ -366,7 +375,7 @@ TStatus TSqliteOutput::WriteTable(const TQrl2& table) {
     db.Check(sqlite3_step(row.get()));
     db.Check(sqlite3_reset(row.get()));
   }
-  Table_ = tableName;
+  made = tableName;
   return {};
 }
 
@@ -392,7 +401,10 @@ TStatus TSqliteOutput::Begin(TOutputPlace& /*place*/, const TQrl2& /*table*/) {
 TStatus TSqliteOutput::Write(const TQrl2& /*table*/) { return {}; }
 TStatus TSqliteOutput::Finish() { return {}; }
 void TSqliteOutput::Abandon() {}
-TStatus TSqliteOutput::WriteTable(const TQrl2& /*table*/) { return {}; }
+TStatus TSqliteOutput::WriteTable(const TQrl2& /*table*/, std::string_view /*suffix*/,
+                                  std::string& /*made*/) {
+  return {};
+}
 
 TParts TSqliteOutput::Parts() const { return {}; }
 

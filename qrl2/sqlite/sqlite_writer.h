@@ -51,19 +51,23 @@ class TSqliteOutput : public TOutput {
   TStatus Write(const TQrl2& table) override;
   TStatus Finish() override;
   void Abandon() override;
-  // The table the records went into, once written, and a note for each
-  // FLOAT field that went in as text.
+  // The table the records went into, once written, the table of a rescue's
+  // records set aside, "<name> (unsure)", and a note for each FLOAT field
+  // that went in as text.
   TParts Parts() const override;
 
  private:
   class TDatabase;
-  TStatus WriteTable(const TQrl2& table);
+  // Writes `table` into a table of its name followed by `suffix`, which
+  // `made` then names; with no suffix, notes its fields of text.
+  TStatus WriteTable(const TQrl2& table, std::string_view suffix, std::string& made);
 
   TSqliteFormat Format_;
   std::string Target_;
   bool InPlace_ = false;
   std::unique_ptr<TDatabase> Db_;
   std::string Table_;
+  std::string SetAside_;
   std::vector<std::string> Notes_;
 };
 

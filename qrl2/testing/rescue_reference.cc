@@ -218,13 +218,25 @@ std::optional<TRecovered> ReferenceRescue(std::string_view bytes, int32_t record
     if (next != pos) {
       out.Stretches.push_back({static_cast<int32_t>(r) - 1,
                                r < out.Records.size() ? static_cast<int32_t>(r) : -1,
-                               static_cast<int64_t>(pos), static_cast<int64_t>(next), -1});
+                               static_cast<int64_t>(pos), static_cast<int64_t>(next), -1, 0});
     }
     if (r < out.Records.size()) pos = out.Records[r].End;
   }
+  // In each stretch, the first whole record from its start that ends
+  // within it, then the first from that one's end, and so on.
+  for (TDamagedStretch& stretch : out.Stretches) {
+    if (moreTables) break;
+    for (auto p = static_cast<size_t>(stretch.From); p < static_cast<size_t>(stretch.To); ++p) {
+      const size_t end = readings.End(p);
+      if (end == 0 || end > static_cast<size_t>(stretch.To)) continue;
+      out.SetAside.push_back({p, end});
+      ++stretch.SetAside;
+      p = end - 1;
+    }
+  }
   if (out.Stretches.empty() && written < count) {
     out.Stretches.push_back({static_cast<int32_t>(written) - 1, -1, static_cast<int64_t>(size),
-                             static_cast<int64_t>(size), -1});
+                             static_cast<int64_t>(size), -1, 0});
   }
   if (out.Stretches.size() == 1 && written < count) {
     out.Stretches[0].Lost = static_cast<int32_t>(count - written);
