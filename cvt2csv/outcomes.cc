@@ -38,14 +38,16 @@ std::string StretchLine(const qrl2::TQrl2& table, const qrl2::TDamagedStretch& s
   }
   line += ": bytes " + util::Thousands(static_cast<uint64_t>(stretch.From)) + " to " +
           util::Thousands(static_cast<uint64_t>(stretch.To));
-  if (stretch.Lost >= 0) {
-    line += ", " + util::Thousands(static_cast<uint64_t>(stretch.Lost)) +
-            (stretch.Lost == 1 ? " record lost" : " records lost");
+  const int32_t lost = stretch.Lost >= 0 ? stretch.Lost : stretch.About;
+  if (lost > 0 || stretch.Lost == 0) {
+    line += std::string(", ") + (stretch.Lost >= 0 ? "" : "about ") +
+            util::Thousands(static_cast<uint64_t>(lost)) +
+            (lost == 1 ? " record lost" : " records lost");
   }
   if (stretch.SetAside > 0) {
     const std::string aside = util::Thousands(static_cast<uint64_t>(stretch.SetAside));
-    line += stretch.Lost >= 0 ? ", " + aside + (stretch.SetAside == 1 ? " of it" : " of them")
-                              : ", " + aside + (stretch.SetAside == 1 ? " record" : " records");
+    line += lost > 0 ? ", " + aside + (stretch.SetAside == 1 ? " of it" : " of them")
+                     : ", " + aside + (stretch.SetAside == 1 ? " record" : " records");
     line += setAsideIn.empty()
                 ? " unsure and not written"
                 : " set aside in " + util::ShownText(setAsideIn, nullptr, util::kWhole);

@@ -319,6 +319,14 @@ TRecovered RecoverRecords(std::string_view bytes, int32_t recordCount, size_t fi
   if (recovered.Stretches.size() == 1 && written < count) {
     recovered.Stretches[0].Lost = static_cast<int32_t>(count - written);
   }
+  uint64_t recordBytes = 0;
+  for (const TRecordSpan& span : recovered.Records) recordBytes += span.End - span.Begin;
+  for (TDamagedStretch& stretch : recovered.Stretches) {
+    if (stretch.Lost >= 0 || written == 0 || recordBytes == 0) continue;
+    const double mean = static_cast<double>(recordBytes) / static_cast<double>(written);
+    stretch.About =
+        static_cast<int32_t>(static_cast<double>(stretch.To - stretch.From) / mean + 0.5);
+  }
   return recovered;
 }
 

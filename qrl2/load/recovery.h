@@ -53,6 +53,9 @@ struct TDamagedStretch {
   int64_t To = 0;
   int32_t Lost = -1;     // How many records it held, where that is known; -1 otherwise.
   int32_t SetAside = 0;  // How many whole records within it were set beside the output.
+  // Where Lost is not known, about how many it held, by its size and the
+  // records' mean size; -1 where no record was read.
+  int32_t About = -1;
 };
 
 // What a load found of the table's health: how many records the head

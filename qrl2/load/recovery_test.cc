@@ -205,6 +205,33 @@ TEST(RecoverRecords, NamesTheStretchAndItsNeighbours) {
   EXPECT_EQ(records.size(), 236u);
 }
 
+// Two stretches, each counted about by its size where the head's count
+// cannot say which held how many; the records within them that a record
+// vouches for on one side alone are set beside the output.
+TEST(RecoverRecords, TwoStretchesAreEachCountedAboutAndTheirRecordsSetAside) {
+  const testing::TRescueCatalog catalog = testing::RescueCatalog();
+  std::string bytes = catalog.Bytes;
+  for (const size_t record : {size_t{50}, size_t{150}}) {
+    for (size_t i = catalog.RecordStarts[record] + 6; i < catalog.RecordStarts[record + 3]; ++i) {
+      bytes[i] = '\xFF';
+    }
+  }
+  TQrl2 table;
+  Rescued(bytes, TLoadPlan{}, table);
+  ASSERT_EQ(table.Recovery().Damage.size(), 2u);
+  for (const TDamagedStretch& stretch : table.Recovery().Damage) {
+    EXPECT_EQ(stretch.Lost, -1);
+    // The record before the 0xFF, and the three it covered.
+    EXPECT_GE(stretch.About, 3);
+    EXPECT_LE(stretch.About, 5);
+    EXPECT_EQ(stretch.SetAside, 1);
+  }
+  ASSERT_NE(table.SetAside(), nullptr);
+  ASSERT_EQ(table.SetAside()->Records().Count(), 2);
+  EXPECT_EQ(table.SetAside()->Records().Get(0)->Get(0), "Film 49");
+  EXPECT_EQ(table.SetAside()->Records().Get(1)->Get(0), "Film 149");
+}
+
 // A dropped cluster is told where it was, once: the records it took are
 // counted there, not at the file's intact end.
 TEST(RecoverRecords, ADroppedClusterIsToldWhereItWas) {

@@ -218,7 +218,7 @@ std::optional<TRecovered> ReferenceRescue(std::string_view bytes, int32_t record
     if (next != pos) {
       out.Stretches.push_back({static_cast<int32_t>(r) - 1,
                                r < out.Records.size() ? static_cast<int32_t>(r) : -1,
-                               static_cast<int64_t>(pos), static_cast<int64_t>(next), -1, 0});
+                               static_cast<int64_t>(pos), static_cast<int64_t>(next), -1, 0, -1});
     }
     if (r < out.Records.size()) pos = out.Records[r].End;
   }
@@ -236,7 +236,7 @@ std::optional<TRecovered> ReferenceRescue(std::string_view bytes, int32_t record
   }
   if (out.Stretches.empty() && written < count) {
     out.Stretches.push_back({static_cast<int32_t>(written) - 1, -1, static_cast<int64_t>(size),
-                             static_cast<int64_t>(size), -1, 0});
+                             static_cast<int64_t>(size), -1, 0, -1});
   }
   if (out.Stretches.size() == 1 && written < count) {
     out.Stretches[0].Lost = static_cast<int32_t>(count - written);
