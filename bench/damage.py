@@ -6,7 +6,7 @@ of one length), in both byte orders, are written here, their rows kept. Each
 kind of damage in KINDS is put on copies of them: on a 3,000-record catalog at
 every 4 KiB boundary (a stride of them with --quick), on the large ones (a
 million records; 100,000 with --quick) at random places. Each copy is
-converted with `cvt2csv --recover --csv --quiet --no-header`, and every row
+converted with `cvt2csv --recover --csv --charset=bytes --quiet --no-header`, and every row
 written is checked against the original records:
 
 - not held: a row that is no record of the catalog (another file's record,
@@ -666,8 +666,8 @@ class Runner:
         with open(cvt, "wb") as f:
             f.write(data)
         try:
-            done = subprocess.run([self.binary, "--recover", "--csv", "--quiet", "--no-header",
-                                   *extra, cvt, out], capture_output=True,
+            done = subprocess.run([self.binary, "--recover", "--csv", "--charset=bytes", "--quiet",
+                                   "--no-header", *extra, cvt, out], capture_output=True,
                                   timeout=20 + len(data) / 2e6)
             rc, console = done.returncode, done.stdout.decode("utf-8", "replace")
         except subprocess.TimeoutExpired:
