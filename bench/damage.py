@@ -6,8 +6,8 @@ of one length), in both byte orders, are written here, their rows kept. Each
 kind of damage in KINDS is put on copies of them: on a 3,000-record catalog at
 every 4 KiB boundary (a stride of them with --quick), on the large ones (a
 million records; 100,000 with --quick) at random places. Each copy is
-converted with `cvt2csv --recover --csv --charset=bytes --quiet --no-header`, and every row
-written is checked against the original records:
+converted with `cvt2csv --recover --csv --charset=bytes --quiet --no-header`,
+and every row written is checked against the original records:
 
 - not held: a row that is no record of the catalog (another file's record,
   damaged bytes, a value cut short);
@@ -496,6 +496,7 @@ class Outcome:
     untold: int = 0
     wrong_exit: int = 0
     failed: int = 0
+    set_aside: int = 0  # Rows written beside the output, of records or not.
     faults: list = dataclasses.field(default_factory=list)
 
     def add(self, other):
@@ -650,6 +651,12 @@ def check(damage, rc, console, found, altered):
     return result
 
 
+def unsure_name(out):
+    """The file beside an output that holds the records a rescue set aside."""
+    stem, ext = os.path.splitext(out)
+    return f"{stem} (unsure){ext}"
+
+
 class Runner:
     def __init__(self, binary, work, jobs):
         self.binary, self.work = binary, work
@@ -669,7 +676,8 @@ class Runner:
             done = subprocess.run([self.binary, "--recover", "--csv", "--charset=bytes", "--quiet",
                                    "--no-header", *extra, cvt, out], capture_output=True,
                                   timeout=20 + len(data) / 2e6)
-            rc, console = done.returncode, done.stdout.decode("utf-8", "replace")
+            # The rescue's lines are words: on standard error.
+            rc, console = done.returncode, done.stderr.decode("utf-8", "replace")
         except subprocess.TimeoutExpired:
             rc, console = "timeout", ""
         finally:
@@ -695,9 +703,12 @@ class Runner:
             else:
                 found, altered = read_rows(out, cat) if os.path.exists(out) else ([], set())
                 result = check(damage, rc, console, found, altered)
+                if os.path.exists(unsure_name(out)):
+                    result.set_aside = len(read_rows(unsure_name(out), cat)[0])
         finally:
-            if os.path.exists(out):
-                os.remove(out)
+            for path in (out, unsure_name(out)):
+                if os.path.exists(path):
+                    os.remove(path)
         where = f"{cat.name}, {kind.name} at {at:,} (seed {seed})"
         result.faults = [f"{where}: {fault}" for fault in result.faults]
         return result
@@ -718,15 +729,16 @@ def timing(binary, cat, work, rounds=5):
              sorted(set(random_places(8)(cat, rng, False)))]
     with open(damaged, "wb") as f:
         f.write(Damage(cat, edits).data)
-    commands = {"plain": [binary, "--csv", "--quiet", whole, out],
-                "--recover": [binary, "--recover", "--csv", "--quiet", whole, out],
-                "--recover, 8 clusters damaged": [binary, "--recover", "--csv", "--quiet",
-                                                  damaged, out]}
+    csv = ["--csv", "--charset=bytes", "--quiet"]
+    commands = {"plain": [binary, *csv, whole, out],
+                "--recover": [binary, "--recover", *csv, whole, out],
+                "--recover, 8 clusters damaged": [binary, "--recover", *csv, damaged, out]}
     samples = {name: [] for name in commands}
     for _ in range(rounds + 1):  # The first round warms the page cache.
         for name, command in commands.items():
             start = time.perf_counter()
-            subprocess.run(command, stdout=subprocess.DEVNULL, timeout=300)
+            subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=300)
             samples[name].append(time.perf_counter() - start)
     for path in (whole, damaged, out):
         os.remove(path)
@@ -764,13 +776,14 @@ hold other bytes than its own); doubled: records written again or out of order; 
 records whose bytes the damage left whole and in place, missing; runs: three or more of them in
 a row with damage on both sides; longest: the longest row of them; stretch: stretch lines told
 at the wrong place; untold: damaged places that cost a record and that no stretch line names;
-exit: exit codes wrong; failed: crashes, timeouts, refusals."""
+exit: exit codes wrong; failed: crashes, timeouts, refusals; aside: rows written beside
+the output in its "(unsure)" file."""
 
 
 def print_table(totals, runs):
     head = (f"{'damage':<28} {'places':>7} {'not held':>8} {'altered':>7} {'doubled':>7} "
             f"{'intact lost':>11} {'per place':>9} {'runs':>5} {'longest':>7} "
-            f"{'stretch':>7} {'untold':>6} {'exit':>5} {'failed':>6}")
+            f"{'stretch':>7} {'untold':>6} {'exit':>5} {'failed':>6} {'aside':>7}")
     print(head)
     print("-" * len(head))
     for kind in KINDS:
@@ -779,7 +792,7 @@ def print_table(totals, runs):
         print(f"{kind.name:<28} {t.places:>7,} {t.not_held:>8,} {t.altered:>7,} "
               f"{t.disordered:>7,} {t.intact_lost:>11,} {per:>9.2f} {t.lost_runs:>5,} "
               f"{t.longest_run:>7,} {t.wrong_stretches:>7,} {t.untold:>6,} "
-              f"{t.wrong_exit:>5,} {t.failed:>6,}   ({runs[kind.name]:,} copies)")
+              f"{t.wrong_exit:>5,} {t.failed:>6,} {t.set_aside:>7,}   ({runs[kind.name]:,} copies)")
 
 
 def main():
