@@ -476,6 +476,7 @@ KINDS = [
 STRETCH = re.compile(r"Damaged (?:(throughout)|before row ([\d,]+)|after row ([\d,]+)"
                      r"|between rows ([\d,]+)(?: \(\".*\"\))? and ([\d,]+))"
                      r".*: bytes ([\d,]+) to ([\d,]+)")
+ENDS_EARLY = re.compile(r"The catalog ends after row ")
 SERIAL = re.compile(r"(\d+)$")
 
 
@@ -586,7 +587,15 @@ def judge_stretches(damage, console, found, written, altered, whole, result):
         return -1 if step < 0 else n
 
     told = [False] * len(damage.edits)
+    in_head = [e.lo < damage.catalog.starts[0] for e in damage.edits]
     for line in console.splitlines():
+        if ENDS_EARLY.match(line):
+            # No byte is damaged: right where the head's count is.
+            if not any(in_head):
+                result.wrong_stretches += 1
+                result.faults.append(f"stretch at the wrong place: {line}")
+            told = [t or h for t, h in zip(told, in_head)]
+            continue
         m = STRETCH.match(line)
         if not m:
             continue

@@ -1,5 +1,6 @@
 #include "cvt2csv/outcomes.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -24,6 +25,15 @@ std::string Row(const qrl2::TQrl2& table, int32_t index, platform::TCharset* cha
 // Where a damaged stretch lies among the rows of the output.
 std::string StretchLine(const qrl2::TQrl2& table, const qrl2::TDamagedStretch& stretch,
                         platform::TCharset* charset, const std::string& setAsideIn) {
+  if (stretch.From == stretch.To && stretch.FirstAfter < 0 && stretch.LastBefore >= 0) {
+    // No byte is damaged: the file ends after a whole record, where its
+    // head counts more.
+    return "The catalog ends after row " + Row(table, stretch.LastBefore, charset) +
+           " of the output, at byte " + util::Thousands(static_cast<uint64_t>(stretch.To)) +
+           ", where its head counts " +
+           util::Thousands(static_cast<uint64_t>(std::max(stretch.Lost, 0))) +
+           " more records: it was cut short, or its count is damaged.";
+  }
   std::string line = "Damaged ";
   if (stretch.LastBefore < 0 && stretch.FirstAfter < 0) {
     line += "throughout, no record could be read";

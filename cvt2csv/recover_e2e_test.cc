@@ -181,6 +181,24 @@ TEST_F(Cvt2CsvRecover, RecordsAfterTheHeadsCountAreToldAndRescued) {
   }
 }
 
+// A head that counts more records than the file holds, whole to its end:
+// no byte tells whether the file was cut after a record or the count is
+// damaged, and the line says both.
+TEST_F(Cvt2CsvRecover, AHeadThatCountsMoreThanTheFileHoldsIsToldAtTheEnd) {
+  TFileBuilder file;
+  file.Head().String("Movies").Long(1).Long(7).Byte(0).String("Title");
+  for (const char* title : {"Metropolis", "Nosferatu", "Ran"}) file.Prefix().String(title);
+  WriteFile(Dir_ / "short.cvt", file.Bytes());
+  TConsoleRun rescued = Run({"--recover", "--quiet", "short.cvt", "out.csv"});
+  EXPECT_EQ(rescued.Words,
+            "Recovered 3 of 7 records; the catalog is damaged.\r\n"
+            "The catalog ends after row 3 (\"Ran\") of the output, at byte " +
+                util::Thousands(file.Bytes().size()) +
+                ", where its head counts 4 more records: it was cut short, or "
+                "its count is damaged.\r\n");
+  EXPECT_EQ(rescued.ExitCode, 3);
+}
+
 // The title that names a row comes from the file: no control byte of it
 // reaches the console, and a long one is cut.
 TEST_F(Cvt2CsvRecover, AStretchLineShowsTitlesSafely) {
@@ -228,8 +246,7 @@ TEST_F(Cvt2CsvRecover, ADroppedDamagedCatalogIsRescued) {
   TConsoleRun result = RunWithErrors({dir + "movies.cvt"}, {}, CVT2CSV_OWN_WINDOW_BINARY);
   EXPECT_EQ(result.Stderr, "");
   EXPECT_EQ(result.Stdout, kBanner + dir + "movies.cvt -> " + dir + "movies (recovered).xlsx\r\n" +
-                               "4 records went into movies (recovered).xlsx.\r\n" +
-                               StretchIn("worksheet \"Movies (unsure)\"") +
+                               "4 records went into movies (recovered).xlsx.\r\n" + StretchIn("") +
                                "\r\nPress Enter to close this window.\r\n");
   EXPECT_EQ(result.ExitCode, 3);
   EXPECT_EQ(ReadFile(beside.Path() / "movies (recovered).xlsx").substr(0, 2), "PK");
