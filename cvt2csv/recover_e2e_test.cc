@@ -246,7 +246,8 @@ TEST_F(Cvt2CsvRecover, ADroppedDamagedCatalogIsRescued) {
   TConsoleRun result = RunWithErrors({dir + "movies.cvt"}, {}, CVT2CSV_OWN_WINDOW_BINARY);
   EXPECT_EQ(result.Stderr, "");
   EXPECT_EQ(result.Stdout, kBanner + dir + "movies.cvt -> " + dir + "movies (recovered).xlsx\r\n" +
-                               "4 records went into movies (recovered).xlsx.\r\n" + StretchIn("") +
+                               "4 records went into movies (recovered).xlsx.\r\n" +
+                               StretchIn("worksheet \"Movies (unsure)\"") +
                                "\r\nPress Enter to close this window.\r\n");
   EXPECT_EQ(result.ExitCode, 3);
   EXPECT_EQ(ReadFile(beside.Path() / "movies (recovered).xlsx").substr(0, 2), "PK");
