@@ -540,6 +540,7 @@ TParts TXlsxOutput::Parts() const {
   TParts parts;
   parts.Count = Work_->Plan.Sheets;
   parts.RecordsInEach = Work_->Plan.PerSheet;
+  parts.CutOnPaper = Work_->Longer;
   return parts;
 }
 
