@@ -250,12 +250,12 @@ class Workbook(unittest.TestCase):
         self.assertTrue(sheet["C2"].alignment.wrap_text)      # Wider than its column.
         self.assertFalse(sheet["C3"].alignment.wrap_text)
         self.assertTrue(sheet["D2"].alignment.wrap_text)
-        # 500 x's, 430 digits wide, take 8 lines at 60, 11.25 points each and 3 for the margins.
-        self.assertEqual(sheet.row_dimensions[2].height, 8 * 11.25 + 3)
+        # 500 x's, 430 digits wide, take 8 lines at 60, 12.8 points each and 3 for the margins.
+        self.assertEqual(sheet.row_dimensions[2].height, 105.4)
         self.assertIsNone(sheet.row_dimensions[3].height)
 
     def test_text_longer_than_the_tallest_row_widens_its_column_up_to_a_page(self):
-        words = b"remarkable " * 200 + b"end"  # 40 lines at 60: 36 fit the tallest row.
+        words = b"remarkable " * 200 + b"end"  # 40 lines at 60: 31 fit the tallest row.
         sheet = self.convert(fields=[("Title", 0), ("Review", 0)], records=[[b"Ran", words]])
         width = sheet.column_dimensions["B"].width
         self.assertGreater(width, 61)

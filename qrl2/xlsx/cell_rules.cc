@@ -303,12 +303,13 @@ bool FitsOnePageWide(size_t total, size_t columns) {
 }
 
 double RowHeight(size_t lines) {
-  constexpr double kLine = 11.25;
-  constexpr double kMargins = 3;
-  constexpr double kMost = 409;
+  // In tenths of a point, so that the height is written as its decimals.
+  constexpr size_t kLine = 128;
+  constexpr size_t kMargins = 30;
+  constexpr size_t kMost = 4090;
   if (lines <= 1) return 0;
-  const double height = kLine * static_cast<double>(lines) + kMargins;
-  return height < kMost ? height : kMost;
+  const size_t height = lines > (kMost - kMargins) / kLine ? kMost : kLine * lines + kMargins;
+  return static_cast<double>(height) / 10;
 }
 
 size_t Utf16Length(std::string_view text) {

@@ -67,8 +67,10 @@ std::string WithWorkbookLineBreaks(std::string_view text);
 // wider than a line within it, as both do. Of 200 cells of wrapped text at
 // widths of 12 to 100, printed by both, LineCount gave Gnumeric's lines
 // for 176 and a line or two more for the rest, LibreOffice's for 122 and
-// more for the rest: never fewer. Without a font of the default one's
-// metrics, both show a wider one, whose text takes more lines than these.
+// more for the rest: never fewer. Where no font of the default one's
+// metrics is installed, LibreOffice shows DejaVu Sans in columns as much
+// wider, and its text takes these lines or fewer; Gnumeric keeps the
+// columns, and wraps a third more lines.
 constexpr size_t kDigit = 64;
 
 // How wide UTF-8 text shows: its widest line's width, in 64ths of a digit.
@@ -105,13 +107,17 @@ constexpr size_t kWidestOneLine = LineRoom(kMaxColumnWidth) - kMargin;
 static_assert(ColumnWidth(kWidestOneLine) == kMaxColumnWidth &&
               ColumnWidth(kWidestOneLine - kDigit) < kMaxColumnWidth);
 
-// A row's height, in points: 11.25 a line, as both LibreOffice and
-// Gnumeric space the default font's lines (LibreOffice 11.1), and 3 for the
-// cell's margins, up to the most a row may be (409); 0 for one line, which
-// keeps the default height.
+// A row's height, in points: 12.8 a line and 3 for the cell's margins, up
+// to the most a row may be (409); 0 for one line, which keeps the default
+// height. LibreOffice spaces the lines of a font of the default one's
+// metrics 11.1 points apart, and those of DejaVu Sans, which it shows where
+// there is none, 12.8; Gnumeric 11.25 and 13.5. So a row holds its lines in
+// LibreOffice with either font, and in Gnumeric with the first, a line in
+// eight to spare: a blank line below a tall row of text rather than a line
+// cut off.
 double RowHeight(size_t lines);
 // The most lines a row shows.
-constexpr size_t kMostLines = 36;
+constexpr size_t kMostLines = 31;
 
 // A printed page's width in digits: landscape Letter, the narrower of
 // Letter and A4, less margins of 0.7 inches a side, 691 points, at the

@@ -199,11 +199,11 @@ TEST(LineCount, WrapsAsTheSpreadsheetsPrint) {
 
 TEST(RowHeight, GivesEachLineItsPlaceUpToTheTallestRow) {
   EXPECT_EQ(RowHeight(1), 0);  // The default height.
-  EXPECT_EQ(RowHeight(2), 25.5);
-  EXPECT_EQ(RowHeight(10), 115.5);
-  EXPECT_EQ(RowHeight(kMostLines), 408);
+  EXPECT_EQ(RowHeight(2), 28.6);
+  EXPECT_EQ(RowHeight(10), 131);
+  EXPECT_EQ(RowHeight(kMostLines), 399.8);
   EXPECT_EQ(RowHeight(kMostLines + 1), 409);
-  EXPECT_EQ(RowHeight(1000), 409);
+  EXPECT_EQ(RowHeight(size_t{1} << 40), 409);
 }
 
 TEST(WidthToShow, WidensAColumnUntilItsTextFitsTheTallestRow) {
