@@ -279,12 +279,12 @@ void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
   if (Cells_.empty()) return;
   Text.Write("<row r=\"");
   Text.Write(rowNumber);
-  // A row is as tall as its wrapped lines, which not every reader works out.
+  // A row is as tall as its wrapped lines, which not every reader works out:
+  // a height found, not one the user set, which a spreadsheet may fit anew.
   if (lines > 1) {
     Text.Write("\" ht=\"");
     const char* end = std::to_chars(digits, digits + sizeof digits, RowHeight(lines)).ptr;
     Text.Write(std::string_view(digits, static_cast<size_t>(end - digits)));
-    Text.Write("\" customHeight=\"1");
   }
   Text.Write("\">");
   Text.Write(Cells_);

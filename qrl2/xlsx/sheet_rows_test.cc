@@ -83,7 +83,7 @@ TEST(TSheetRows, WritesEachValueAsTheCellThatReadsBackAsIt) {
   for (const TCase& c : cases) {
     TRows rows(TPairs{{c.Text, c.Number}});
     const std::string row = std::string(c.Text).find('\n') != std::string::npos
-                                ? "<row r=\"2\" ht=\"28.6\" customHeight=\"1\">"
+                                ? "<row r=\"2\" ht=\"28.6\">"
                                 : "<row r=\"2\">";
     EXPECT_EQ(rows.Xml(), row + c.Cells + "</row>") << c.Text << " " << c.Number;
   }
