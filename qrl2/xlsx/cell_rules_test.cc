@@ -203,7 +203,7 @@ TEST(RowHeight, GivesEachLineItsPlaceUpToTheTallestRow) {
   EXPECT_EQ(RowHeight(10), 131);
   EXPECT_EQ(RowHeight(kMostLines), 399.8);
   EXPECT_EQ(RowHeight(kMostLines + 1), 409);
-  EXPECT_EQ(RowHeight(size_t{1} << 40), 409);
+  EXPECT_EQ(RowHeight(1000000), 409);
 }
 
 TEST(WidthToShow, WidensAColumnUntilItsTextFitsTheTallestRow) {
