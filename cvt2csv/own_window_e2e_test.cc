@@ -93,6 +93,25 @@ TEST_F(Cvt2CsvOwnWindow, ADroppedFileThatIsNoCatalogIsLeftAsItIs) {
   EXPECT_EQ(ReadFile(Dir_ / "old.xlsx"), "PK an old workbook");
 }
 
+// The window counts the values that a printed cell shows only in part, as
+// the command line does.
+TEST_F(Cvt2CsvOwnWindow, ADropSaysHowManyValuesAPrintedCellShowsOnlyInPart) {
+  if (!qrl2::CanWriteXlsx()) GTEST_SKIP() << "built without workbook output";
+  const std::string dir = Folder_;
+  std::string cut;
+  for (int i = 0; i < 1000; ++i) cut += "remarkable ";
+  WriteFile(Dir_ / "reviews.cvt",
+            BuildFile({"T", {{"Title", 0}, {"Review", 0}}, {{"Ran", cut}, {"Solaris", cut}}}));
+  TRunResult result = RunInOwnWindow({dir + "reviews.cvt"});
+  EXPECT_EQ(result.Stdout, kBanner + dir + "reviews.cvt -> " + dir +
+                               "reviews.xlsx\r\n2 records went into reviews.xlsx.\r\n"
+                               "Conversion complete.\r\n"
+                               "2 values are longer than a printed cell shows; the CSV holds "
+                               "them whole.\r\n\r\n" +
+                               kPressEnter);
+  EXPECT_EQ(result.ExitCode, 0);
+}
+
 // No option can be added to a drop: a catalog that a worksheet cannot hold
 // is written whole as a UTF-8 CSV beside it, under a name no file has.
 TEST_F(Cvt2CsvOwnWindow, ACatalogTooLargeForAWorksheetBecomesACsv) {

@@ -78,6 +78,12 @@ int Report(const qrl2::TQrl2& table, const TSaved& saved, const TSave& save,
   if (code == kExitSuccess && !save.Quiet) console.Line("Conversion complete.");
   if (!save.Quiet) {
     for (const std::string& note : saved.Parts.Notes) console.Line(note);
+    if (const size_t cut = saved.Parts.CutOnPaper; cut > 0) {
+      console.Line(util::Thousands(cut) +
+                   (cut == 1 ? " value is longer than a printed cell shows; the CSV holds it whole."
+                             : " values are longer than a printed cell shows; the CSV holds them "
+                               "whole."));
+    }
   }
   PrintZeroTail(table, console);
   code = std::max(code, PrintUncounted(table, console));

@@ -46,6 +46,36 @@ TEST_F(Cvt2CsvXlsx, WritesAWorkbookWholeOrNotAtAll) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir_), fs::directory_iterator()), 3);
 }
 
+// Text that a printed cell shows only in part, even in a column as wide as
+// a page, is counted in a line after the outcome: the workbook holds it
+// whole, but only a CSV prints it so.
+TEST_F(Cvt2CsvXlsx, SaysHowManyValuesAPrintedCellShowsOnlyInPart) {
+  if (!HasWorkbooks()) GTEST_SKIP() << "built without workbook output";
+  std::string fits;  // 40 lines at the widest ordinary column: its column widens.
+  for (int i = 0; i < 200; ++i) fits += "remarkable ";
+  std::string cut;  // 200 lines at that width, and 100 a page wide.
+  for (int i = 0; i < 1000; ++i) cut += "remarkable ";
+  const struct {
+    std::vector<std::string> Reviews;
+    std::string Line;
+  } cases[] = {
+      {{"short", fits}, ""},
+      {{fits, cut, "short"},
+       "1 value is longer than a printed cell shows; the CSV holds it whole.\r\n"},
+      {{cut, fits, cut, cut + "\r\nmore"},
+       "3 values are longer than a printed cell shows; the CSV holds them whole.\r\n"},
+  };
+  for (const auto& c : cases) {
+    TTable table{"T", {{"Title", 0}, {"Review", 0}}, {}};
+    for (const std::string& review : c.Reviews) table.Records.push_back({"Ran", review});
+    WriteFile(Dir_ / "reviews.cvt", BuildFile(table));
+    TConsoleRun result = Run({"--xlsx", "reviews.cvt", "out.xlsx"});
+    EXPECT_EQ(result.Words, kConverted + c.Line) << c.Reviews.size();
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(Run({"--quiet", "--xlsx", "reviews.cvt", "quiet.xlsx"}).Words, "");
+  }
+}
+
 // Records past a worksheet's rows go on in a further worksheet, under the
 // header row again; without the header row one more fits.
 TEST_F(Cvt2CsvXlsx, RecordsPastAWorksheetsRowsGoOnInTheNext) {

@@ -239,23 +239,40 @@ class Workbook(unittest.TestCase):
                    [b"2", b"M", b"y", b"z", b""]]
         sheet = self.convert(fields=fields, records=records)
         widths = {c: sheet.column_dimensions[c].width for c in "ABCD"}
-        self.assertLess(widths["A"], 10)                      # The floor, for "Id" and "1".
-        self.assertGreaterEqual(widths["A"], 8)
-        # Each as wide as its widest value, with a little room, whatever the rest.
+        self.assertLess(widths["A"], 6)                       # The floor, for "Id" and "1".
+        self.assertGreaterEqual(widths["A"], 4)
+        # Each as wide as its widest value, with a little room, whatever the
+        # rest: the default font's letters are narrower than its digits.
         for column, widest in (("B", len("Metropolis")), ("D", len("a much longer second line"))):
-            self.assertGreaterEqual(widths[column], widest * 1.1, column)
-            self.assertLess(widths[column], widest * 1.4 + 3, column)
-        self.assertLess(widths["C"], 65)                      # The cap, for a plot of 500.
+            self.assertGreaterEqual(widths[column], widest * 0.8, column)
+            self.assertLess(widths[column], widest + 2, column)
+        self.assertLess(widths["C"], 62)                      # The cap, for a plot of 500.
         self.assertTrue(sheet["C2"].alignment.wrap_text)      # Wider than its column.
         self.assertFalse(sheet["C3"].alignment.wrap_text)
         self.assertTrue(sheet["D2"].alignment.wrap_text)
-        self.assertGreater(sheet.row_dimensions[2].height, 15)
+        # 500 x's, 430 digits wide, take 8 lines at 60, 12.8 points each and 3 for the margins.
+        self.assertEqual(sheet.row_dimensions[2].height, 105.4)
+        self.assertIsNone(sheet.row_dimensions[3].height)
+
+    def test_text_longer_than_the_tallest_row_widens_its_column_up_to_a_page(self):
+        words = b"remarkable " * 200 + b"end"  # 40 lines at 60: 31 fit the tallest row.
+        sheet = self.convert(fields=[("Title", 0), ("Review", 0)], records=[[b"Ran", words]])
+        width = sheet.column_dimensions["B"].width
+        self.assertGreater(width, 61)
+        self.assertLess(width, 75)
+        self.assertLessEqual(sheet.row_dimensions[2].height, 409)
+        longest = self.convert(fields=[("Title", 0), ("Review", 0)],
+                               records=[[b"Ran", b"remarkable " * 2000]])
+        # As wide as a page beside the first column, where the most of it shows.
+        self.assertEqual(longest.column_dimensions["B"].width + longest.column_dimensions["A"].width,
+                         123 + 2 * 0.7109375)
+        self.assertEqual(longest.row_dimensions[2].height, 409)
 
     def test_wide_characters_count_twice(self):
-        # Eight ideographs in Shift-JIS: 8 characters, 16 columns.
+        # Eight ideographs in Shift-JIS as wide as sixteen digits.
         title = b"\x89\x66\x89\xe6" * 4
-        sheet = self.convert("--charset=CP932", fields=[("Title", 0), ("Latin", 0)],
-                             records=[[title, b"abcdefghijklmnop"]])
+        sheet = self.convert("--charset=CP932", fields=[("Title", 0), ("Digits", 0)],
+                             records=[[title, b"1234567890123456"]])
         self.assertEqual(sheet["A2"].value, "\u6620\u753b" * 4)
         self.assertEqual(sheet.column_dimensions["A"].width, sheet.column_dimensions["B"].width)
 

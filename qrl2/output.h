@@ -67,6 +67,8 @@ struct TParts {
   // Lines told after the outcome, in the user's words: what the output made
   // of a field (a database's column of text), names and values shown safely.
   std::vector<std::string> Notes;
+  // Values longer than a printed cell of the output shows, which a CSV holds whole.
+  size_t CutOnPaper = 0;
 };
 
 // Made for one save. WriteOutput calls Begin, Write and Finish in turn; at

@@ -1,5 +1,6 @@
 #include "qrl2/xlsx/cell_rules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -167,37 +168,129 @@ bool IsWide(uint32_t c) {
          (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+// The advances of the default font's ASCII characters from the space on,
+// in 64ths of a digit.
+constexpr unsigned char kAsciiWidths[] = {
+    29,  41, 51, 63, 64, 90, 86, 28,  38, 38, 63, 63, 32, 39,  32, 49,  // space to /
+    64,  64, 64, 64, 64, 64, 64, 64,  64, 64, 34, 34, 63, 63,  63, 59,  // 0 to ?
+    113, 73, 69, 67, 78, 62, 58, 80,  79, 32, 40, 66, 53, 108, 82, 84,  // @ to O
+    65,  85, 69, 58, 62, 81, 72, 112, 66, 62, 59, 39, 49, 39,  63, 63,  // P to _
+    37,  60, 66, 53, 66, 63, 39, 59,  66, 29, 30, 57, 29, 101, 66, 67,  // ` to o
+    66,  66, 44, 49, 42, 66, 57, 90,  55, 57, 50, 40, 58, 40,  63,      // p to ~
+};
+
+// The width of the character at `p` in 64ths of a digit, and its length in
+// `size`; whether a line may break after it, in `breaksAfter`.
+size_t CharacterWidth(const unsigned char* p, size_t left, size_t& size, bool& breaksAfter) {
+  if (p[0] < 0x80) {
+    size = 1;
+    breaksAfter = p[0] == '-';
+    return p[0] >= ' ' && p[0] < 0x7F ? kAsciiWidths[p[0] - ' '] : kDigit;
+  }
+  breaksAfter = IsWide(CodePointAt(p, left, size));
+  return breaksAfter ? 2 * kDigit : kDigit;
+}
+
+// The lines that one line of text, without a break, takes at `room`:
+// each word on the line where it fits, the spaces after the last word of
+// a line hanging past its end, and a word wider than a line broken where
+// it reaches the end.
+size_t WrappedLines(std::string_view line, size_t room) {
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  size_t lines = 1;
+  size_t used = 0;  // The words before the last space, and the spaces between them.
+  size_t gap = 0;   // The spaces since.
+  size_t word = 0;  // The word since.
+  for (size_t i = 0, size = 1; i < line.size(); i += size) {
+    bool breaksAfter = false;
+    const size_t width = CharacterWidth(p + i, line.size() - i, size, breaksAfter);
+    if (p[i] == ' ') {
+      if (word > 0) {
+        used += gap + word;
+        gap = 0;
+        word = 0;
+      }
+      gap += width;
+      continue;
+    }
+    if (used + gap + word + width > room) {
+      if (used > 0) {
+        ++lines;  // The word goes on the next line.
+        used = 0;
+        gap = 0;
+      }
+      if (gap + word + width > room) {
+        ++lines;  // Within a word as wide as a line.
+        gap = 0;
+        word = 0;
+      }
+    }
+    word += width;
+    if (breaksAfter) {
+      used += gap + word;
+      gap = 0;
+      word = 0;
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 size_t DisplayWidth(std::string_view text) {
   size_t widest = 0;
   size_t line = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    if (p[i] < 0x80) {
-      line = p[i] == '\n' ? 0 : line + 1;
-      ++i;
-    } else {
-      size_t size = 1;
-      line += IsWide(CodePointAt(p + i, text.size() - i, size)) ? 2u : 1u;
-      i += size;
-    }
-    if (line > widest) widest = line;
+  for (size_t i = 0, size = 1; i < text.size(); i += size) {
+    bool breaksAfter = false;
+    const size_t width = CharacterWidth(p + i, text.size() - i, size, breaksAfter);
+    line = p[i] == '\n' ? 0 : line + width;
+    widest = std::max(widest, line);
   }
   return widest;
 }
 
 size_t LineCount(std::string_view text, size_t width) {
+  const size_t room = std::max(LineRoom(width), kDigit);
   size_t lines = 0;
   for (size_t start = 0;;) {
     const size_t end = text.find('\n', start);
-    const std::string_view line =
-        text.substr(start, end == std::string_view::npos ? end : end - start);
-    const size_t shown = DisplayWidth(line);
-    lines += shown == 0 ? 1 : (shown + width - 1) / width;
+    lines +=
+        WrappedLines(text.substr(start, end == std::string_view::npos ? end : end - start), room);
     if (end == std::string_view::npos) return lines;
     start = end + 1;
   }
+}
+
+size_t WidthToShow(std::string_view text, size_t from, size_t most) {
+  if (from >= most) return from;
+  const size_t atFrom = LineCount(text, from);
+  if (atFrom <= kMostLines) return from;
+  const size_t atMost = LineCount(text, most);
+  if (atMost > kMostLines) return atMost < atFrom ? most : from;
+  // Fewer lines at a greater width: the least width that fits lies above `low`.
+  size_t low = from;
+  size_t high = most;
+  while (high - low > 1) {
+    const size_t middle = low + (high - low) / 2;
+    (LineCount(text, middle) <= kMostLines ? high : low) = middle;
+  }
+  return high;
+}
+
+std::vector<size_t> ColumnWidths(const std::vector<size_t>& widest,
+                                 const std::vector<size_t>& needed) {
+  std::vector<size_t> widths;
+  for (size_t j = 0; j < widest.size(); ++j) {
+    size_t width = ColumnWidth(widest[j]);
+    if (j < needed.size() && needed[j] > width) {
+      const size_t beside = widths.empty() ? 0 : widths[0];
+      width =
+          std::min(needed[j], std::max(kMaxColumnWidth, kPageWidth - std::min(beside, kPageWidth)));
+    }
+    widths.push_back(width);
+  }
+  return widths;
 }
 
 bool FitsOnePageWide(size_t total, size_t columns) {
@@ -210,12 +303,13 @@ bool FitsOnePageWide(size_t total, size_t columns) {
 }
 
 double RowHeight(size_t lines) {
-  // 15 points a line in the default font, up to the most a row may be.
-  constexpr double kLine = 15;
-  constexpr double kMost = 409;
+  // In tenths of a point, so that the height is written as its decimals.
+  constexpr size_t kLine = 128;
+  constexpr size_t kMargins = 30;
+  constexpr size_t kMost = 4090;
   if (lines <= 1) return 0;
-  const double height = kLine * static_cast<double>(lines);
-  return height < kMost ? height : kMost;
+  const size_t height = lines > (kMost - kMargins) / kLine ? kMost : kLine * lines + kMargins;
+  return static_cast<double>(height) / 10;
 }
 
 size_t Utf16Length(std::string_view text) {

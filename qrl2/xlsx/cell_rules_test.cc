@@ -124,31 +124,117 @@ TEST(WithWorkbookLineBreaks, MakesEveryBreakALineFeed) {
   EXPECT_EQ(WithWorkbookLineBreaks("plain"), "plain");
 }
 
-TEST(DisplayWidth, CountsTheLongestLineWideCharactersTwice) {
+TEST(DisplayWidth, AddsTheDefaultFontsAdvancesOfTheWidestLine) {
   const struct {
     const char* Text;
-    size_t Width;
+    size_t Width;  // In 64ths of a digit.
   } cases[] = {
       {"", 0},
-      {"Metropolis", 10},
-      {"Am\xC3\xA9lie", 6},
-      {"short\na longer line\nmid", 13},
-      {"\xE6\x98\xA0\xE7\x94\xBB", 4},  // Two CJK ideographs.
+      {"2001", 4 * kDigit},
+      {"iiii", 116},        // Narrow letters,
+      {"MMMM", 432},        // and wide ones.
+      {"Metropolis", 564},  // Under nine digits for ten letters.
+      {"Am\xC3\xA9lie", 359},
+      {"short\na longer line\nmid", 633},
+      {"\xE6\x98\xA0\xE7\x94\xBB", 4 * kDigit},  // Two CJK ideographs, two digits each.
       {"\xEF\xBC\xA1"
        "b",
-       3},                      // A full-width letter, then a narrow one.
-      {"\xF0\x9F\x8E\xAC", 2},  // An emoji beyond the first plane.
-      {"\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC\xD1\x8B", 6},  // Cyrillic: narrow.
+       194},                             // A full-width letter, then a narrow one.
+      {"\xF0\x9F\x8E\xAC", 2 * kDigit},  // An emoji beyond the first plane.
+      {"\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC\xD1\x8B", 6 * kDigit},  // Cyrillic: a digit each.
   };
   for (const auto& c : cases) EXPECT_EQ(DisplayWidth(c.Text), c.Width) << c.Text;
 }
 
-TEST(ColumnWidth, KeepsWithinAFloorAndACap) {
+TEST(ColumnWidth, FitsTheTextWithHalfADigitWithinAFloorAndACap) {
   EXPECT_EQ(ColumnWidth(0), kMinColumnWidth);
-  EXPECT_EQ(ColumnWidth(10), 14u);
-  EXPECT_EQ(ColumnWidth(40), 50u);
+  // 29 letters, 25.25 digits wide: a column of 28, which shows 26.1 on a line.
+  EXPECT_EQ(ColumnWidth(DisplayWidth("Buster Keaton; Clyde Bruckman")), 28u);
+  EXPECT_GE(LineRoom(28), DisplayWidth("Buster Keaton; Clyde Bruckman") + kMargin);
+  EXPECT_LT(LineRoom(27), DisplayWidth("Buster Keaton; Clyde Bruckman") + kMargin);
   EXPECT_EQ(ColumnWidth(kWidestOneLine), kMaxColumnWidth);
-  EXPECT_EQ(ColumnWidth(5000), kMaxColumnWidth);
+  EXPECT_EQ(ColumnWidth(5000 * kDigit), kMaxColumnWidth);
+}
+
+// Lines as LibreOffice and Gnumeric printed them in the default font:
+// whole words on a line, a word wider than the column cut where it
+// reaches the end, a line break always a new line.
+TEST(LineCount, WrapsAsTheSpreadsheetsPrint) {
+  const std::string digits56(56, '0');  // 56 digits: the most a column of 60 shows on a line.
+  // Two reviews as LibreOffice and Gnumeric both printed them.
+  const std::string review =
+      "well-made take x characters 1927\nwell-made long performance brilliant memory editing "
+      "IMAX a a Mmm";
+  const std::string shorter = "x Kurosawa audience well-made";
+  const struct {
+    std::string Text;
+    size_t Width;
+    size_t Lines;
+  } cases[] = {
+      {"", 60, 1},
+      {"one\n\nthree", 60, 3},
+      {digits56, 60, 1},
+      {digits56 + "0", 60, 2},
+      {digits56 + " 0", 60, 2},      // A word goes on the next line whole,
+      {digits56 + "   ", 60, 1},     // spaces after the last hang past the end,
+      {digits56 + digits56, 60, 2},  // a word wider than a line is cut,
+      {"0000000-0000000", 10, 2},    // and a hyphen is a place to break.
+      {"aaa " + digits56, 60, 2},
+      {std::string(120, '0'), 60, 3},
+      {review, 12, 11},
+      {review, 25, 5},
+      {review, 45, 3},
+      {review, 60, 2},
+      {review, 100, 2},
+      {shorter, 12, 3},
+      {shorter, 25, 2},
+      {shorter, 45, 1},
+      // Wide characters break anywhere.
+      {"\xE6\x98\xA0\xE7\x94\xBB\xE6\x98\xA0\xE7\x94\xBB\xE6\x98\xA0\xE7\x94\xBB", 6, 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LineCount(c.Text, c.Width), c.Lines) << c.Text << " at " << c.Width;
+  }
+}
+
+TEST(RowHeight, GivesEachLineItsPlaceUpToTheTallestRow) {
+  EXPECT_EQ(RowHeight(1), 0);  // The default height.
+  EXPECT_EQ(RowHeight(2), 28.6);
+  EXPECT_EQ(RowHeight(10), 131);
+  EXPECT_EQ(RowHeight(kMostLines), 399.8);
+  EXPECT_EQ(RowHeight(kMostLines + 1), 409);
+  EXPECT_EQ(RowHeight(1000000), 409);
+}
+
+TEST(WidthToShow, WidensAColumnUntilItsTextFitsTheTallestRow) {
+  // 40 lines at 60, each of 56 digits, then the word "end".
+  std::string long40;
+  for (int i = 0; i < 40; ++i) long40 += std::string(56, '0') + " ";
+  long40 += "end";
+  const size_t width = WidthToShow(long40, kMaxColumnWidth, kPageWidth);
+  EXPECT_GT(width, kMaxColumnWidth);
+  EXPECT_LE(LineCount(long40, width), kMostLines);
+  EXPECT_GT(LineCount(long40, width - 1), kMostLines);
+  EXPECT_EQ(WidthToShow(long40, width, kPageWidth), width);  // Already as wide.
+  EXPECT_EQ(WidthToShow("short", kMaxColumnWidth, kPageWidth), kMaxColumnWidth);
+  // Too long for any page: as wide as a page, where more of it shows.
+  EXPECT_EQ(WidthToShow(std::string(20000, 'a'), kMaxColumnWidth, kPageWidth), kPageWidth);
+  // Lines that no width joins keep their width.
+  std::string lines;
+  for (int i = 0; i < 50; ++i) lines += "a line\n";
+  EXPECT_EQ(WidthToShow(lines, kMaxColumnWidth, kPageWidth), kMaxColumnWidth);
+}
+
+TEST(ColumnWidths, WidenLongTextUpToAPageBesideTheFirstColumn) {
+  const size_t title = DisplayWidth("Buster Keaton; Clyde Bruckman");
+  EXPECT_EQ(ColumnWidths({title, 4 * kDigit}, {0, 0}), (std::vector<size_t>{28, 6}));
+  // Text that needs 90 gets 90 beside a first column of 28, and no more than
+  // the page's 123 less 28.
+  EXPECT_EQ(ColumnWidths({title, 9000 * kDigit}, {0, 90}), (std::vector<size_t>{28, 90}));
+  EXPECT_EQ(ColumnWidths({title, 9000 * kDigit}, {0, 120}), (std::vector<size_t>{28, 95}));
+  // The first column takes the page; the others then keep the widest ordinary width.
+  EXPECT_EQ(ColumnWidths({9000 * kDigit, 9000 * kDigit}, {kPageWidth, kPageWidth}),
+            (std::vector<size_t>{kPageWidth, kMaxColumnWidth}));
 }
 
 TEST(FitsOnePageWide, AtSixtyPercentOfALandscapeLetterPage) {

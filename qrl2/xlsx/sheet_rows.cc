@@ -57,6 +57,8 @@ void AppendCellStart(std::string& out, const std::string& column, std::string_vi
 void TRowsScan::Merge(const TRowsScan& other) {
   if (Widest.size() < other.Widest.size()) Widest.resize(other.Widest.size(), 0);
   for (size_t j = 0; j < other.Widest.size(); ++j) Widest[j] = std::max(Widest[j], other.Widest[j]);
+  if (Needed.size() < other.Needed.size()) Needed.resize(other.Needed.size(), 0);
+  for (size_t j = 0; j < other.Needed.size(); ++j) Needed[j] = std::max(Needed[j], other.Needed[j]);
   if (NumberLikeText.size() < other.NumberLikeText.size()) {
     NumberLikeText.resize(other.NumberLikeText.size(), false);
   }
@@ -110,6 +112,7 @@ TSheetRows::TSheetRows(const TKStringList& fieldNames, const std::vector<bool>& 
     Columns_.push_back(reference.substr(0, reference.size() - 1));
   }
   Scan.Widest.assign(isFloat.size(), 0);
+  Scan.Needed.assign(isFloat.size(), 0);
   Scan.NumberLikeText.assign(isFloat.size(), false);
 }
 
@@ -171,7 +174,7 @@ std::vector<std::string> TSheetRows::HeaderCells() {
     std::string cell = WorkbookText(Cell_);
     CheckLength(0, j, cell);
     const auto field = static_cast<size_t>(j);
-    Scan.Widest[field] = std::max(Scan.Widest[field], DisplayWidth(Utf8_));
+    Scan.Widest[field] = std::max(Scan.Widest[field], DisplayWidth(Utf8_) + kFilterButton);
     Scan.Hold(0, field);  // An empty name is a blank bold cell.
     if (ReadsAsNumber(FieldNames_.Peek(j))) Scan.NumberLikeText[field] = true;
     cells.push_back(std::move(cell));
@@ -192,7 +195,7 @@ TSheetRows::TCell TSheetRows::CellOf(std::string_view value, int32_t record, siz
     cell.Code = NumberFormatFor(value);
     if (!cell.Code.empty()) {
       cell.Kind = TCell::Number;
-      cell.Width = value.size();
+      cell.Width = DisplayWidth(value);
       return cell;
     }
   }
@@ -216,6 +219,12 @@ void TSheetRows::ScanRow(const TKStringList& values, int32_t record) {
     } else if (cell.Kind == TCell::Text) {
       CheckLength(record, static_cast<int32_t>(field), Cell_);
       Scan.Use(cell.Wraps ? TRowsScan::kWrapped : TRowsScan::kTop, record, field);
+      // Text that only a wider column shows whole widens its own.
+      if (cell.Wraps) {
+        const size_t from = std::max(Scan.Needed[field], kMaxColumnWidth);
+        const size_t width = WidthToShow(Utf8_, from, kPageWidth);
+        if (width > from) Scan.Needed[field] = width;
+      }
       if (ReadsAsNumber(value)) Scan.NumberLikeText[field] = true;
       Scan.MostBytes += kCellTags + kMostPerByte * Cell_.size();
     }
@@ -249,7 +258,12 @@ void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
       AppendNumber(value.find(',') == std::string_view::npos ? value : Pointed_, Cells_);
       Cells_ += "</v></c>";
     } else if (cell.Kind == TCell::Text) {
-      if (cell.Wraps) lines = std::max(lines, LineCount(Utf8_, kWidestOneLine));
+      if (cell.Wraps) {
+        const size_t shown =
+            LineCount(Utf8_, field < Widths.size() ? Widths[field] : kMaxColumnWidth);
+        if (shown > kMostLines) ++LongerThanShown;
+        lines = std::max(lines, shown);
+      }
       AppendCellStart(Cells_, Columns_[field], rowNumber,
                       cell.Wraps ? Styles_->Wrapped : Styles_->Top);
       // Space at either end is kept only where the element says so.
@@ -265,12 +279,12 @@ void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
   if (Cells_.empty()) return;
   Text.Write("<row r=\"");
   Text.Write(rowNumber);
-  // A row is as tall as its wrapped lines, which not every reader works out.
+  // A row is as tall as its wrapped lines, which not every reader works out:
+  // a height found, not one the user set, which a spreadsheet may fit anew.
   if (lines > 1) {
     Text.Write("\" ht=\"");
     const char* end = std::to_chars(digits, digits + sizeof digits, RowHeight(lines)).ptr;
     Text.Write(std::string_view(digits, static_cast<size_t>(end - digits)));
-    Text.Write("\" customHeight=\"1");
   }
   Text.Write("\">");
   Text.Write(Cells_);

@@ -46,7 +46,10 @@ struct TRowsScan {
   static constexpr char kTop[] = "\1top";
   static constexpr char kWrapped[] = "\1wrapped";
   std::map<std::string, uint64_t> FirstUse;
-  std::vector<size_t> Widest;  // By field: the widest value's width.
+  std::vector<size_t> Widest;  // By field: the widest text's DisplayWidth.
+  // By field: the width its column takes for text that the tallest row
+  // shows only in part at the widest ordinary width (WidthToShow); 0 for none.
+  std::vector<size_t> Needed;
   // By field: whether a text cell of it reads as a number (ReadsAsNumber),
   // which a spreadsheet would flag.
   std::vector<bool> NumberLikeText;
@@ -86,6 +89,10 @@ class TSheetRows : public TRun {
   // title; not yet made safe for XML.
   std::string TableTitle(std::string_view name);
   TRowsScan Scan;
+  // Set before writing: each field's column width, at which its text wraps.
+  std::vector<size_t> Widths;
+  // The values written that a cell of the tallest row shows only in part.
+  size_t LongerThanShown = 0;
 
  private:
   // Where a value is, for a message; record 0 is the header, -1 the table's name.

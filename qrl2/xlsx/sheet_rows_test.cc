@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qrl2/qrl2.h"
+#include "qrl2/xlsx/cell_rules.h"
 
 namespace qrl2::xlsx {
 namespace {
@@ -36,9 +38,10 @@ struct TRows {
     Styles.Numbers["000"] = 5;
     Styles.Numbers["0"] = 6;
   }
-  TSheetRows Made(bool scanning, size_t perSheet = 1000) {
+  TSheetRows Made(bool scanning, size_t perSheet = 1000, std::vector<size_t> widths = {}) {
     TSheetRows rows(Table.FieldNames(), IsFloat, *Charset, perSheet, 1,
                     scanning ? nullptr : &Styles, &CommaNumbers);
+    rows.Widths = std::move(widths);
     for (int32_t r = 0; r < Table.Records().Count(); ++r) {
       rows.Records.push_back(Table.Records().Get(r));
     }
@@ -80,7 +83,7 @@ TEST(TSheetRows, WritesEachValueAsTheCellThatReadsBackAsIt) {
   for (const TCase& c : cases) {
     TRows rows(TPairs{{c.Text, c.Number}});
     const std::string row = std::string(c.Text).find('\n') != std::string::npos
-                                ? "<row r=\"2\" ht=\"30\" customHeight=\"1\">"
+                                ? "<row r=\"2\" ht=\"28.6\">"
                                 : "<row r=\"2\">";
     EXPECT_EQ(rows.Xml(), row + c.Cells + "</row>") << c.Text << " " << c.Number;
   }
@@ -108,7 +111,8 @@ TEST(TSheetRows, ACommaColumnsValuesAreNumbers) {
 TEST(TSheetRows, TheScanFindsWidthsFormatsAndTheRangeOfCells) {
   TRows rows(TPairs{{"", ""}, {"wide title", "7.50"}, {"x", "12"}, {"", "1.25"}});
   const TRowsScan scan = rows.Made(true, 3).Scan;
-  EXPECT_EQ(scan.Widest, (std::vector<size_t>{10, 4}));
+  EXPECT_EQ(scan.Widest, (std::vector<size_t>{DisplayWidth("wide title"), DisplayWidth("7.50")}));
+  EXPECT_EQ(scan.Needed, (std::vector<size_t>{0, 0}));
   // First used in record 2: text, then the number format.
   EXPECT_EQ(scan.FirstUse.at(TRowsScan::kTop), (uint64_t{2} << 16) | 0);
   EXPECT_EQ(scan.FirstUse.at("0.00"), (uint64_t{2} << 16) | 1);
@@ -118,6 +122,40 @@ TEST(TSheetRows, TheScanFindsWidthsFormatsAndTheRangeOfCells) {
   EXPECT_EQ(scan.LastRow, 3u);
   EXPECT_EQ(scan.FirstField, 0u);
   EXPECT_EQ(scan.LastField, 1u);
+}
+
+// A row is as tall as its text's lines at its column's width; text that
+// the tallest row shows only in part widens its column in the scan, and is
+// counted where its column is still too narrow.
+TEST(TSheetRows, RowsAreAsTallAsTheirTextAtItsColumnsWidth) {
+  std::string words;
+  for (int i = 0; i < 200; ++i) words += "remarkable ";
+  words += "end";
+  std::string tooLong;
+  for (int i = 0; i < 500; ++i) tooLong += "remarkable ";
+  ASSERT_GT(LineCount(words, kMaxColumnWidth), kMostLines);
+  const size_t fits = WidthToShow(words, kMaxColumnWidth, kPageWidth);
+  ASSERT_LE(LineCount(words, fits), kMostLines);
+  EXPECT_EQ(TRows(TPairs{{words, ""}}).Made(true).Scan.Needed[0], fits);
+  // Text that fits no width takes the page, where more of it shows.
+  TRows rows(TPairs{{words, ""}, {tooLong, ""}, {"one\ntwo", ""}});
+  EXPECT_EQ(rows.Made(true).Scan.Needed[0], kPageWidth);
+  for (const size_t width : {kMaxColumnWidth, fits}) {
+    TSheetRows written = rows.Made(false, 1000, {width, kMinColumnWidth});
+    const std::string xml(written.Text.View());
+    const auto height = [&](size_t lines) {
+      std::string number(16, '\0');
+      number.resize(static_cast<size_t>(
+          std::to_chars(number.data(), number.data() + number.size(), RowHeight(lines)).ptr -
+          number.data()));
+      return "ht=\"" + number + "\"";
+    };
+    EXPECT_NE(xml.find("<row r=\"2\" " + height(LineCount(words, width))), std::string::npos)
+        << width;
+    EXPECT_NE(xml.find("<row r=\"3\" " + height(kMostLines + 1)), std::string::npos) << width;
+    EXPECT_NE(xml.find("<row r=\"4\" " + height(2)), std::string::npos) << width;
+    EXPECT_EQ(written.LongerThanShown, width == kMaxColumnWidth ? 2u : 1u) << width;
+  }
 }
 
 TEST(TSheetRows, TheScanRefusesWhatACellCannotHold) {

@@ -131,10 +131,10 @@ class TLook {
   // Each column as wide as its content; printed landscape on the printer's
   // own paper, one page wide where that still reads, and otherwise with the
   // first column on every page, so that each page names its records.
-  static void SetColumns(lxw_worksheet* sheet, const std::vector<size_t>& widest) {
+  static void SetColumns(lxw_worksheet* sheet, const std::vector<size_t>& widths) {
     size_t total = 0;
-    for (size_t j = 0; j < widest.size(); ++j) {
-      const size_t width = xlsx::ColumnWidth(widest[j]);
+    for (size_t j = 0; j < widths.size(); ++j) {
+      const size_t width = widths[j];
       total += width;
       const auto column = static_cast<lxw_col_t>(j);
       Call([&] {
@@ -142,7 +142,7 @@ class TLook {
       });
     }
     worksheet_set_landscape(sheet);
-    if (xlsx::FitsOnePageWide(total, widest.size())) {
+    if (xlsx::FitsOnePageWide(total, widths.size())) {
       worksheet_fit_to_pages(sheet, 1, 0);
     } else {
       Call([&] { return worksheet_repeat_columns(sheet, 0, 0); });
@@ -211,9 +211,15 @@ class TRowWriters {
     for (size_t i = 1; i < makers.size(); ++i) scan.Merge(makers[i]->Scan);
     return scan;
   }
-  // Writes the rows of sheet `s` to `output`.
-  void Write(size_t s, TRunOutput& output, const xlsx::TStyleIndexes& styles) {
-    Run(s, output, &styles, Table_.Progress());
+  // Writes the rows of sheet `s` to `output`, their text wrapped at the
+  // columns' `widths`; gives the number of values longer than a cell shows.
+  size_t Write(size_t s, TRunOutput& output, const xlsx::TStyleIndexes& styles,
+               const std::vector<size_t>& widths) {
+    size_t longer = 0;
+    for (const auto& maker : Run(s, output, &styles, Table_.Progress(), &widths)) {
+      longer += maker->LongerThanShown;
+    }
+    return longer;
   }
 
  private:
@@ -223,7 +229,8 @@ class TRowWriters {
 
   std::vector<std::unique_ptr<xlsx::TSheetRows>> Run(size_t s, TRunOutput& output,
                                                      const xlsx::TStyleIndexes* styles,
-                                                     util::TProgress* progress) {
+                                                     util::TProgress* progress,
+                                                     const std::vector<size_t>* widths = nullptr) {
     const auto count = static_cast<size_t>(Table_.Records().Count());
     const auto begin = static_cast<int32_t>(std::min<size_t>(s * PerSheet_, count));
     const auto end = static_cast<int32_t>(std::min<size_t>((s + 1) * PerSheet_, count));
@@ -233,6 +240,7 @@ class TRowWriters {
     std::vector<TRun*> others;
     for (size_t i = 0; i <= Helpers_.size(); ++i) {
       makers.push_back(Maker(styles));
+      if (widths != nullptr) makers.back()->Widths = *widths;
       if (i > 0) others.push_back(makers.back().get());
     }
     queue.WorkOn(*makers[0], others, Helpers_);
@@ -321,6 +329,7 @@ struct TSheetPlan {
   std::vector<std::string> HeaderCells;
   xlsx::TRowsScan All;                 // Every sheet's, for the widths and formats.
   std::vector<xlsx::TRowsScan> Scans;  // Each sheet's, for its range and size.
+  std::vector<size_t> Widths;          // The columns', from All.
 };
 
 // The library's workbook, with the header rows and every setting, written
@@ -389,7 +398,7 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
       });
       Call([&] { return worksheet_repeat_rows(sheet, 0, 0); });
     }
-    TLook::SetColumns(sheet, plan.All.Widest);
+    TLook::SetColumns(sheet, plan.Widths);
     // Printed, the gridlines keep a number apart from the next column's text.
     worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
     // Text that reads as a number is text on purpose ("007"): no warning for it.
@@ -415,7 +424,7 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
 // each sheet's map of pieces.
 std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::string& path,
                                         const TSheetPlan& plan, TRowWriters& writers,
-                                        const xlsx::TStyleIndexes& styles) {
+                                        const xlsx::TStyleIndexes& styles, size_t& longer) {
   std::vector<xlsx::TZipEntry> entries;
   if (!xlsx::ReadZipEntries(libraryZip, entries)) throw platform::TIoError(kNotWhole);
   std::vector<xlsx::TPieceMap> maps(plan.Sheets);
@@ -441,7 +450,7 @@ std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::
         [&zip](const char* bytes, size_t size) { zip.Write(bytes, size); });
     deflater.Append(before);
     TDeflateOutput output(deflater);
-    writers.Write(s, output, styles);
+    longer += writers.Write(s, output, styles, plan.Widths);
     deflater.Append(after);
     maps[s] = deflater.Finish();
     zip.End(maps[s].Size, maps[s].Crc);
@@ -456,6 +465,7 @@ struct TXlsxOutput::TWork {
   TSheetPlan Plan;
   std::unique_ptr<TRowWriters> Writers;
   std::vector<xlsx::TPieceMap> Maps;
+  size_t Longer = 0;  // Values longer than a printed cell shows.
 };
 
 TXlsxOutput::TXlsxOutput(const TXlsxFormat& format) : Format_(format) {}
@@ -498,6 +508,7 @@ TStatus TXlsxOutput::Write(const TQrl2& table) {
       if (plan.Header) plan.Scans.back().Merge(headerMaker->Scan);
       plan.All.Merge(plan.Scans.back());
     }
+    plan.Widths = xlsx::ColumnWidths(plan.All.Widest, plan.All.Needed);
   } catch (const TWorksheetLimitError& error) {
     // Found before anything is written.
     return {TErrorCause::WorksheetLimit, 0, error.what()};
@@ -506,7 +517,8 @@ TStatus TXlsxOutput::Write(const TQrl2& table) {
   xlsx::TStyleIndexes styles;
   const std::string libraryZip =
       LibraryWorkbook(table, Place_->TargetName, Format_, plan, writers, styles);
-  Work_->Maps = RebuiltZip(libraryZip, Place_->Staged->Path(), plan, writers, styles);
+  Work_->Maps =
+      RebuiltZip(libraryZip, Place_->Staged->Path(), plan, writers, styles, Work_->Longer);
   return {};
 }
 
@@ -528,6 +540,7 @@ TParts TXlsxOutput::Parts() const {
   TParts parts;
   parts.Count = Work_->Plan.Sheets;
   parts.RecordsInEach = Work_->Plan.PerSheet;
+  parts.CutOnPaper = Work_->Longer;
   return parts;
 }
 
