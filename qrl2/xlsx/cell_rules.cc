@@ -15,7 +15,7 @@ bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 
 
 }  // namespace
 
-std::string SheetName(std::string_view tableName, size_t number) {
+std::string SheetName(std::string_view tableName, size_t number, std::string_view part) {
   // The table's name made a sheet's, the same for every sheet; each further
   // sheet then cuts it to make room for its number.
   const auto* bytes = reinterpret_cast<const unsigned char*>(tableName.data());
@@ -36,7 +36,8 @@ std::string SheetName(std::string_view tableName, size_t number) {
   if (base.front() == '\'') base.front() = '_';
   if (base.back() == '\'') base.back() = '_';
 
-  const std::string suffix = number > 1 ? " (" + std::to_string(number) + ")" : "";
+  const std::string suffix =
+      std::string(part) + (number > 1 ? " (" + std::to_string(number) + ")" : "");
   const size_t most = 31 - suffix.size();
   std::string name;
   size_t characters = 0;

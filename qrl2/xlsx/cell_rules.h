@@ -27,8 +27,10 @@ constexpr size_t SheetsFor(size_t records, bool header) {
 // 31 characters, none of []:*?/\, a control character or another that XML
 // cannot hold, and no apostrophe at either end (each becomes "_"), "Table" for an empty one, and
 // "History_" for the name that spreadsheets keep for themselves; from the
-// second on, the same name cut to make room for " (2)" and so on.
-std::string SheetName(std::string_view tableName, size_t number = 1);
+// second on, the same name cut to make room for " (2)" and so on. A sheet of
+// another part of the table, such as " (unsure)", has that `part` after
+// the name, which is cut to make room for both.
+std::string SheetName(std::string_view tableName, size_t number = 1, std::string_view part = {});
 
 // The text with every "_x" + four hex digits + "_" in it made to read back
 // as itself: a workbook takes such a sequence for the character it names.

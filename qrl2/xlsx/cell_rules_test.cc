@@ -53,6 +53,11 @@ TEST(SheetName, NumbersFurtherSheetsByTheFirstsRule) {
       {"12345678901234567890123456'xxxx", 2, "12345678901234567890123456' (2)"},
   };
   for (const auto& c : cases) EXPECT_EQ(SheetName(c.Table, c.Number), c.Sheet) << c.Table;
+  // The sheets of a rescue's records set aside, by the same rule.
+  EXPECT_EQ(SheetName("Movies", 1, " (unsure)"), "Movies (unsure)");
+  EXPECT_EQ(SheetName("History", 2, " (unsure)"), "History_ (unsure) (2)");
+  EXPECT_EQ(SheetName("1234567890123456789012345678901", 1, " (unsure)"),
+            "1234567890123456789012 (unsure)");
   EXPECT_EQ(SheetsFor(0, true), 1u);
   EXPECT_EQ(SheetsFor(kMaxRows - 1, true), 1u);
   EXPECT_EQ(SheetsFor(kMaxRows, true), 2u);

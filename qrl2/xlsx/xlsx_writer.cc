@@ -23,6 +23,7 @@
 #include "qrl2/xlsx/workbook_zip.h"
 #include "qrl2/xlsx/xml_text.h"
 #include "util/progress.h"
+#include "util/shown_text.h"
 #include "util/thousands.h"
 #include "util/worker_thread.h"
 
@@ -332,12 +333,24 @@ struct TSheetPlan {
   std::vector<size_t> Widths;          // The columns', from All.
 };
 
+// The sheets of one table: the catalog's, then those of a rescue's records
+// set aside, whose names end in their part.
+struct TSheetGroup {
+  const TQrl2* Table = nullptr;
+  std::string_view Part;
+  TSheetPlan Plan;
+  std::unique_ptr<TRowWriters> Writers;
+};
+
+// What a rescue's records set aside add to their sheets' names.
+constexpr std::string_view kSetAsidePart = " (unsure)";
+
 // The library's workbook, with the header rows and every setting, written
 // beside the output; its bytes, and in `styles` the indexes of the rows'
 // formats.
-std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
-                            const TXlsxFormat& format, const TSheetPlan& plan,
-                            const TRowWriters& writers, xlsx::TStyleIndexes& styles) {
+std::string LibraryWorkbook(const std::vector<TSheetGroup>& groups, const std::string& title,
+                            const std::string& fileName, const TXlsxFormat& format,
+                            const xlsx::TRowsScan& all, xlsx::TStyleIndexes& styles) {
   platform::TFileFailure failure;
   std::unique_ptr<platform::TStagedFile> library = platform::StageFile(fileName, true, failure);
   if (!library) throw platform::TIoError(failure.Code);
@@ -351,17 +364,18 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
   std::unique_ptr<lxw_workbook, TWorkbookFree> workbook(
       workbook_new_opt(library->Path().c_str(), &options));
   if (!workbook) throw std::bad_alloc();
-  std::string title = writers.Maker(nullptr)->TableTitle(table.TableName());
   std::vector<lxw_worksheet*> sheets;
   {
     // Each sheet's rows file has a name from its making to its unlinking.
     platform::TInterruptsDeferred making;
-    for (size_t s = 0; s < plan.Sheets; ++s) {
-      const platform::TLibraryCall adding;
-      lxw_worksheet* sheet =
-          workbook_add_worksheet(workbook.get(), xlsx::SheetName(title, s + 1).c_str());
-      if (sheet == nullptr) throw platform::TIoError(adding.Code());
-      sheets.push_back(sheet);
+    for (const TSheetGroup& group : groups) {
+      for (size_t s = 0; s < group.Plan.Sheets; ++s) {
+        const platform::TLibraryCall adding;
+        lxw_worksheet* sheet = workbook_add_worksheet(
+            workbook.get(), xlsx::SheetName(title, s + 1, group.Part).c_str());
+        if (sheet == nullptr) throw platform::TIoError(adding.Code());
+        sheets.push_back(sheet);
+      }
     }
   }
   // The library writes properties as they are, but for their markup; it
@@ -375,40 +389,45 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
   Call([&] { return workbook_set_properties(workbook.get(), &properties); });
 
   TLook look(workbook.get());
-  lxw_format* bold = plan.Header ? look.Bold() : nullptr;
+  lxw_format* bold = groups[0].Plan.Header ? look.Bold() : nullptr;
   if (bold != nullptr) lxw_format_get_xf_index(bold);  // The first index, as the first cell's.
-  styles = look.Styles(plan.All);
-  const size_t records = static_cast<size_t>(table.Records().Count());
-  for (size_t s = 0; s < plan.Sheets; ++s) {
-    lxw_worksheet* sheet = sheets[s];
-    if (plan.Header) {
-      for (size_t j = 0; j < plan.HeaderCells.size(); ++j) {
+  styles = look.Styles(all);
+  size_t next = 0;
+  for (const TSheetGroup& group : groups) {
+    const TSheetPlan& plan = group.Plan;
+    const size_t records = static_cast<size_t>(group.Table->Records().Count());
+    for (size_t s = 0; s < plan.Sheets; ++s) {
+      lxw_worksheet* sheet = sheets[next++];
+      if (plan.Header) {
+        for (size_t j = 0; j < plan.HeaderCells.size(); ++j) {
+          Call([&] {
+            return worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j),
+                                          plan.HeaderCells[j].c_str(), bold);
+          });
+        }
+        worksheet_freeze_panes(sheet, 1, 0);
+        // The filter takes in every record of the sheet, for a spreadsheet to
+        // sort and filter them all.
+        const size_t held = std::min(plan.PerSheet, records - s * plan.PerSheet);
         Call([&] {
-          return worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(j),
-                                        plan.HeaderCells[j].c_str(), bold);
+          return worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(held),
+                                      static_cast<lxw_col_t>(plan.HeaderCells.size() - 1));
+        });
+        Call([&] { return worksheet_repeat_rows(sheet, 0, 0); });
+      }
+      TLook::SetColumns(sheet, plan.Widths);
+      // Printed, the gridlines keep a number apart from the next column's text.
+      worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
+      // Text that reads as a number is text on purpose ("007"): no warning for it.
+      const std::string numberLike = NumberLikeTextRange(plan.Scans[s]);
+      if (!numberLike.empty()) {
+        Call([&] {
+          return worksheet_ignore_errors(sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT,
+                                         numberLike.c_str());
         });
       }
-      worksheet_freeze_panes(sheet, 1, 0);
-      // The filter takes in every record of the sheet, for a spreadsheet to
-      // sort and filter them all.
-      const size_t held = std::min(plan.PerSheet, records - s * plan.PerSheet);
-      Call([&] {
-        return worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(held),
-                                    static_cast<lxw_col_t>(plan.HeaderCells.size() - 1));
-      });
-      Call([&] { return worksheet_repeat_rows(sheet, 0, 0); });
+      CheckRowsFile(sheet->optimize_tmpfile);
     }
-    TLook::SetColumns(sheet, plan.Widths);
-    // Printed, the gridlines keep a number apart from the next column's text.
-    worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
-    // Text that reads as a number is text on purpose ("007"): no warning for it.
-    const std::string numberLike = NumberLikeTextRange(plan.Scans[s]);
-    if (!numberLike.empty()) {
-      Call([&] {
-        return worksheet_ignore_errors(sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, numberLike.c_str());
-      });
-    }
-    CheckRowsFile(sheet->optimize_tmpfile);
   }
   {
     // The library makes a temporary file for each part it zips, with a
@@ -421,24 +440,32 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
 
 // The workbook again at `path`: each sheet's entry made of the library's
 // XML with the records' rows in it, every other entry copied as it is. Gives
-// each sheet's map of pieces.
+// each sheet's map of pieces, in the order of the groups' sheets.
 std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::string& path,
-                                        const TSheetPlan& plan, TRowWriters& writers,
+                                        std::vector<TSheetGroup>& groups,
                                         const xlsx::TStyleIndexes& styles, size_t& longer) {
   std::vector<xlsx::TZipEntry> entries;
   if (!xlsx::ReadZipEntries(libraryZip, entries)) throw platform::TIoError(kNotWhole);
-  std::vector<xlsx::TPieceMap> maps(plan.Sheets);
+  // Each sheet of the workbook, by its number less one: its group and its
+  // number within the group.
+  std::vector<std::pair<TSheetGroup*, size_t>> sheets;
+  for (TSheetGroup& group : groups) {
+    for (size_t s = 0; s < group.Plan.Sheets; ++s) sheets.emplace_back(&group, s);
+  }
+  std::vector<xlsx::TPieceMap> maps(sheets.size());
   xlsx::TZipWriter zip(path);
   for (const xlsx::TZipEntry& entry : entries) {
-    size_t s = 0;
-    while (s < plan.Sheets &&
-           entry.Name != "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml") {
-      ++s;
+    size_t k = 0;
+    while (k < sheets.size() &&
+           entry.Name != "xl/worksheets/sheet" + std::to_string(k + 1) + ".xml") {
+      ++k;
     }
-    if (s == plan.Sheets) {
+    if (k == sheets.size()) {
       zip.Copy(entry);
       continue;
     }
+    const TSheetPlan& plan = sheets[k].first->Plan;
+    const size_t s = sheets[k].second;
     std::string xml, before, after;
     if (!xlsx::Inflate(entry, xml) || !CutSheet(xml, Dimension(plan.Scans[s]), before, after)) {
       throw platform::TIoError(kNotWhole);
@@ -450,10 +477,10 @@ std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::
         [&zip](const char* bytes, size_t size) { zip.Write(bytes, size); });
     deflater.Append(before);
     TDeflateOutput output(deflater);
-    longer += writers.Write(s, output, styles, plan.Widths);
+    longer += sheets[k].first->Writers->Write(s, output, styles, plan.Widths);
     deflater.Append(after);
-    maps[s] = deflater.Finish();
-    zip.End(maps[s].Size, maps[s].Crc);
+    maps[k] = deflater.Finish();
+    zip.End(maps[k].Size, maps[k].Crc);
   }
   zip.Close();
   return maps;
@@ -462,8 +489,8 @@ std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::
 }  // namespace
 
 struct TXlsxOutput::TWork {
-  TSheetPlan Plan;
-  std::unique_ptr<TRowWriters> Writers;
+  std::vector<TSheetGroup> Groups;  // The catalog's, then any set aside.
+  std::string Title;                // The table's name, as the sheets' names begin.
   std::vector<xlsx::TPieceMap> Maps;
   size_t Longer = 0;  // Values longer than a printed cell shows.
 };
@@ -482,54 +509,66 @@ TStatus TXlsxOutput::Begin(TOutputPlace& place, const TQrl2& table) {
                 util::Thousands(xlsx::kMaxColumns) + ")"};
   }
   Work_ = std::make_unique<TWork>();
-  TSheetPlan& plan = Work_->Plan;
-  plan.Header = Format_.Header && fields > 0;
-  // Records past a worksheet's rows go on in further worksheets.
-  plan.PerSheet = xlsx::RecordsPerSheet(plan.Header);
-  plan.Sheets = xlsx::SheetsFor(static_cast<size_t>(table.Records().Count()), plan.Header);
+  auto plan = [&](const TQrl2& records, std::string_view part) {
+    TSheetGroup group;
+    group.Table = &records;
+    group.Part = part;
+    group.Plan.Header = Format_.Header && fields > 0;
+    // Records past a worksheet's rows go on in further worksheets.
+    group.Plan.PerSheet = xlsx::RecordsPerSheet(group.Plan.Header);
+    group.Plan.Sheets =
+        xlsx::SheetsFor(static_cast<size_t>(records.Records().Count()), group.Plan.Header);
+    Work_->Groups.push_back(std::move(group));
+  };
+  plan(table, {});
+  if (table.SetAside() != nullptr) plan(*table.SetAside(), kSetAsidePart);
   return {};
 }
 
 TStatus TXlsxOutput::Write(const TQrl2& table) {
-  TSheetPlan& plan = Work_->Plan;
   // First what the workbook says before the rows: what they hold, and
   // whether a worksheet holds them.
   util::TProgress* const progress = table.Progress();
   if (progress != nullptr) progress->Begin(util::TStage::Writing, table.Records().Count());
-  Work_->Writers =
-      std::make_unique<TRowWriters>(table, Format_, plan.PerSheet, plan.Header ? 1 : 0);
-  TRowWriters& writers = *Work_->Writers;
+  xlsx::TRowsScan all;  // Every sheet's, for the formats.
   try {
-    std::unique_ptr<xlsx::TSheetRows> headerMaker = writers.Maker(nullptr);
-    if (plan.Header) plan.HeaderCells = headerMaker->HeaderCells();
-    plan.All = headerMaker->Scan;
-    for (size_t s = 0; s < plan.Sheets; ++s) {
-      plan.Scans.push_back(writers.Scan(s));
-      if (plan.Header) plan.Scans.back().Merge(headerMaker->Scan);
-      plan.All.Merge(plan.Scans.back());
+    for (TSheetGroup& group : Work_->Groups) {
+      TSheetPlan& plan = group.Plan;
+      group.Writers =
+          std::make_unique<TRowWriters>(*group.Table, Format_, plan.PerSheet, plan.Header ? 1 : 0);
+      std::unique_ptr<xlsx::TSheetRows> headerMaker = group.Writers->Maker(nullptr);
+      if (plan.Header) plan.HeaderCells = headerMaker->HeaderCells();
+      plan.All = headerMaker->Scan;
+      for (size_t s = 0; s < plan.Sheets; ++s) {
+        plan.Scans.push_back(group.Writers->Scan(s));
+        if (plan.Header) plan.Scans.back().Merge(headerMaker->Scan);
+        plan.All.Merge(plan.Scans.back());
+      }
+      plan.Widths = xlsx::ColumnWidths(plan.All.Widest, plan.All.Needed);
+      all.Merge(plan.All);
     }
-    plan.Widths = xlsx::ColumnWidths(plan.All.Widest, plan.All.Needed);
   } catch (const TWorksheetLimitError& error) {
     // Found before anything is written.
     return {TErrorCause::WorksheetLimit, 0, error.what()};
   }
 
+  Work_->Title = Work_->Groups[0].Writers->Maker(nullptr)->TableTitle(table.TableName());
   xlsx::TStyleIndexes styles;
   const std::string libraryZip =
-      LibraryWorkbook(table, Place_->TargetName, Format_, plan, writers, styles);
+      LibraryWorkbook(Work_->Groups, Work_->Title, Place_->TargetName, Format_, all, styles);
   Work_->Maps =
-      RebuiltZip(libraryZip, Place_->Staged->Path(), plan, writers, styles, Work_->Longer);
+      RebuiltZip(libraryZip, Place_->Staged->Path(), Work_->Groups, styles, Work_->Longer);
   return {};
 }
 
 TStatus TXlsxOutput::Finish() {
-  if (util::TProgress* progress = Work_->Writers->Progress()) {
+  const TRowWriters& writers = *Work_->Groups[0].Writers;
+  if (util::TProgress* progress = writers.Progress()) {
     progress->Begin(util::TStage::Checking);
   }
   // The file takes its name only once it reads back whole.
   std::unique_ptr<platform::TByteSource> written = Place_->Staged->ReadBack();
-  if (!xlsx::IsWholeWorkbook(*written, Work_->Plan.Sheets, Work_->Maps,
-                             Work_->Writers->Helpers())) {
+  if (!xlsx::IsWholeWorkbook(*written, Work_->Maps.size(), Work_->Maps, writers.Helpers())) {
     throw platform::TIoError(kNotWhole);
   }
   return {};
@@ -538,9 +577,15 @@ TStatus TXlsxOutput::Finish() {
 TParts TXlsxOutput::Parts() const {
   if (!Work_) return {};
   TParts parts;
-  parts.Count = Work_->Plan.Sheets;
-  parts.RecordsInEach = Work_->Plan.PerSheet;
+  const TSheetPlan& plan = Work_->Groups[0].Plan;
+  parts.Count = plan.Sheets;
+  parts.RecordsInEach = plan.PerSheet;
   parts.CutOnPaper = Work_->Longer;
+  if (Work_->Groups.size() > 1 && !Work_->Maps.empty()) {
+    parts.SetAside = "worksheet \"" +
+                     util::ShownText(xlsx::SheetName(Work_->Title, 1, kSetAsidePart), nullptr) +
+                     "\"";
+  }
   return parts;
 }
 
