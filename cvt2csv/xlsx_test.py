@@ -341,6 +341,27 @@ class Workbook(unittest.TestCase):
         self.assertEqual(sheet.cell(1, 1).value, "Am\u00e9lie")
         self.assertEqual(sheet.max_row, len(RECORDS))
 
+    def test_a_rescues_records_set_aside_have_a_worksheet_of_their_own(self):
+        # "M" and "Solaris" stand beside a record whose length cannot be:
+        # whole, but vouched for on one side alone.
+        titles = [b"Metropolis", b"Nosferatu", b"M", None, b"Solaris", b"Stalker", b"Ran"]
+        records = [[t] if t else [b"x" * 3] for t in titles]
+        data = bytearray(catalog([("Title", 0)], records, b"Movies"))
+        bad = data.index(b"xxx") - 4
+        data[bad:bad + 4] = struct.pack("<i", -9)
+        with open(os.path.join(self.dir.name, "damaged.cvt"), "wb") as f:
+            f.write(data)
+        command = ([] if not WINE else ["wine"]) + [PROGRAM, "--quiet", "--recover", "--xlsx",
+                                                    "damaged.cvt", "movies.xlsx"]
+        run = subprocess.run(command, cwd=self.dir.name, capture_output=True)
+        self.assertEqual(run.returncode, 3, run.stdout + run.stderr)
+        book = openpyxl.load_workbook(self.workbook())
+        self.assertEqual(book.sheetnames, ["Movies", "Movies (unsure)"])
+        rows = {name: [row[0] for row in book[name].iter_rows(values_only=True)]
+                for name in book.sheetnames}
+        self.assertEqual(rows["Movies"], ["Title", "Metropolis", "Nosferatu", "Stalker", "Ran"])
+        self.assertEqual(rows["Movies (unsure)"], ["Title", "M", "Solaris"])
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])

@@ -267,20 +267,44 @@ size_t AllowedByTheCount(const std::vector<TRecordSpan>& records, const TWholeRe
   return records.size();
 }
 
-// The whole records within each stretch, as the rule sets them beside.
+// The whole records within each stretch, as the rule sets them beside: of
+// the choices of records that do not overlap, the one that covers the most
+// bytes, and of those the one that takes a record where the others begin
+// later.
 void SetAside(const TWholeRecords& whole, TRecovered& recovered) {
   const size_t smallest = whole.SmallestRecord();
   for (TDamagedStretch& stretch : recovered.Stretches) {
+    const auto from = static_cast<size_t>(stretch.From);
     const auto to = static_cast<size_t>(stretch.To);
-    for (auto p = static_cast<size_t>(stretch.From); p + smallest <= to;) {
+    std::vector<TRecordSpan> within;
+    for (size_t p = from; p + smallest <= to; ++p) {
       const size_t end = whole.EndOf(p);
-      if (end == 0 || end > to) {
-        ++p;
+      if (end != 0 && end <= to) within.push_back({p, end});
+    }
+    // The most bytes the records from the k-th on can cover, and whether
+    // the k-th is taken for it.
+    const size_t n = within.size();
+    std::vector<size_t> most(n + 1, 0);
+    std::vector<char> taken(n, 0);
+    for (size_t k = n; k-- > 0;) {
+      const auto after = static_cast<size_t>(
+          std::lower_bound(within.begin() + static_cast<std::ptrdiff_t>(k), within.end(),
+                           within[k].End,
+                           [](const TRecordSpan& r, size_t at) { return r.Begin < at; }) -
+          within.begin());
+      const size_t take = within[k].End - within[k].Begin + most[after];
+      taken[k] = take >= most[k + 1];
+      most[k] = taken[k] ? take : most[k + 1];
+    }
+    for (size_t k = 0; k < n;) {
+      if (!taken[k]) {
+        ++k;
         continue;
       }
-      recovered.SetAside.push_back({p, end});
+      recovered.SetAside.push_back(within[k]);
       ++stretch.SetAside;
-      p = end;
+      const size_t end = within[k].End;
+      while (k < n && within[k].Begin < end) ++k;
     }
   }
 }

@@ -15,9 +15,9 @@
 // them, as many as the head counts less one for each stretch left, unless
 // the rest of them run on, record after record, to the end of the bytes or
 // of a blank run that ends them: then the count is damaged and bounds none.
-// The whole records within a stretch, each the first that begins at or
-// after the end of the one before and ends within the stretch, go beside
-// the output: the bytes cannot vouch for them.
+// The whole records within a stretch that cover the most of its bytes, no
+// two overlapping (of several such, the one that takes the first record
+// where they differ), go beside the output: the bytes cannot vouch for them.
 // Where other tables follow, the table ends at its count, and all after its
 // first damage is one stretch, none of it set beside. Where no stretch is left but the head counts
 // more records, the end is one: a cut at a record's end looks whole.

@@ -222,16 +222,32 @@ std::optional<TRecovered> ReferenceRescue(std::string_view bytes, int32_t record
     }
     if (r < out.Records.size()) pos = out.Records[r].End;
   }
-  // In each stretch, the first whole record from its start that ends
-  // within it, then the first from that one's end, and so on.
+  // In each stretch, the records that cover the most of its bytes, no two
+  // overlapping, and of several such choices the one that takes the first
+  // record where they differ: weighed from each place to the stretch's end.
   for (TDamagedStretch& stretch : out.Stretches) {
     if (moreTables) break;
-    for (auto p = static_cast<size_t>(stretch.From); p < static_cast<size_t>(stretch.To); ++p) {
-      const size_t end = readings.End(p);
-      if (end == 0 || end > static_cast<size_t>(stretch.To)) continue;
-      out.SetAside.push_back({p, end});
-      ++stretch.SetAside;
-      p = end - 1;
+    const auto from = static_cast<size_t>(stretch.From);
+    const auto to = static_cast<size_t>(stretch.To);
+    if (to <= from) continue;
+    // cover[p]: the most bytes records from p on, ending within, can cover.
+    std::vector<size_t> cover(to - from + 1, 0);
+    auto fits = [&](size_t p) { return readings.End(p) != 0 && readings.End(p) <= to; };
+    for (size_t p = to; p-- > from;) {
+      cover[p - from] = cover[p - from + 1];
+      if (fits(p)) {
+        const size_t end = readings.End(p);
+        cover[p - from] = std::max(cover[p - from], end - p + cover[end - from]);
+      }
+    }
+    for (size_t p = from; p < to;) {
+      if (fits(p) && readings.End(p) - p + cover[readings.End(p) - from] == cover[p - from]) {
+        out.SetAside.push_back({p, readings.End(p)});
+        ++stretch.SetAside;
+        p = readings.End(p);
+      } else {
+        ++p;
+      }
     }
   }
   if (out.Stretches.empty() && written < count) {
