@@ -302,11 +302,14 @@ class Workbook(unittest.TestCase):
         ignored = re.findall(r'<ignoredError sqref="([^"]*)" numberStoredAsText="1"/>',
                              self.sheet_xml())
         self.assertEqual(ignored, ["B1:B7 D1:D7 E1:E7"])
-        # A number that is text on purpose is marked in a STRING field of a
-        # catalog without one too; none is marked where no text reads as one.
+        # A date with a two-digit year may stand in any text cell.
+        years = re.findall(r'<ignoredError sqref="([^"]*)" twoDigitTextYear="1"/>',
+                           self.sheet_xml())
+        self.assertEqual(years, ["A1:E7"])
+        # None is marked a number stored as text where no text reads as one.
         plain = self.convert(fields=[("Title", 0)], records=[[b"Ran"]])
         self.assertTrue(plain.print_options.gridLines)
-        self.assertNotIn("ignoredError", self.sheet_xml())
+        self.assertNotIn("numberStoredAsText", self.sheet_xml())
 
     def shown_by(self, program):
         """The FLOAT cells as another spreadsheet program shows them, by its CSV export."""

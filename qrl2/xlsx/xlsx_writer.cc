@@ -426,6 +426,12 @@ std::string LibraryWorkbook(const std::vector<TSheetGroup>& groups, const std::s
                                          numberLike.c_str());
         });
       }
+      // So is a date with a two-digit year ("1/5/99"), which Excel would
+      // flag too: any cell of the sheet may hold one.
+      const std::string cells = Dimension(plan.Scans[s]);
+      Call([&] {
+        return worksheet_ignore_errors(sheet, LXW_IGNORE_TWO_DIGIT_TEXT_YEAR, cells.c_str());
+      });
       CheckRowsFile(sheet->optimize_tmpfile);
     }
   }
