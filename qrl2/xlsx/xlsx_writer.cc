@@ -18,6 +18,7 @@
 #include "qrl2/value_place.h"
 #include "qrl2/xlsx/cell_rules.h"
 #include "qrl2/xlsx/deflate_pieces.h"
+#include "qrl2/xlsx/shared_strings.h"
 #include "qrl2/xlsx/sheet_rows.h"
 #include "qrl2/xlsx/workbook_check.h"
 #include "qrl2/xlsx/workbook_zip.h"
@@ -40,6 +41,9 @@ constexpr unsigned kMostHelpers = 15;
 // The failure of a workbook whose zip, the library's or the program's, does
 // not read back as written.
 constexpr char kNotWhole[] = "The workbook did not read back whole";
+
+constexpr char kMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr char kSharedStringsPart[] = "xl/sharedStrings.xml";
 
 // Frees a workbook that was not closed, writing nothing.
 struct TWorkbookFree {
@@ -186,6 +190,7 @@ class TRowWriters {
       CommaNumbers_[static_cast<size_t>(floats[k])] =
           numbers[k].Numeric() && numbers[k].Mark() == TDecimalMark::Comma;
     }
+    Sharing_.Fields = xlsx::SharedFields(table.Records(), IsFloat_.size());
     // A character set that converts through state of its own keeps to this
     // thread; one made of a table is shared.
     if (format.Charset.SharesAmongThreads() &&
@@ -201,7 +206,21 @@ class TRowWriters {
   // A maker that runs on this thread, for the header.
   std::unique_ptr<xlsx::TSheetRows> Maker(const xlsx::TStyleIndexes* styles) const {
     return std::make_unique<xlsx::TSheetRows>(Table_.FieldNames(), IsFloat_, *Charset_, PerSheet_,
-                                              FirstRow_, styles, &CommaNumbers_);
+                                              FirstRow_, styles, &CommaNumbers_, &Sharing_);
+  }
+  // Numbers the shared strings that the scans found, for the rows to give.
+  void Share(const xlsx::TFirstPlaces& places) { Sharing_.Strings = xlsx::TSharedStrings(places); }
+  // The table of shared strings as its part's XML; empty for none.
+  std::string SharedStringsXml() const {
+    const auto& values = Sharing_.Strings.Values();
+    if (values.empty()) return {};
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" +
+        std::string(kMainNamespace) + "\" uniqueCount=\"" + std::to_string(values.size()) + "\">";
+    std::unique_ptr<xlsx::TSheetRows> maker = Maker(nullptr);
+    for (const auto& [value, place] : values) maker->AppendSharedString(value, place, xml);
+    xml += "</sst>";
+    return xml;
   }
   // Scans the records of sheet `s`.
   xlsx::TRowsScan Scan(size_t s) {
@@ -244,6 +263,7 @@ class TRowWriters {
   const size_t FirstRow_;
   std::vector<bool> IsFloat_;
   std::vector<bool> CommaNumbers_;
+  xlsx::TSharing Sharing_;
   platform::TCharset* Charset_ = nullptr;
   std::vector<std::unique_ptr<util::TWorkerThread>> Helpers_;
 };
@@ -410,6 +430,52 @@ std::string LibraryWorkbook(const TQrl2& table, const std::string& fileName,
   return ReadAll(*library);
 }
 
+// An entry of `bytes`, deflated on this thread.
+void AddEntry(xlsx::TZipWriter& zip, const std::string& name, std::string_view bytes) {
+  zip.Begin(name, bytes.size() >= 0xFFFFFFFF);
+  xlsx::TPieceDeflater deflater([&zip](const char* data, size_t size) { zip.Write(data, size); });
+  deflater.Append(bytes);
+  deflater.Compress();
+  const xlsx::TPieceMap map = deflater.Finish();
+  zip.End(map.Size, map.Crc);
+}
+
+// Where `entry` is the library's list of parts or the workbook's list of
+// relationships, writes it with the table of shared strings in it and
+// gives true; false for any other entry.
+bool AddedSharedStrings(xlsx::TZipWriter& zip, const xlsx::TZipEntry& entry) {
+  std::string_view close;
+  std::string element;
+  std::string xml;
+  if (entry.Name == "[Content_Types].xml") {
+    close = "</Types>";
+    element = std::string("<Override PartName=\"/") + kSharedStringsPart +
+              "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
+              "sharedStrings+xml\"/>";
+  } else if (entry.Name == "xl/_rels/workbook.xml.rels") {
+    close = "</Relationships>";
+  } else {
+    return false;
+  }
+  if (!xlsx::Inflate(entry, xml)) throw platform::TIoError(kNotWhole);
+  const size_t at = xml.rfind(close);
+  if (at == std::string::npos) throw platform::TIoError(kNotWhole);
+  if (element.empty()) {
+    // An identifier after those of the library's relationships, rId1 on.
+    size_t count = 0;
+    for (size_t r = xml.find("<Relationship "); r != std::string::npos;
+         r = xml.find("<Relationship ", r + 1)) {
+      ++count;
+    }
+    element = "<Relationship Id=\"rId" + std::to_string(count + 1) +
+              "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+  }
+  xml.insert(at, element);
+  AddEntry(zip, entry.Name, xml);
+  return true;
+}
+
 // The workbook again at `path`: each sheet's entry made of the library's
 // XML with the records' rows in it, every other entry copied as it is. Gives
 // each sheet's map of pieces.
@@ -418,6 +484,9 @@ std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::
                                         const xlsx::TStyleIndexes& styles) {
   std::vector<xlsx::TZipEntry> entries;
   if (!xlsx::ReadZipEntries(libraryZip, entries)) throw platform::TIoError(kNotWhole);
+  std::string sharedStrings = writers.SharedStringsXml();
+  const bool shares = !sharedStrings.empty();
+  size_t listsNamingIt = 0;  // Of the two that name the table of shared strings.
   std::vector<xlsx::TPieceMap> maps(plan.Sheets);
   xlsx::TZipWriter zip(path);
   for (const xlsx::TZipEntry& entry : entries) {
@@ -427,8 +496,17 @@ std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::
       ++s;
     }
     if (s == plan.Sheets) {
-      zip.Copy(entry);
+      if (shares && AddedSharedStrings(zip, entry)) {
+        ++listsNamingIt;
+      } else {
+        zip.Copy(entry);
+      }
       continue;
+    }
+    // The table of shared strings before the sheets, which give its indexes.
+    if (!sharedStrings.empty()) {
+      AddEntry(zip, kSharedStringsPart, sharedStrings);
+      sharedStrings = std::string();
     }
     std::string xml, before, after;
     if (!xlsx::Inflate(entry, xml) || !CutSheet(xml, Dimension(plan.Scans[s]), before, after)) {
@@ -446,6 +524,7 @@ std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::
     maps[s] = deflater.Finish();
     zip.End(maps[s].Size, maps[s].Crc);
   }
+  if (shares && listsNamingIt != 2) throw platform::TIoError(kNotWhole);
   zip.Close();
   return maps;
 }
@@ -497,11 +576,14 @@ TStatus TXlsxOutput::Write(const TQrl2& table) {
       plan.Scans.push_back(writers.Scan(s));
       if (plan.Header) plan.Scans.back().Merge(headerMaker->Scan);
       plan.All.Merge(plan.Scans.back());
+      plan.Scans.back().Shared = {};
     }
   } catch (const TWorksheetLimitError& error) {
     // Found before anything is written.
     return {TErrorCause::WorksheetLimit, 0, error.what()};
   }
+  writers.Share(plan.All.Shared);
+  plan.All.Shared = {};
 
   xlsx::TStyleIndexes styles;
   const std::string libraryZip =
