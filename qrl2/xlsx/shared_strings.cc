@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
@@ -35,13 +36,13 @@ void MergeFirstPlaces(TFirstPlaces& into, const TFirstPlaces& from) {
   });
 }
 
-TSharedStrings::TSharedStrings(const TFirstPlaces& places) {
-  Values_.reserve(places.Size());
-  places.ForEach(
+TSharedStrings::TSharedStrings(TFirstPlaces places) : Index_(std::move(places)) {
+  Values_.reserve(Index_.Size());
+  Index_.ForEach(
       [&](std::string_view value, uint64_t place) { Values_.emplace_back(value, place); });
   std::sort(Values_.begin(), Values_.end(),
             [](const auto& a, const auto& b) { return a.second < b.second; });
-  for (size_t i = 0; i < Values_.size(); ++i) Index_.Add(Values_[i].first, i);
+  for (size_t i = 0; i < Values_.size(); ++i) Index_.Add(Values_[i].first, 0) = i;
 }
 
 }  // namespace qrl2::xlsx

@@ -40,7 +40,8 @@ void MergeFirstPlaces(TFirstPlaces& into, const TFirstPlaces& from);
 class TSharedStrings {
  public:
   TSharedStrings() = default;
-  explicit TSharedStrings(const TFirstPlaces& places);
+  // Takes the table of places over, each value's number becoming its index.
+  explicit TSharedStrings(TFirstPlaces places);
 
   // The index of `value`, one of those given.
   uint32_t IndexOf(std::string_view value) const {

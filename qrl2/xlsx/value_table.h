@@ -9,12 +9,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qrl2::xlsx {
 
 class TValueTable {
  public:
+  TValueTable() = default;
+  TValueTable(const TValueTable&) = default;
+  TValueTable& operator=(const TValueTable&) = default;
+  // Leaves `other` empty.
+  TValueTable(TValueTable&& other) noexcept
+      : Slots_(std::move(other.Slots_)), Size_(std::exchange(other.Size_, 0)) {}
+  TValueTable& operator=(TValueTable&& other) noexcept {
+    Slots_ = std::move(other.Slots_);
+    Size_ = std::exchange(other.Size_, 0);
+    return *this;
+  }
+
   // The number of `value`, which takes `number` where it is new. The view
   // is kept: its bytes stay valid as long as the table is used. Throws
   // std::bad_alloc.

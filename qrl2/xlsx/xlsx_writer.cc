@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -42,8 +43,10 @@ constexpr unsigned kMostHelpers = 15;
 // not read back as written.
 constexpr char kNotWhole[] = "The workbook did not read back whole";
 
-constexpr char kMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+// The table of shared strings: its part, written by the program beside the
+// library's, and the namespace of its XML.
 constexpr char kSharedStringsPart[] = "xl/sharedStrings.xml";
+constexpr char kMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 // Frees a workbook that was not closed, writing nothing.
 struct TWorkbookFree {
@@ -209,7 +212,9 @@ class TRowWriters {
                                               FirstRow_, styles, &CommaNumbers_, &Sharing_);
   }
   // Numbers the shared strings that the scans found, for the rows to give.
-  void Share(const xlsx::TFirstPlaces& places) { Sharing_.Strings = xlsx::TSharedStrings(places); }
+  void Share(xlsx::TFirstPlaces places) {
+    Sharing_.Strings = xlsx::TSharedStrings(std::move(places));
+  }
   // The table of shared strings as its part's XML; empty for none.
   std::string SharedStringsXml() const {
     const auto& values = Sharing_.Strings.Values();
@@ -477,8 +482,10 @@ bool AddedSharedStrings(xlsx::TZipWriter& zip, const xlsx::TZipEntry& entry) {
 }
 
 // The workbook again at `path`: each sheet's entry made of the library's
-// XML with the records' rows in it, every other entry copied as it is. Gives
-// each sheet's map of pieces.
+// XML with the records' rows in it, and where text is shared, the table of
+// shared strings before the first sheet, named in the lists of parts and
+// relationships; every other entry copied as it is. Gives each sheet's map
+// of pieces.
 std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::string& path,
                                         const TSheetPlan& plan, TRowWriters& writers,
                                         const xlsx::TStyleIndexes& styles) {
@@ -582,8 +589,7 @@ TStatus TXlsxOutput::Write(const TQrl2& table) {
     // Found before anything is written.
     return {TErrorCause::WorksheetLimit, 0, error.what()};
   }
-  writers.Share(plan.All.Shared);
-  plan.All.Shared = {};
+  writers.Share(std::move(plan.All.Shared));
 
   xlsx::TStyleIndexes styles;
   const std::string libraryZip =
