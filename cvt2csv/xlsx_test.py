@@ -78,6 +78,23 @@ def significant(text):
     return len(text.lstrip("-").replace(".", "").lstrip("0"))
 
 
+def inlined(sheet, shared_strings):
+    """The sheet XML with the text of each shared-string cell in the cell itself."""
+    items = re.findall(r"<si>(.*?)</si>", shared_strings, re.S)
+    return re.sub(r'<c ([^>]*?) t="s"><v>(\d+)</v></c>',
+                  lambda m: f'<c {m.group(1)} t="inlineStr"><is>{items[int(m.group(2))]}</is></c>',
+                  sheet)
+
+def rewritten(source, target, change):
+    """A copy of the workbook `source` at `target` with its first sheet's XML changed by `change`."""
+    with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as new:
+        for item in old.infolist():
+            data = old.read(item)
+            if item.filename == "xl/worksheets/sheet1.xml":
+                data = change(data.decode("utf-8")).encode("utf-8")
+            new.writestr(item, data)
+
+
 class Workbook(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -337,6 +354,56 @@ class Workbook(unittest.TestCase):
     @unittest.skipUnless(shutil.which("soffice"), "LibreOffice is not installed")
     def test_libreoffice_shows_every_float_as_its_text(self):
         self.assertEqual(self.shown_by("libreoffice"), [text.decode() for text, _ in FLOATS])
+
+    def cells_by(self, program, workbook):
+        """The sheet's cells as a reader takes them: openpyxl's values and
+        formats, or another spreadsheet program's CSV export."""
+        if program == "openpyxl":
+            sheet = openpyxl.load_workbook(workbook).active
+            cells = [(c.coordinate, c.value, c.number_format, c.alignment.wrap_text,
+                      c.alignment.vertical, c.font.b)
+                     for row in sheet.iter_rows() for c in row if c.value is not None]
+            heights = {r: d.height for r, d in sheet.row_dimensions.items() if d.height}
+            return cells, heights, sheet.max_row, sheet.max_column
+        out = os.path.join(self.dir.name, "shown.csv")
+        if os.path.exists(out):
+            os.remove(out)
+        if program == "gnumeric":
+            command = ["ssconvert", workbook, out]
+        else:
+            command = ["soffice", "--headless", "--convert-to",
+                       "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", self.dir.name,
+                       workbook]
+            out = os.path.splitext(workbook)[0] + ".csv"
+        subprocess.run(command, capture_output=True, timeout=300,
+                       env=dict(os.environ, HOME=self.dir.name))
+        with open(out, encoding="utf-8", newline="") as f:
+            return f.read()
+
+    def test_every_reader_takes_shared_strings_as_the_text_in_their_cells(self):
+        # Fields whose values repeat share them; the rest keep them in
+        # their cells. Shared: space at either end, line breaks, escapes.
+        records = RECORDS + [[b"x", b"1999", b" lead", b"007", b"7.5"]] * 12 + [
+            [b""] * 5, [b"y", b"", b"x", b"", b"_x0041_"]]
+        sheet = self.convert(records=records)
+        for r, (row, record) in enumerate(zip(sheet.iter_rows(min_row=2, values_only=True),
+                                              records), start=1):
+            for (name, code), cell, value in zip(FIELDS, row, record):
+                self.check_cell(cell, value, code == 1, f"record {r}, {name}")
+        with zipfile.ZipFile(self.workbook()) as z:
+            shared = z.read("xl/sharedStrings.xml").decode("utf-8")
+        self.assertIn('<si><t xml:space="preserve"> lead</t></si>', shared)
+        self.assertIn(' t="s">', self.sheet_xml())
+        self.assertIn(' t="inlineStr">', self.sheet_xml())
+        inline = os.path.join(self.dir.name, "inline.xlsx")
+        rewritten(self.workbook(), inline, lambda xml: inlined(xml, shared))
+        programs = ["openpyxl"] + [name for name, tool in (("gnumeric", "ssconvert"),
+                                                           ("libreoffice", "soffice"))
+                                   if shutil.which(tool)]
+        for program in programs:
+            cells = self.cells_by(program, self.workbook())
+            self.assertTrue(cells, program)
+            self.assertEqual(cells, self.cells_by(program, inline), program)
 
     def test_without_a_header_the_records_start_at_once(self):
         sheet = self.convert("--no-header")

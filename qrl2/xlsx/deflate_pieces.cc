@@ -12,8 +12,12 @@
 namespace qrl2::xlsx {
 namespace {
 
-// The zip's own level, so that a workbook is as small as the library makes it.
-constexpr int kLevel = Z_DEFAULT_COMPRESSION;
+// One below zlib's default: a sheet whose repeated text is shared deflates
+// in about 0.6 times the default's time, to a file still smaller than its
+// text in every cell gave at the default. Each level lower is faster again
+// but larger than that, and the default took longer on the shared strings'
+// indexes than on the text itself.
+constexpr int kLevel = 5;
 
 int ZlibDeflate(z_stream_s* stream, int flush) { return deflate(stream, flush); }
 

@@ -51,14 +51,16 @@ if(NOT CVT2CSV_XLSX STREQUAL "OFF")
      AND minizip_ok)
     set(cvt2csv_xlsx ON)
     target_sources(qrl2 PRIVATE ${here}/workbook_check.cc ${here}/deflate_pieces.cc
-      ${here}/sheet_rows.cc ${here}/workbook_zip.cc)
+      ${here}/sheet_rows.cc ${here}/shared_strings.cc ${here}/value_table.cc
+      ${here}/workbook_zip.cc)
     if(WIN32)
       target_sources(qrl2 PRIVATE ${here}/zip_open_windows.cc)
     else()
       target_sources(qrl2 PRIVATE ${here}/zip_open_posix.cc)
     endif()
     list(APPEND cvt2csv_output_unit_tests ${here}/workbook_check_test.cc
-      ${here}/deflate_pieces_test.cc ${here}/sheet_rows_test.cc ${here}/xlsx_writer_test.cc)
+      ${here}/deflate_pieces_test.cc ${here}/sheet_rows_test.cc ${here}/shared_strings_test.cc
+      ${here}/value_table_test.cc ${here}/xlsx_writer_test.cc)
     list(APPEND cvt2csv_output_test_libraries ZLIB::ZLIB)
     list(APPEND cvt2csv_output_fuzzers workbook_check_fuzzer ${here}/workbook_check_fuzzer.cc
       workbook_zip_fuzzer ${here}/workbook_zip_fuzzer.cc)

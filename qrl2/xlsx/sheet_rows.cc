@@ -74,6 +74,7 @@ void TRowsScan::Merge(const TRowsScan& other) {
     Hold(other.LastRow, other.LastField);
   }
   MostBytes += other.MostBytes;
+  MergeFirstPlaces(Shared, other.Shared);
 }
 
 void TRowsScan::Hold(size_t row, size_t field) {
@@ -84,7 +85,7 @@ void TRowsScan::Hold(size_t row, size_t field) {
 }
 
 void TRowsScan::Use(const std::string& format, int32_t record, size_t field) {
-  const uint64_t place = (static_cast<uint64_t>(record) << 16) | field;
+  const uint64_t place = PlaceOf(record, field);
   auto [it, added] = FirstUse.emplace(format, place);
   if (!added && place < it->second) it->second = place;
 }
@@ -99,14 +100,16 @@ std::string CellReference(size_t row, size_t column) {
 
 TSheetRows::TSheetRows(const TKStringList& fieldNames, const std::vector<bool>& isFloat,
                        platform::TCharset& charset, size_t perSheet, size_t firstRow,
-                       const TStyleIndexes* styles, const std::vector<bool>* commaNumbers)
+                       const TStyleIndexes* styles, const std::vector<bool>* commaNumbers,
+                       const TSharing* sharing)
     : FieldNames_(fieldNames),
       IsFloat_(isFloat),
       CommaNumbers_(commaNumbers),
       Charset_(charset),
       PerSheet_(perSheet),
       FirstRow_(firstRow),
-      Styles_(styles) {
+      Styles_(styles),
+      Sharing_(sharing) {
   for (size_t j = 0; j < isFloat.size(); ++j) {
     const std::string reference = CellReference(0, j);
     Columns_.push_back(reference.substr(0, reference.size() - 1));
@@ -147,6 +150,11 @@ bool TSheetRows::TextOf(std::string_view value, int32_t record, int32_t field) {
   return !Cell_.empty();
 }
 
+bool TSheetRows::Shares(size_t field) const {
+  // A text with escapes stays in its cell, which every reader reads alike.
+  return Sharing_ != nullptr && Sharing_->Fields[field] && !HasWorkbookEscapes(Cell_);
+}
+
 void TSheetRows::CheckLength(int32_t record, int32_t field, std::string_view written) const {
   const size_t shown = Utf16Length(Utf8_);
   if (shown > kMaxCellCharacters) {
@@ -159,6 +167,14 @@ void TSheetRows::CheckLength(int32_t record, int32_t field, std::string_view wri
                                " characters, which the workbook writer cannot hold in a cell"
                                " once its \"_x\" sequences are kept as text");
   }
+}
+
+void TSheetRows::AppendSharedString(std::string_view value, uint64_t place, std::string& out) {
+  TextOf(value, static_cast<int32_t>(place >> 16), static_cast<int32_t>(place & 0xFFFF));
+  out += IsXmlSpace(Cell_.front()) || IsXmlSpace(Cell_.back()) ? "<si><t xml:space=\"preserve\">"
+                                                               : "<si><t>";
+  AppendCellXml(Cell_, out);
+  out += "</t></si>";
 }
 
 std::string TSheetRows::TableTitle(std::string_view name) {
@@ -226,6 +242,9 @@ void TSheetRows::ScanRow(const TKStringList& values, int32_t record) {
         if (width > from) Scan.Needed[field] = width;
       }
       if (ReadsAsNumber(value)) Scan.NumberLikeText[field] = true;
+      if (Shares(field)) {
+        Scan.Shared.Add(value, TRowsScan::PlaceOf(record, field));
+      }
       Scan.MostBytes += kCellTags + kMostPerByte * Cell_.size();
     }
     if (cell.Kind != TCell::None) {
@@ -266,12 +285,19 @@ void TSheetRows::WriteRow(const TKStringList& values, int32_t record) {
       }
       AppendCellStart(Cells_, Columns_[field], rowNumber,
                       cell.Wraps ? Styles_->Wrapped : Styles_->Top);
-      // Space at either end is kept only where the element says so.
-      Cells_ += IsXmlSpace(Cell_.front()) || IsXmlSpace(Cell_.back())
-                    ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
-                    : " t=\"inlineStr\"><is><t>";
-      AppendCellXml(Cell_, Cells_);
-      Cells_ += "</t></is></c>";
+      if (Shares(field)) {
+        Cells_ += " t=\"s\"><v>";
+        const uint32_t index = Sharing_->Strings.IndexOf(value);
+        Cells_.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+        Cells_ += "</v></c>";
+      } else {
+        // Space at either end is kept only where the element says so.
+        Cells_ += IsXmlSpace(Cell_.front()) || IsXmlSpace(Cell_.back())
+                      ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                      : " t=\"inlineStr\"><is><t>";
+        AppendCellXml(Cell_, Cells_);
+        Cells_ += "</t></is></c>";
+      }
     }
     ++field;
   });

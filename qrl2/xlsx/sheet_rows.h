@@ -16,6 +16,7 @@
 
 #include "platform/charset.h"
 #include "qrl2/run_queue.h"
+#include "qrl2/xlsx/shared_strings.h"
 
 namespace qrl2 {
 class TKStringList;
@@ -60,10 +61,16 @@ struct TRowsScan {
   size_t FirstField = SIZE_MAX;
   size_t LastField = 0;
   uint64_t MostBytes = 0;  // At least the rows' XML.
+  // The values of the text cells of shared fields.
+  TFirstPlaces Shared;
 
   void Merge(const TRowsScan& other);
   void Hold(size_t row, size_t field);
   void Use(const std::string& format, int32_t record, size_t field);
+  // A cell's place, as FirstUse and Shared give it: its record, then its field.
+  static uint64_t PlaceOf(int32_t record, size_t field) {
+    return (static_cast<uint64_t>(record) << 16) | field;
+  }
 };
 
 // A cell's reference, as "B7", from a row and a column counted from 0.
@@ -75,11 +82,13 @@ class TSheetRows : public TRun {
   // sheet. With `styles`, MakeRun writes the rows' XML; without, it scans
   // into Scan. A FLOAT field marked in `commaNumbers` is numeric with a
   // comma by qrl2::TNumberColumn's rule: its comma values are number cells
-  // too. Throws TWorksheetLimitError, platform::TCharsetError and
-  // std::bad_alloc.
+  // too. With `sharing`, the text cells of its fields are shared: the scan
+  // finds their values and the rows give their indexes. Throws
+  // TWorksheetLimitError, platform::TCharsetError and std::bad_alloc.
   TSheetRows(const TKStringList& fieldNames, const std::vector<bool>& isFloat,
              platform::TCharset& charset, size_t perSheet, size_t firstRow,
-             const TStyleIndexes* styles, const std::vector<bool>* commaNumbers = nullptr);
+             const TStyleIndexes* styles, const std::vector<bool>* commaNumbers = nullptr,
+             const TSharing* sharing = nullptr);
 
   void MakeRun() override;
   // The header row's cells, scanned into Scan as row 0, as the workbook
@@ -88,6 +97,9 @@ class TSheetRows : public TRun {
   // The table's name as the text of a cell, for the sheets' names and the
   // title; not yet made safe for XML.
   std::string TableTitle(std::string_view name);
+  // Appends the shared string of `value`, whose first cell is at `place`,
+  // as an item of the table of shared strings.
+  void AppendSharedString(std::string_view value, uint64_t place, std::string& out);
   TRowsScan Scan;
   // Set before writing: each field's column width, at which its text wraps.
   std::vector<size_t> Widths;
@@ -113,6 +125,8 @@ class TSheetRows : public TRun {
   // Converts a value into Utf8_ and the cell's text into Cell_; true when
   // there is a text cell to write.
   bool TextOf(std::string_view value, int32_t record, int32_t field);
+  // Whether the text cell of the last text, in `field`, is shared.
+  bool Shares(size_t field) const;
   void WriteRow(const TKStringList& values, int32_t record);
   void ScanRow(const TKStringList& values, int32_t record);
 
@@ -124,6 +138,7 @@ class TSheetRows : public TRun {
   const size_t PerSheet_;
   const size_t FirstRow_;
   const TStyleIndexes* const Styles_;
+  const TSharing* const Sharing_;
   std::vector<std::string> Columns_;  // Each field's column letters.
   std::string Utf8_;                  // The value as UTF-8.
   std::string Cell_;                  // The cell's text, escapes kept.

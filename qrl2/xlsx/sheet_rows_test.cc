@@ -38,9 +38,10 @@ struct TRows {
     Styles.Numbers["000"] = 5;
     Styles.Numbers["0"] = 6;
   }
-  TSheetRows Made(bool scanning, size_t perSheet = 1000, std::vector<size_t> widths = {}) {
+  TSheetRows Made(bool scanning, size_t perSheet = 1000, std::vector<size_t> widths = {},
+                  const TSharing* sharing = nullptr) {
     TSheetRows rows(Table.FieldNames(), IsFloat, *Charset, perSheet, 1,
-                    scanning ? nullptr : &Styles, &CommaNumbers);
+                    scanning ? nullptr : &Styles, &CommaNumbers, sharing);
     rows.Widths = std::move(widths);
     for (int32_t r = 0; r < Table.Records().Count(); ++r) {
       rows.Records.push_back(Table.Records().Get(r));
@@ -106,6 +107,34 @@ TEST(TSheetRows, ACommaColumnsValuesAreNumbers) {
                       "</is></c></row><row r=\"3\"><c r=\"B3\" s=\"6\"><v>-3</v></c></row>")
         << comma;
   }
+}
+
+// A shared field's text cells give their string's index, those of a text
+// with escapes excepted; the string's item holds the text as a cell would.
+TEST(TSheetRows, ASharedFieldsCellsGiveTheirStringsIndex) {
+  TRows rows(TPairs{{"a<b", "1"}, {" sp", "x"}, {"a<b", ""}, {"_x0041_", ""}, {"bell\x07", ""}});
+  TSharing sharing;
+  sharing.Fields = {true, false};
+  const TRowsScan scan = rows.Made(true, 1000, {}, &sharing).Scan;
+  EXPECT_EQ(scan.Shared.Size(), 2u);
+  EXPECT_EQ(*scan.Shared.Find("a<b"), TRowsScan::PlaceOf(1, 0));
+  EXPECT_EQ(*scan.Shared.Find(" sp"), TRowsScan::PlaceOf(2, 0));
+  sharing.Strings = TSharedStrings(scan.Shared);
+  TSheetRows made = rows.Made(false, 1000, {}, &sharing);
+  EXPECT_EQ(std::string(made.Text.View()),
+            "<row r=\"2\"><c r=\"A2\" s=\"2\" t=\"s\"><v>0</v></c>"
+            "<c r=\"B2\" s=\"2\"><v>1</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\" s=\"2\" t=\"s\"><v>1</v></c>"
+            "<c r=\"B3\" s=\"2\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+            "<row r=\"4\"><c r=\"A4\" s=\"2\" t=\"s\"><v>0</v></c></row>"
+            "<row r=\"5\"><c r=\"A5\" s=\"2\" t=\"inlineStr\"><is><t>_x005F_x0041_</t></is></c>"
+            "</row><row r=\"6\"><c r=\"A6\" s=\"2\" t=\"inlineStr\"><is><t>bell_x0007_</t>"
+            "</is></c></row>");
+  std::string items;
+  for (const auto& [value, place] : sharing.Strings.Values()) {
+    made.AppendSharedString(value, place, items);
+  }
+  EXPECT_EQ(items, "<si><t>a&lt;b</t></si><si><t xml:space=\"preserve\"> sp</t></si>");
 }
 
 TEST(TSheetRows, TheScanFindsWidthsFormatsAndTheRangeOfCells) {

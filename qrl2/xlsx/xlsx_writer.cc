@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -18,6 +19,7 @@
 #include "qrl2/value_place.h"
 #include "qrl2/xlsx/cell_rules.h"
 #include "qrl2/xlsx/deflate_pieces.h"
+#include "qrl2/xlsx/shared_strings.h"
 #include "qrl2/xlsx/sheet_rows.h"
 #include "qrl2/xlsx/workbook_check.h"
 #include "qrl2/xlsx/workbook_zip.h"
@@ -41,6 +43,11 @@ constexpr unsigned kMostHelpers = 15;
 // The failure of a workbook whose zip, the library's or the program's, does
 // not read back as written.
 constexpr char kNotWhole[] = "The workbook did not read back whole";
+
+// The table of shared strings: its part, written by the program beside the
+// library's, and the namespace of its XML.
+constexpr char kSharedStringsPart[] = "xl/sharedStrings.xml";
+constexpr char kMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 // Frees a workbook that was not closed, writing nothing.
 struct TWorkbookFree {
@@ -168,7 +175,9 @@ class TLook {
 // over the records of one sheet at a time.
 class TRowWriters {
  public:
-  TRowWriters(const TQrl2& table, const TXlsxFormat& format, size_t perSheet, size_t firstRow)
+  // With `shares`, fields whose values repeat share their text.
+  TRowWriters(const TQrl2& table, const TXlsxFormat& format, size_t perSheet, size_t firstRow,
+              bool shares)
       : Table_(table), PerSheet_(perSheet), FirstRow_(firstRow) {
     std::vector<TNumberColumn> numbers;
     std::vector<int32_t> floats;
@@ -187,6 +196,8 @@ class TRowWriters {
       CommaNumbers_[static_cast<size_t>(floats[k])] =
           numbers[k].Numeric() && numbers[k].Mark() == TDecimalMark::Comma;
     }
+    Sharing_.Fields = shares ? xlsx::SharedFields(table.Records(), IsFloat_.size())
+                             : std::vector<bool>(IsFloat_.size(), false);
     // A character set that converts through state of its own keeps to this
     // thread; one made of a table is shared.
     if (format.Charset.SharesAmongThreads() &&
@@ -202,7 +213,23 @@ class TRowWriters {
   // A maker that runs on this thread, for the header.
   std::unique_ptr<xlsx::TSheetRows> Maker(const xlsx::TStyleIndexes* styles) const {
     return std::make_unique<xlsx::TSheetRows>(Table_.FieldNames(), IsFloat_, *Charset_, PerSheet_,
-                                              FirstRow_, styles, &CommaNumbers_);
+                                              FirstRow_, styles, &CommaNumbers_, &Sharing_);
+  }
+  // Numbers the shared strings that the scans found, for the rows to give.
+  void Share(xlsx::TFirstPlaces places) {
+    Sharing_.Strings = xlsx::TSharedStrings(std::move(places));
+  }
+  // The table of shared strings as its part's XML; empty for none.
+  std::string SharedStringsXml() const {
+    const auto& values = Sharing_.Strings.Values();
+    if (values.empty()) return {};
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" +
+        std::string(kMainNamespace) + "\" uniqueCount=\"" + std::to_string(values.size()) + "\">";
+    std::unique_ptr<xlsx::TSheetRows> maker = Maker(nullptr);
+    for (const auto& [value, place] : values) maker->AppendSharedString(value, place, xml);
+    xml += "</sst>";
+    return xml;
   }
   // Scans the records of sheet `s`.
   xlsx::TRowsScan Scan(size_t s) {
@@ -253,6 +280,7 @@ class TRowWriters {
   const size_t FirstRow_;
   std::vector<bool> IsFloat_;
   std::vector<bool> CommaNumbers_;
+  xlsx::TSharing Sharing_;
   platform::TCharset* Charset_ = nullptr;
   std::vector<std::unique_ptr<util::TWorkerThread>> Helpers_;
 };
@@ -444,14 +472,65 @@ std::string LibraryWorkbook(const std::vector<TSheetGroup>& groups, const std::s
   return ReadAll(*library);
 }
 
+// An entry of `bytes`, deflated on this thread.
+void AddEntry(xlsx::TZipWriter& zip, const std::string& name, std::string_view bytes) {
+  zip.Begin(name, bytes.size() >= 0xFFFFFFFF);
+  xlsx::TPieceDeflater deflater([&zip](const char* data, size_t size) { zip.Write(data, size); });
+  deflater.Append(bytes);
+  deflater.Compress();
+  const xlsx::TPieceMap map = deflater.Finish();
+  zip.End(map.Size, map.Crc);
+}
+
+// Where `entry` is the library's list of parts or the workbook's list of
+// relationships, writes it with the table of shared strings in it and
+// gives true; false for any other entry.
+bool AddedSharedStrings(xlsx::TZipWriter& zip, const xlsx::TZipEntry& entry) {
+  std::string_view close;
+  std::string element;
+  std::string xml;
+  if (entry.Name == "[Content_Types].xml") {
+    close = "</Types>";
+    element = std::string("<Override PartName=\"/") + kSharedStringsPart +
+              "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
+              "sharedStrings+xml\"/>";
+  } else if (entry.Name == "xl/_rels/workbook.xml.rels") {
+    close = "</Relationships>";
+  } else {
+    return false;
+  }
+  if (!xlsx::Inflate(entry, xml)) throw platform::TIoError(kNotWhole);
+  const size_t at = xml.rfind(close);
+  if (at == std::string::npos) throw platform::TIoError(kNotWhole);
+  if (element.empty()) {
+    // An identifier after those of the library's relationships, rId1 on.
+    size_t count = 0;
+    for (size_t r = xml.find("<Relationship "); r != std::string::npos;
+         r = xml.find("<Relationship ", r + 1)) {
+      ++count;
+    }
+    element = "<Relationship Id=\"rId" + std::to_string(count + 1) +
+              "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+  }
+  xml.insert(at, element);
+  AddEntry(zip, entry.Name, xml);
+  return true;
+}
+
 // The workbook again at `path`: each sheet's entry made of the library's
-// XML with the records' rows in it, every other entry copied as it is. Gives
-// each sheet's map of pieces, in the order of the groups' sheets.
+// XML with the records' rows in it, and where text is shared, the table of
+// shared strings before the first sheet, named in the lists of parts and
+// relationships; every other entry copied as it is. Gives each sheet's map
+// of pieces, in the order of the groups' sheets.
 std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::string& path,
                                         std::vector<TSheetGroup>& groups,
                                         const xlsx::TStyleIndexes& styles, size_t& longer) {
   std::vector<xlsx::TZipEntry> entries;
   if (!xlsx::ReadZipEntries(libraryZip, entries)) throw platform::TIoError(kNotWhole);
+  std::string sharedStrings = groups[0].Writers->SharedStringsXml();
+  const bool shares = !sharedStrings.empty();
+  size_t listsNamingIt = 0;  // Of the two that name the table of shared strings.
   // Each sheet of the workbook, by its number less one: its group and its
   // number within the group.
   std::vector<std::pair<TSheetGroup*, size_t>> sheets;
@@ -467,8 +546,17 @@ std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::
       ++k;
     }
     if (k == sheets.size()) {
-      zip.Copy(entry);
+      if (shares && AddedSharedStrings(zip, entry)) {
+        ++listsNamingIt;
+      } else {
+        zip.Copy(entry);
+      }
       continue;
+    }
+    // The table of shared strings before the sheets, which give its indexes.
+    if (!sharedStrings.empty()) {
+      AddEntry(zip, kSharedStringsPart, sharedStrings);
+      sharedStrings = std::string();
     }
     const TSheetPlan& plan = sheets[k].first->Plan;
     const size_t s = sheets[k].second;
@@ -488,6 +576,7 @@ std::vector<xlsx::TPieceMap> RebuiltZip(std::string_view libraryZip, const std::
     maps[k] = deflater.Finish();
     zip.End(maps[k].Size, maps[k].Crc);
   }
+  if (shares && listsNamingIt != 2) throw platform::TIoError(kNotWhole);
   zip.Close();
   return maps;
 }
@@ -540,8 +629,10 @@ TStatus TXlsxOutput::Write(const TQrl2& table) {
   try {
     for (TSheetGroup& group : Work_->Groups) {
       TSheetPlan& plan = group.Plan;
-      group.Writers =
-          std::make_unique<TRowWriters>(*group.Table, Format_, plan.PerSheet, plan.Header ? 1 : 0);
+      // A workbook has one table of shared strings: the catalog's sheets'.
+      const bool shares = &group == &Work_->Groups.front();
+      group.Writers = std::make_unique<TRowWriters>(*group.Table, Format_, plan.PerSheet,
+                                                    plan.Header ? 1 : 0, shares);
       std::unique_ptr<xlsx::TSheetRows> headerMaker = group.Writers->Maker(nullptr);
       if (plan.Header) plan.HeaderCells = headerMaker->HeaderCells();
       plan.All = headerMaker->Scan;
@@ -549,8 +640,11 @@ TStatus TXlsxOutput::Write(const TQrl2& table) {
         plan.Scans.push_back(group.Writers->Scan(s));
         if (plan.Header) plan.Scans.back().Merge(headerMaker->Scan);
         plan.All.Merge(plan.Scans.back());
+        plan.Scans.back().Shared = {};
       }
       plan.Widths = xlsx::ColumnWidths(plan.All.Widest, plan.All.Needed);
+      group.Writers->Share(std::move(plan.All.Shared));
+      plan.All.Shared = {};
       all.Merge(plan.All);
     }
   } catch (const TWorksheetLimitError& error) {

@@ -17,11 +17,13 @@ namespace qrl2 {
 namespace {
 
 // Records enough for several runs and several pieces of the sheet's XML,
-// every value different, and too long a note in records `tooLong`.
+// every value different but for a shelf that repeats, which is shared, and
+// too long a note in records `tooLong`.
 void Fill(TQrl2& table, int records, std::initializer_list<int> tooLong = {}) {
   table.AddField("Title");
   table.AddField("Rating");
   table.AddField("Notes");
+  table.AddField("Shelf");
   for (int i = 1; i <= records; ++i) {
     table.AddRecord();
     table.SetValue(1, "Film number " + std::to_string(i * 7919 % 100003));
@@ -29,6 +31,7 @@ void Fill(TQrl2& table, int records, std::initializer_list<int> tooLong = {}) {
     const bool refused = std::find(tooLong.begin(), tooLong.end(), i) != tooLong.end();
     table.SetValue(3, refused ? std::string(40000, 'n')
                               : "Seen " + std::to_string(i) + " times\r\nLent to nobody");
+    table.SetValue(4, "Shelf " + std::to_string(i * 31 % 997));
   }
 }
 
@@ -63,6 +66,7 @@ TEST_F(XlsxWriter, TheBytesAreTheSameOnAnyNumberOfThreads) {
   Fill(table, 30000);
   const std::string alone = Saved(table, 0);
   ASSERT_EQ(alone.substr(0, 2), "PK");
+  ASSERT_NE(alone.find("xl/sharedStrings.xml"), std::string::npos);
   for (int helpers : {1, 3}) EXPECT_TRUE(Saved(table, helpers) == alone) << helpers;
 }
 

@@ -49,6 +49,18 @@ void AppendWorkbookEscape(uint32_t code, std::string& out) {
   out.append(escape, sizeof escape);
 }
 
+bool HasWorkbookEscapes(std::string_view text) {
+  if (text.find("_x") != std::string_view::npos) return true;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  uint32_t code = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((p[i] < 0x20 || p[i] == 0xEF) && EscapedSizeAt(p + i, text.size() - i, code) > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void AppendCellXml(std::string_view text, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   size_t from = 0;

@@ -43,6 +43,12 @@ void AppendWorkbookEscape(uint32_t code, std::string& out);
 // "<" and ">" as entities, and each character of EscapedSizeAt as "_xHHHH_".
 void AppendCellXml(std::string_view text, std::string& out);
 
+// Whether a cell's text holds "_x", as a literal escape that KeepLiteralEscapes
+// kept does, or a character that AppendCellXml writes as "_xHHHH_". Readers
+// that take such a text from the table of shared strings undo the escapes
+// where they would leave them in a cell's own text.
+bool HasWorkbookEscapes(std::string_view text);
+
 // Text for the workbook library, which writes the markup itself: each
 // character of EscapedSizeAt as "_xHHHH_", as in a cell, and each byte that
 // starts no whole UTF-8 character as "?", so that no byte of it makes the
