@@ -414,9 +414,10 @@ class Workbook(unittest.TestCase):
     def test_a_rescues_records_set_aside_have_a_worksheet_of_their_own(self):
         # "M" and "Solaris" stand beside a record whose length cannot be:
         # whole, but vouched for on one side alone.
+        # The genre repeats, so the catalog's sheet shares its text.
         titles = [b"Metropolis", b"Nosferatu", b"M", None, b"Solaris", b"Stalker", b"Ran"]
-        records = [[t] if t else [b"x" * 3] for t in titles]
-        data = bytearray(catalog([("Title", 0)], records, b"Movies"))
+        records = [[t, b"Drama"] if t else [b"x" * 3, b"Drama"] for t in titles]
+        data = bytearray(catalog([("Title", 0), ("Genre", 0)], records, b"Movies"))
         bad = data.index(b"xxx") - 4
         data[bad:bad + 4] = struct.pack("<i", -9)
         with open(os.path.join(self.dir.name, "damaged.cvt"), "wb") as f:
@@ -427,10 +428,13 @@ class Workbook(unittest.TestCase):
         self.assertEqual(run.returncode, 3, run.stdout + run.stderr)
         book = openpyxl.load_workbook(self.workbook())
         self.assertEqual(book.sheetnames, ["Movies", "Movies (unsure)"])
-        rows = {name: [row[0] for row in book[name].iter_rows(values_only=True)]
-                for name in book.sheetnames}
-        self.assertEqual(rows["Movies"], ["Title", "Metropolis", "Nosferatu", "Stalker", "Ran"])
-        self.assertEqual(rows["Movies (unsure)"], ["Title", "M", "Solaris"])
+        rows = {name: list(book[name].iter_rows(values_only=True)) for name in book.sheetnames}
+        self.assertEqual(rows["Movies"], [("Title", "Genre")] + [
+            (t, "Drama") for t in ("Metropolis", "Nosferatu", "Stalker", "Ran")])
+        self.assertEqual(rows["Movies (unsure)"],
+                         [("Title", "Genre"), ("M", "Drama"), ("Solaris", "Drama")])
+        with zipfile.ZipFile(self.workbook()) as z:
+            self.assertIn("xl/sharedStrings.xml", z.namelist())
 
 
 if __name__ == "__main__":
