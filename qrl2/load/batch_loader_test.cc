@@ -15,7 +15,7 @@ namespace qrl2 {
 
 // Names a plan in a parameterised test's name.
 void PrintTo(const TLoadPlan& plan, std::ostream* os) {
-  *os << "batches of " << plan.BatchBytes << " bytes, " << plan.Helpers << " helpers";
+  *os << "pieces of " << plan.PieceBytes << " bytes";
 }
 
 namespace {
@@ -45,9 +45,8 @@ std::string Loaded(const std::string& bytes, const TLoadPlan& plan) {
   return out + "\ncurrent " + std::to_string(table.CurrentRecord());
 }
 
-// Batches of a byte (every record a batch of its own that must grow), of a
-// few records, and of many; filled here alone, with one helper, with three;
-// each against the whole file in one batch, filled here.
+// Pieces of a byte (every record a piece of its own that must grow), of a
+// few records, and of many, each against the whole file in one piece.
 class TBatchPlan : public ::testing::TestWithParam<TLoadPlan> {
  protected:
   void ExpectAsInOneBatch(const std::string& bytes, const std::string& what) {
@@ -56,8 +55,8 @@ class TBatchPlan : public ::testing::TestWithParam<TLoadPlan> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Plans, TBatchPlan,
-                         ::testing::Values(TLoadPlan{1, 0}, TLoadPlan{1, 1}, TLoadPlan{40, 1},
-                                           TLoadPlan{64, 3}, TLoadPlan{1 << 20, 2}));
+                         ::testing::Values(TLoadPlan{1}, TLoadPlan{40}, TLoadPlan{64},
+                                           TLoadPlan{1 << 20}));
 
 TTable ManyRecords() {
   TTable table{"Many", {{"Title", 0}, {"Year", 1}, {"Notes", 0}}, {}};
@@ -118,13 +117,13 @@ TEST_P(TBatchPlan, RefusesWhatOneBatchRefuses) {
   }
 }
 
-// The records' values live in the arenas of the threads that filled them,
-// which stay with the table's content until it is replaced.
+// The records' values stay in the bytes read, which stay with the table's
+// content until it is replaced; a record changed takes copies of its own.
 TEST(BatchLoad, TheTableCanBeChangedAndReplacedAfterwards) {
   TQrl2 table;
   const std::string many = BuildFile(ManyRecords());
   util::TMemorySource source(many);
-  ASSERT_TRUE(table.LoadFromSource(source, TLoadPlan{64, 3}));
+  ASSERT_TRUE(table.LoadFromSource(source, TLoadPlan{64}));
   ASSERT_TRUE(table.AddField("Added"));
   ASSERT_TRUE(table.SetValue(4, "last"));
   table.AddRecord();
@@ -135,15 +134,9 @@ TEST(BatchLoad, TheTableCanBeChangedAndReplacedAfterwards) {
   EXPECT_EQ(table.GetRecord(0)->Get(3), "");
   const std::string movies = BuildFile(Movies());
   util::TMemorySource again(movies);
-  ASSERT_TRUE(table.LoadFromSource(again, TLoadPlan{64, 3}));
+  ASSERT_TRUE(table.LoadFromSource(again, TLoadPlan{64}));
   EXPECT_EQ(table.Records().Count(), 2);
   EXPECT_EQ(table.GetRecord(1)->Get(0), "Beta");
-}
-
-TEST(LoadPlan, SharesOnlyALargeInput) {
-  EXPECT_EQ(TLoadPlan::For(1 << 20).Helpers, 0u);
-  EXPECT_EQ(TLoadPlan::For(-1).Helpers, 0u);
-  EXPECT_LE(TLoadPlan::For(int64_t{1} << 30).Helpers, 4u);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -12,7 +14,6 @@
 #include "qrl2/load/record_walk.h"
 #include "qrl2/load/zero_runs.h"
 #include "qrl2/qrl2.h"
-#include "util/memory_source.h"
 #include "util/progress.h"
 
 namespace qrl2 {
@@ -25,14 +26,46 @@ bool CanHoldRecords(TQrl2Reader& in, int32_t recordCount, int64_t fields) {
                                      TRecordLayout::SmallestRecord(static_cast<uint64_t>(fields))));
 }
 
-// Reads the rest of the input, the records' bytes, into memory.
-std::string Rest(TQrl2Reader& in) {
-  std::string rest;
+// Reads the rest of the input, the records' bytes, into one block of
+// `held`, which a rescue searches as a whole.
+std::string_view Rest(TQrl2Reader& in, THeldBytes& held) {
   const int64_t left = in.Remaining();
-  if (left > 0) rest.reserve(static_cast<size_t>(left));
+  if (left >= 0) {
+    if (static_cast<uint64_t>(left) > SIZE_MAX - THeldBytes::kSlack) throw std::bad_alloc();
+    char* block = held.AddBlock(static_cast<size_t>(left));
+    size_t size = 0;
+    for (size_t n; size < static_cast<size_t>(left) &&
+                   (n = in.ReadRaw(block + size, static_cast<size_t>(left) - size)) > 0;) {
+      size += n;
+    }
+    // A file cut while it is read holds what was read; its slack follows.
+    std::memset(block + size, 0, THeldBytes::kSlack);
+    return {block, size};
+  }
+  // A source of unknown size: read whole, then held.
+  std::string rest;
   char piece[1 << 16];
   for (size_t n; (n = in.ReadRaw(piece, sizeof piece)) > 0;) rest.append(piece, n);
-  return rest;
+  char* block = held.AddBlock(rest.size());
+  std::memcpy(block, rest.data(), rest.size());
+  return {block, rest.size()};
+}
+
+// Whether `bytes` begin with `recordCount` whole records of `fieldCount`
+// values; gives `found(begin, end)` for each as it goes, so that a second
+// walk, once the first has found them whole, makes them.
+template <class TFound>
+bool WholeRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount, bool lowFirst,
+                  TFound&& found) {
+  const TRecordLayout layout(fieldCount, lowFirst);
+  size_t at = 0;
+  for (int32_t r = 0; r < recordCount; ++r) {
+    const TWalked walked = layout.Walk(bytes.data(), bytes.size(), at);
+    if (walked.Shape != TRecordShape::Whole) return false;
+    found(at, static_cast<size_t>(walked.At));
+    at = static_cast<size_t>(walked.At);
+  }
+  return true;
 }
 
 // How many of the table's last records are empty records of zero bytes in
@@ -50,16 +83,13 @@ int32_t ZeroTail(TQrl2Reader& in, TRecordsRead& read, size_t fieldCount, int32_t
   return ZeroTailRecords(read.RecordsEnd, read.Zeros, fieldCount, records);
 }
 
-// Fills `table` with the records that `spans` of `bytes` hold whole, the
-// values of the file fields that `kept` keeps.
-void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans,
-                   const TKeptFields& kept, bool lowFirst, TQrl2& table) {
-  const char* const end = bytes.data() + bytes.size();
-  for (const TRecordSpan& span : spans) {
-    const char* p = bytes.data() + span.Begin;
-    AddValuesOf(p, kept, lowFirst, end,
-                [&table](int32_t, auto&& next) { table.AddRecordOf(next); });
-  }
+// Fills the table with the records that `spans` of `bytes`, a block of
+// `held`, hold whole: the records refer to them, as a plain load's do.
+void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans, THeldBytes& held,
+                   TQrl2::TBatchFill& builder) {
+  THeldRecordMaker maker(held, bytes.data(), builder);
+  for (const TRecordSpan& span : spans) maker.Add(span.Begin, span.End);
+  maker.Finish();
 }
 
 }  // namespace
@@ -120,23 +150,26 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   }
 
   const int64_t base = fileSize >= 0 && in.Remaining() >= 0 ? fileSize - in.Remaining() : 0;
-  const std::string bytes = Rest(in);
-  // A whole table loads as it does without a rescue, on every processor,
-  // unless it holds runs of zeros (a zeroed tail among them), which a
-  // rescue takes for damage.
-  util::TMemorySource held(bytes);
-  TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
-  again.SetLengthsLowFirst(in.LengthsLowFirst());
-  if (CanHoldRecords(again, recordCount, fields) &&
-      LoadRecords(again, recordCount, kept, table, builder, plan, read) == TErrorCause::None &&
-      FindZeroRuns(bytes, ShortestZeroRun(kept.FileFields())).empty()) {
+  THeldBytes& held = builder.Hold(in.LengthsLowFirst(), SkippedBefore(kept));
+  const std::string_view bytes = Rest(in, held);
+  // A whole table loads as it does without a rescue, unless it holds runs
+  // of zeros (a zeroed tail among them), which a rescue takes for damage.
+  const size_t fileFields = kept.FileFields();
+  const bool lowFirst = in.LengthsLowFirst();
+  if (FindZeroRuns(bytes, ShortestZeroRun(fileFields)).empty() &&
+      WholeRecords(bytes, recordCount, fileFields, lowFirst, [](size_t, size_t) {})) {
+    THeldRecordMaker maker(held, bytes.data(), builder);
+    WholeRecords(bytes, recordCount, fileFields, lowFirst,
+                 [&maker](size_t begin, size_t end) { maker.Add(begin, end); });
+    maker.Finish();
+    table.GoLast();
     return TErrorCause::None;
   }
-  table.ClearRecords();
   const TRecovered found =
-      RecoverRecords(bytes, recordCount, kept.FileFields(), in.LengthsLowFirst(),
+      RecoverRecords(bytes, recordCount, fileFields, lowFirst,
                      fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max(), tables > 1);
-  FillRecovered(bytes, found.Records, kept, in.LengthsLowFirst(), table);
+  FillRecovered(bytes, found.Records, held, builder);
+  table.GoLast();
   recovery.Damage = found.Stretches;
   for (TDamagedStretch& stretch : recovery.Damage) {
     stretch.From += base;
