@@ -84,26 +84,39 @@ class THeldBytes {
     const uint32_t length = Length(p);
     return util::TextUpToZero(p + 4, length, size_t{length} + kSlack);
   }
-  // Gives `visit` the text of each of `count` kept values from the one at
-  // `at`, in order: the walk of a whole record, in two forms so that the
-  // usual one asks nothing of each value but its length.
-  template <class TVisit>
-  __attribute__((always_inline)) void ForEach(const char* piece, uint32_t at, int32_t count,
-                                              TVisit&& visit) const {
-    const char* p = piece + at;
-    if (Skipped_.empty()) {
-      if (LowFirst_) {
-        for (int32_t i = 0; i < count; ++i) p = Visit(p, util::DecodeFixed32LE(Bytes(p)), visit);
-      } else {
-        for (int32_t i = 0; i < count; ++i) p = Visit(p, util::DecodeFixed32BE(Bytes(p)), visit);
+  // A walk over a record's kept values from the one whose length is at
+  // `at`, each read once, in order: what a writer takes, one value after
+  // another, without working out where each lies from scratch.
+  class TWalk {
+   public:
+    TWalk() = default;
+    // The next value's text; as many calls as the record has kept values.
+    std::string_view Next() {
+      if (Skipped_ != nullptr && Pos_ > 0) {
+        for (uint32_t n = Skipped_[Pos_]; n > 0; --n) P_ += 4 + Length(P_);
       }
-      return;
+      ++Pos_;
+      const uint32_t length = Length(P_);
+      const char* text = P_ + 4;
+      P_ = text + length;
+      return util::TextUpToZero(text, length, size_t{length} + kSlack);
     }
-    for (int32_t pos = 1;; ++pos) {
-      visit(Text(p, 0));
-      if (pos == count) return;
-      p = piece + NextValue(piece, static_cast<uint32_t>(p - piece), pos);
+
+   private:
+    friend class THeldBytes;
+    TWalk(const char* p, const uint32_t* skipped, bool lowFirst)
+        : P_(p), Skipped_(skipped), LowFirst_(lowFirst) {}
+    uint32_t Length(const char* p) const {
+      return LowFirst_ ? util::DecodeFixed32LE(Bytes(p)) : util::DecodeFixed32BE(Bytes(p));
     }
+
+    const char* P_ = nullptr;
+    const uint32_t* Skipped_ = nullptr;  // None when every value is kept.
+    uint32_t Pos_ = 0;
+    bool LowFirst_ = true;
+  };
+  TWalk Walk(const char* piece, uint32_t at) const {
+    return TWalk(piece + at, Skipped_.empty() ? nullptr : Skipped_.data(), LowFirst_);
   }
 
  private:
@@ -112,11 +125,6 @@ class THeldBytes {
   }
   uint32_t Length(const char* p) const {
     return LowFirst_ ? util::DecodeFixed32LE(Bytes(p)) : util::DecodeFixed32BE(Bytes(p));
-  }
-  template <class TVisit>
-  static const char* Visit(const char* p, uint32_t length, TVisit& visit) {
-    visit(util::TextUpToZero(p + 4, length, size_t{length} + kSlack));
-    return p + 4 + length;
   }
   uint32_t Skip(const char* piece, uint32_t at, uint32_t values) const {
     for (; values > 0; --values) at += 4 + Length(piece + at);

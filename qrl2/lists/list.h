@@ -101,21 +101,23 @@ class TKList {
   // writer reads every value once, and several threads read at a time.
   // Always inlined, so that the caller's locals that `visit` uses stay in
   // registers rather than in memory that every byte written may alias.
+  // One call of `visit` for both kinds of list, so that it is inlined once.
   template <class TVisit>
   __attribute__((always_inline)) void ForEachString(TVisit&& visit) const {
-    if (IsHeld()) {
-      Held().ForEach(HeldPiece(), First_, Count_, visit);
-      return;
-    }
+    const int32_t count = Count_;
+    if (count <= 0) return;
+    const bool held = IsHeld();
+    THeldBytes::TWalk values = held ? Held().Walk(HeldPiece(), First_) : THeldBytes::TWalk();
     const TKListArena::TView arena = Arena_->View();
-    if (First_ == 0) return;
-    const TKListNode* node = &arena.Node(First_);
-    for (uint32_t ref = First_;;) {
-      visit(CellText(node->Data, arena));
-      const uint32_t next = node->Next;
-      if (next == 0) return;
-      node = arena.Following(node, ref, next);
-      ref = next;
+    const TKListNode* node = held ? nullptr : &arena.Node(First_);
+    for (uint32_t ref = First_, i = 0;;) {
+      visit(held ? values.Next() : CellText(node->Data, arena));
+      if (++i == static_cast<uint32_t>(count)) return;
+      if (!held) {
+        const uint32_t next = node->Next;
+        node = arena.Following(node, ref, next);
+        ref = next;
+      }
     }
   }
   // Position of the first equal string, 0 when none is equal.

@@ -1,12 +1,16 @@
 #include "qrl2/load/batch_loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 
+#include "platform/process.h"
 #include "qrl2/load/record_walk.h"
 #include "qrl2/qrl2.h"
 #include "util/progress.h"
+#include "util/worker_thread.h"
 
 namespace qrl2 {
 namespace {
@@ -16,6 +20,15 @@ constexpr size_t kRecordsAtOnce = 4096;
 // Bytes read at a time into a block, so that the walk follows the reading
 // and a bad length ends the load before the rest is read.
 constexpr size_t kReadStep = size_t{1} << 20;
+
+// Below this, the reading thread faults a block's pages in sooner than
+// helpers would start.
+constexpr size_t kFaultInParallel = size_t{8} << 20;
+// More gain little: the system's lock on its free pages is the limit (four
+// threads took 24 ms for 133 MB, two 29 ms, one 40 ms).
+constexpr unsigned kMostFaultHelpers = 3;
+// Bytes a thread faults in at a time.
+constexpr size_t kFaultStep = size_t{1} << 20;
 
 // Reads the records into blocks of the held bytes and makes them, a piece
 // for each block.
@@ -76,6 +89,8 @@ class THeldLoader {
     if (needed > THeldBytes::kLongestPiece) throw std::bad_alloc();
     size = std::min<size_t>(size, THeldBytes::kLongestPiece);
     char* block = Held_.AddBlock(size);
+    // Only a block as large as the input left fills, all of it.
+    if (unread >= 0) FaultInPages(block, size);
     if (carried > 0) std::memcpy(block, Block_ + At_, carried);
     Base_ += At_;
     Block_ = block;
@@ -120,6 +135,21 @@ class THeldLoader {
 }  // namespace
 
 TLoadPlan TLoadPlan::For(int64_t) { return TLoadPlan(); }
+
+void FaultInPages(char* block, size_t size) {
+  if (size < kFaultInParallel) return;
+  std::vector<std::unique_ptr<util::TWorkerThread>> helpers =
+      util::StartHelpers(util::HelpersWanted(kMostFaultHelpers));
+  std::atomic<size_t> next{0};
+  auto fault = [block, size, &next] {
+    for (size_t at; (at = next.fetch_add(kFaultStep)) < size;) {
+      platform::FaultInPages(block + at, std::min(kFaultStep, size - at));
+    }
+  };
+  for (auto& helper : helpers) helper->Start(fault);
+  fault();
+  for (auto& helper : helpers) helper->Wait();
+}
 
 std::vector<uint32_t> SkippedBefore(const TKeptFields& kept) {
   std::vector<uint32_t> skipped;

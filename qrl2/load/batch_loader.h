@@ -36,6 +36,13 @@ struct TRecordsRead {
   TTrailingZeros Zeros;     // The zeros that end the bytes read.
 };
 
+// Has this thread and helpers fault in the pages of the `size` fresh bytes
+// at `block` at once, before the input is read into them: the system clears
+// each page as it first gives it, which on the reading thread alone took as
+// long as the rest of the load (4 KB pages: 33,000 for a catalog of 133 MB).
+// Nothing for a small block.
+void FaultInPages(char* block, size_t size);
+
 // Which values of a file's record the held bytes skip before each kept one
 // (see THeldBytes); none when every field is kept.
 std::vector<uint32_t> SkippedBefore(const TKeptFields& kept);

@@ -33,6 +33,7 @@ std::string_view Rest(TQrl2Reader& in, THeldBytes& held) {
   if (left >= 0) {
     if (static_cast<uint64_t>(left) > SIZE_MAX - THeldBytes::kSlack) throw std::bad_alloc();
     char* block = held.AddBlock(static_cast<size_t>(left));
+    FaultInPages(block, static_cast<size_t>(left));
     size_t size = 0;
     for (size_t n; size < static_cast<size_t>(left) &&
                    (n = in.ReadRaw(block + size, static_cast<size_t>(left) - size)) > 0;) {
