@@ -46,6 +46,8 @@ void ReleaseBlock(void* block, size_t size);
 // another thread may write them meanwhile; nothing where the system offers
 // no such call.
 void FaultInPages(char* memory, size_t size);
+// Whether FaultInPages does anything on this system.
+bool FaultsInPages();
 
 }  // namespace platform
 

@@ -115,4 +115,12 @@ void FaultInPages(char* memory, size_t size) {
 #endif
 }
 
+bool FaultsInPages() {
+#ifdef MADV_POPULATE_WRITE
+  return true;
+#else
+  return false;
+#endif
+}
+
 }  // namespace platform

@@ -79,4 +79,6 @@ void ReleaseBlock(void* block, size_t /*size*/) { ::VirtualFree(block, 0, MEM_RE
 
 void FaultInPages(char* /*memory*/, size_t /*size*/) {}
 
+bool FaultsInPages() { return false; }
+
 }  // namespace platform

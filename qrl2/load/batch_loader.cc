@@ -137,15 +137,16 @@ class THeldLoader {
 TLoadPlan TLoadPlan::For(int64_t) { return TLoadPlan(); }
 
 void FaultInPages(char* block, size_t size) {
-  if (size < kFaultInParallel) return;
-  std::vector<std::unique_ptr<util::TWorkerThread>> helpers =
-      util::StartHelpers(util::HelpersWanted(kMostFaultHelpers));
+  if (size < kFaultInParallel || !platform::FaultsInPages()) return;
+  // Made before the helpers, so that it outlives them when a start fails.
   std::atomic<size_t> next{0};
   auto fault = [block, size, &next] {
     for (size_t at; (at = next.fetch_add(kFaultStep)) < size;) {
       platform::FaultInPages(block + at, std::min(kFaultStep, size - at));
     }
   };
+  std::vector<std::unique_ptr<util::TWorkerThread>> helpers =
+      util::StartHelpers(util::HelpersWanted(kMostFaultHelpers));
   for (auto& helper : helpers) helper->Start(fault);
   fault();
   for (auto& helper : helpers) helper->Wait();
