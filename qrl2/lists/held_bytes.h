@@ -15,7 +15,9 @@
 // piece at the last whole record and starts the next with the cut one's
 // bytes. A 64-bit program reads a catalog's records in one block, the
 // 32-bit one in blocks of 16 MB, so that no allocation needs a large free
-// stretch of its address space.
+// stretch of its address space. A rescue, which searches the bytes as a
+// whole, reads them in one block on every host, and its records refer to
+// that block through pieces of up to 4 GB each.
 #ifndef CVT2CSV_QRL2_LISTS_HELD_BYTES_H_
 #define CVT2CSV_QRL2_LISTS_HELD_BYTES_H_
 
