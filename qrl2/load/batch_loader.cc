@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "platform/process.h"
+#include "platform/sync.h"
 #include "qrl2/load/record_walk.h"
 #include "qrl2/qrl2.h"
 #include "util/progress.h"
@@ -30,6 +32,84 @@ constexpr unsigned kMostFaultHelpers = 3;
 // Bytes a thread faults in at a time.
 constexpr size_t kFaultStep = size_t{1} << 20;
 
+// Below this, a block is read on the walking thread: a helper would not pay.
+constexpr size_t kReadAheadFrom = size_t{8} << 20;
+
+// Reads the rest of a block, which holds the rest of the input, on a helper
+// in steps of kReadStep, while the walking thread walks what has arrived:
+// the reading and the walk took about as long as each other.
+class TReadAhead {
+ public:
+  TReadAhead(TQrl2Reader& in, TTrailingZeros& zeros) : In_(in), Zeros_(zeros) {}
+  ~TReadAhead() { Stop_ = true; }
+  TReadAhead(const TReadAhead&) = delete;
+  TReadAhead& operator=(const TReadAhead&) = delete;
+
+  bool Active() const { return Active_; }
+  // Starts reading bytes `from` to `size` of `block`; nothing when no
+  // helper can be had, the reads then left to the caller.
+  void Start(char* block, size_t from, size_t size) {
+    if (!Helper_) {
+      std::vector<std::unique_ptr<util::TWorkerThread>> helpers =
+          util::StartHelpers(util::HelpersWanted(1));
+      if (helpers.empty()) return;
+      Helper_ = std::move(helpers[0]);
+    }
+    Arrived_ = from;
+    Ended_ = false;
+    Stop_ = false;
+    Active_ = true;
+    Helper_->Start([this, block, from, size] {
+      try {
+        for (size_t at = from; at < size && !Stop_;) {
+          const size_t n = In_.ReadRaw(block + at, std::min(kReadStep, size - at));
+          if (n == 0) break;
+          Zeros_.Add(block + at, n);
+          at += n;
+          std::lock_guard<platform::TMutex> lock(Mutex_);
+          Arrived_ = at;
+          Changed_.notify_one();
+        }
+      } catch (...) {
+        End();
+        throw;
+      }
+      End();
+    });
+  }
+  // The bytes arrived, once more than `filled` have or the reading has ended.
+  size_t WaitBeyond(size_t filled) {
+    std::unique_lock<platform::TMutex> lock(Mutex_);
+    Changed_.wait(lock, [this, filled] { return Arrived_ > filled || Ended_; });
+    return Arrived_;
+  }
+  // Stops the reading at its next step and waits for it; throws what it threw.
+  void Finish() {
+    if (!Active_) return;
+    Stop_ = true;
+    Active_ = false;
+    Helper_->Wait();
+  }
+
+ private:
+  void End() {
+    std::lock_guard<platform::TMutex> lock(Mutex_);
+    Ended_ = true;
+    Changed_.notify_one();
+  }
+
+  TQrl2Reader& In_;
+  TTrailingZeros& Zeros_;
+  bool Active_ = false;
+  std::atomic<bool> Stop_{false};
+  platform::TMutex Mutex_;
+  platform::TCondition Changed_;
+  size_t Arrived_ = 0;  // The block's bytes read; guarded by Mutex_, as Ended_ is.
+  bool Ended_ = false;
+  // Last, so that it is done before the rest goes.
+  std::unique_ptr<util::TWorkerThread> Helper_;
+};
+
 // Reads the records into blocks of the held bytes and makes them, a piece
 // for each block.
 class THeldLoader {
@@ -42,11 +122,19 @@ class THeldLoader {
         Builder_(builder),
         Held_(builder.Hold(in.LengthsLowFirst(), SkippedBefore(kept))),
         PieceBytes_(std::max<size_t>(plan.PieceBytes, 1)),
-        Read_(read) {
+        Read_(read),
+        Ahead_(in, read.Zeros) {
     Firsts_.reserve(kRecordsAtOnce);
   }
 
   TErrorCause Load(int32_t recordCount) {
+    const TErrorCause cause = Walk(recordCount);
+    Ahead_.Finish();
+    return cause;
+  }
+
+ private:
+  TErrorCause Walk(int32_t recordCount) {
     NewBlock(0);
     for (int32_t made = 0; made < recordCount;) {
       const TWalked walked = Layout_.Walk(Block_, Filled_, At_);
@@ -58,7 +146,8 @@ class THeldLoader {
       }
       if (walked.Shape == TRecordShape::BadLength) return TErrorCause::RecordBadLength;
       // A record that needs more than the rest of the input cannot be in it.
-      const int64_t unread = In_.Remaining();
+      const int64_t unread =
+          Ahead_.Active() ? static_cast<int64_t>(Size_ - Filled_) : In_.Remaining();
       if (unread >= 0 && walked.At - Filled_ > static_cast<uint64_t>(unread)) {
         return TErrorCause::RecordsCut;
       }
@@ -75,10 +164,10 @@ class THeldLoader {
     return TErrorCause::None;
   }
 
- private:
   // Starts a block with the bytes of the record cut at the end of the one
   // before, which needs at least `needed` bytes.
   void NewBlock(size_t needed) {
+    Ahead_.Finish();
     const size_t carried = Filled_ - At_;
     size_t size = std::max(PieceBytes_, needed < SIZE_MAX / 2 ? 2 * needed : needed);
     const int64_t unread = In_.Remaining();
@@ -98,10 +187,19 @@ class THeldLoader {
     Filled_ = carried;
     At_ = 0;
     Piece_ = Held_.AddPiece(block);
+    if (unread >= 0 && size == carried + static_cast<size_t>(unread) && size >= kReadAheadFrom) {
+      Ahead_.Start(block, carried, size);
+    }
   }
 
   // Reads up to kReadStep more bytes into the block; false at the end of the input.
   bool ReadMore() {
+    if (Ahead_.Active()) {
+      const size_t arrived = Ahead_.WaitBeyond(Filled_);
+      const bool more = arrived > Filled_;
+      Filled_ = arrived;
+      return more;
+    }
     const size_t n = In_.ReadRaw(Block_ + Filled_, std::min(kReadStep, Size_ - Filled_));
     Read_.Zeros.Add(Block_ + Filled_, n);
     Filled_ += n;
@@ -130,6 +228,7 @@ class THeldLoader {
   uint64_t Base_ = 0;  // The offset of the block's first byte after the fields.
   uint32_t Piece_ = 0;
   std::vector<uint32_t> Firsts_;
+  TReadAhead Ahead_;  // Last, so that its reading ends before the rest goes.
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "qrl2/testing/file_builder.h"
 #include "qrl2/testing/fixtures.h"
 #include "util/memory_source.h"
+#include "util/worker_thread.h"
 
 namespace qrl2 {
 
@@ -137,6 +138,29 @@ TEST(BatchLoad, TheTableCanBeChangedAndReplacedAfterwards) {
   ASSERT_TRUE(table.LoadFromSource(again, TLoadPlan{64}));
   EXPECT_EQ(table.Records().Count(), 2);
   EXPECT_EQ(table.GetRecord(1)->Get(0), "Beta");
+}
+
+// A large input is read on a helper while it is walked: it gives what small
+// pieces, read and walked on one thread, give, whole, cut short, or with a
+// length that cannot be deep inside.
+TEST(BatchLoad, AnInputReadWhileWalkedGivesWhatOneThreadGives) {
+  util::WantEveryHelper();
+  TTable large{"Large", {{"Title", 0}, {"Notes", 0}}, {}};
+  for (int i = 0; i < 150000; ++i) {
+    large.Records.push_back(
+        {"T" + std::to_string(i), std::string(static_cast<size_t>(i % 97), 'n')});
+  }
+  const std::string file = BuildFile(large);
+  ASSERT_GT(file.size(), size_t{8} << 20);
+  std::string badLength = file;
+  badLength[file.size() - 1000] = '\xFF';
+  badLength[file.size() - 999] = '\xFF';
+  badLength[file.size() - 998] = '\xFF';
+  badLength[file.size() - 997] = '\xFF';
+  for (const std::string& bytes :
+       {file, file.substr(0, file.size() / 2), file.substr(0, file.size() - 3), badLength}) {
+    ASSERT_EQ(Loaded(bytes, TLoadPlan{}), Loaded(bytes, TLoadPlan{4096})) << bytes.size();
+  }
 }
 
 }  // namespace
