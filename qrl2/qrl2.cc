@@ -97,6 +97,13 @@ void TQrl2::TBatchFill::AddHeldRecords(uint32_t piece, const uint32_t* firstValu
                            });
 }
 
+void TQrl2::TBatchFill::DropRecords() {
+  Table_.Records_->Clear();
+  Table_.ValueArena_->Reset();
+  Table_.CurrentRecord_ = -1;
+  Table_.Current_ = nullptr;
+}
+
 TKStringList* TQrl2::GetRecord(int32_t index) { return Records_->Get(index); }
 
 void TQrl2::GoLast() {

@@ -89,6 +89,8 @@ class TQrl2 {
     // record i starting at offset firstValues[i] of piece `piece` of the
     // held bytes, which hold them whole.
     void AddHeldRecords(uint32_t piece, const uint32_t* firstValues, size_t count);
+    // Takes back every record added, keeping the held bytes.
+    void DropRecords();
 
    private:
     friend TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl2& table,

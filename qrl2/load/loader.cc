@@ -53,8 +53,7 @@ std::string_view Rest(TQrl2Reader& in, THeldBytes& held) {
 }
 
 // Whether `bytes` begin with `recordCount` whole records of `fieldCount`
-// values; gives `found(begin, end)` for each as it goes, so that a second
-// walk, once the first has found them whole, makes them.
+// values; gives `found(begin, end)` for each as it goes.
 template <class TFound>
 bool WholeRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount, bool lowFirst,
                   TFound&& found) {
@@ -157,14 +156,15 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   // of zeros (a zeroed tail among them), which a rescue takes for damage.
   const size_t fileFields = kept.FileFields();
   const bool lowFirst = in.LengthsLowFirst();
-  if (FindZeroRuns(bytes, ShortestZeroRun(fileFields)).empty() &&
-      WholeRecords(bytes, recordCount, fileFields, lowFirst, [](size_t, size_t) {})) {
+  if (FindZeroRuns(bytes, ShortestZeroRun(fileFields)).empty()) {
     THeldRecordMaker maker(held, bytes.data(), builder);
-    WholeRecords(bytes, recordCount, fileFields, lowFirst,
-                 [&maker](size_t begin, size_t end) { maker.Add(begin, end); });
-    maker.Finish();
-    table.GoLast();
-    return TErrorCause::None;
+    if (WholeRecords(bytes, recordCount, fileFields, lowFirst,
+                     [&maker](size_t begin, size_t end) { maker.Add(begin, end); })) {
+      maker.Finish();
+      table.GoLast();
+      return TErrorCause::None;
+    }
+    builder.DropRecords();
   }
   const TRecovered found =
       RecoverRecords(bytes, recordCount, fileFields, lowFirst,
