@@ -20,7 +20,12 @@ On all processors it also times the catalog of N/4 records (how time and
 memory grow), the peak memory of a catalog of long memos against that of
 --info on it and of a catalog of empty values against its size, and, when
 the Windows program is built, the same conversions under Wine on five
-processors, the workbook included.
+processors, the workbook included. On five processors it gives the peak
+memory against the catalog of the CSV, --sqlite, --recover (on the whole
+catalog and on a copy with three damaged clusters) and --xlsx at N/4 and N
+records, and with --pause S the plain conversion's median after a pause of
+S seconds beside back-to-back runs (--only memory or --only pause measure
+that alone).
 
 Every run writes a new file after a sync: the output is removed first. The
 figures are medians of several rounds, each running every command measured
@@ -32,7 +37,7 @@ a dd copy 0.05 s, and on a shared machine the median of seven rounds of
 either still moved by up to 8% from one run of the benchmark to the next.
 
     python3 bench/run.py [--records 1000000] [--runs 9] [--work DIR] [--windows EXE]
-                         [--baseline CVT2CSV]
+                         [--baseline CVT2CSV] [--pause 3] [--only memory|pause]
 """
 import argparse
 import mmap
