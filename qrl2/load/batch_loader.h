@@ -50,7 +50,8 @@ std::vector<uint32_t> SkippedBefore(const TKeptFields& kept);
 // Reads `recordCount` records of the file, each walked whole before it is
 // made, into held bytes of `table` and appends them through `builder`, the
 // table's, the values of the fields that `kept` keeps; the last record is
-// then current. Reads at most a step of 1 MB beyond the last record.
+// then current. A helper may read ahead of the walk, to the end of the
+// block that holds the last record.
 // Returns None, or why the input does not hold them: RecordsCut or
 // RecordBadLength; tells in `read` what it saw. Throws std::bad_alloc.
 TErrorCause LoadRecords(TQrl2Reader& in, int32_t recordCount, const TKeptFields& kept, TQrl2& table,
