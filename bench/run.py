@@ -20,7 +20,12 @@ On all processors it also times the catalog of N/4 records (how time and
 memory grow), the peak memory of a catalog of long memos against that of
 --info on it and of a catalog of empty values against its size, and, when
 the Windows program is built, the same conversions under Wine on five
-processors, the workbook included.
+processors, the workbook included. On five processors it gives the peak
+memory against the catalog of the CSV, --sqlite, --recover (on the whole
+catalog and on a copy with three damaged clusters) and --xlsx at N/4 and N
+records, and with --pause S the plain conversion's median after a pause of
+S seconds beside back-to-back runs (--only memory or --only pause measure
+that alone).
 
 Every run writes a new file after a sync: the output is removed first. The
 figures are medians of several rounds, each running every command measured
@@ -32,7 +37,7 @@ a dd copy 0.05 s, and on a shared machine the median of seven rounds of
 either still moved by up to 8% from one run of the benchmark to the next.
 
     python3 bench/run.py [--records 1000000] [--runs 9] [--work DIR] [--windows EXE]
-                         [--baseline CVT2CSV]
+                         [--baseline CVT2CSV] [--pause 3] [--only memory|pause]
 """
 import argparse
 import mmap
@@ -55,12 +60,12 @@ def build(build_dir):
 
 
 def compact_memory():
-    """Has the kernel gather free memory into huge pages, where it lets us.
+    """Has the kernel gather free memory, where it lets us.
 
-    The native program takes its table in huge pages; after a run that left
-    memory in pieces, the kernel must first gather them, and a conversion
-    took anything from 0.09 s to 0.22 s by what ran before it. Gathering them
-    before each run measures the program, not that history.
+    When the program took its table in huge pages, a run after one that left
+    memory in pieces waited for the kernel to gather them: a conversion took
+    anything from 0.09 s to 0.22 s by what ran before it. It takes none now;
+    gathering before each run still keeps the tools that do from that history.
     """
     try:
         with open("/proc/sys/vm/compact_memory", "w") as knob:
@@ -116,18 +121,23 @@ def warm_memory(processors=None):
     os.waitpid(child, 0)
 
 
-def measure(command, output, to_stdout=False):
+def measure(command, output, to_stdout=False, pause=0):
     """Wall time in seconds and peak resident memory in bytes of one run.
 
     The output file is removed first, the disk synced, free memory compacted
     and then warmed, so that no run pays for what the one before did, and
-    every tool writes a new file.
+    every tool writes a new file. With a `pause`, the run waits that many
+    seconds instead of warming memory: a machine that hands freed memory back
+    to its host has then taken it, as it has for a conversion started by hand.
     """
     if os.path.exists(output):
         os.remove(output)
     os.sync()
-    compact_memory()
-    warm_memory(processors_of(command))
+    if pause:
+        time.sleep(pause)
+    else:
+        compact_memory()
+        warm_memory(processors_of(command))
     out = open(output, "wb") if to_stdout else subprocess.DEVNULL
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
@@ -135,7 +145,9 @@ def measure(command, output, to_stdout=False):
     elapsed = time.perf_counter() - start
     if to_stdout:
         out.close()
-    if os.waitstatus_to_exitcode(status) != 0:
+    code = os.waitstatus_to_exitcode(status)
+    # A rescue that passed over damage ends with 3.
+    if code != 0 and not (code == 3 and "--recover" in command):
         sys.exit(f"failed: {' '.join(command)}")
     return elapsed, usage.ru_maxrss * 1024
 
@@ -151,16 +163,17 @@ def paired_medians(runs, commands):
 
     The machine's speed drifts over minutes; a ratio of two commands measured
     in the same rounds drifts far less than one of medians taken apart.
-    `commands` maps a name to (command, output, to_stdout, rounds); a command
-    with fewer rounds than `runs` runs in the first ones only.
+    `commands` maps a name to (command, output, to_stdout, rounds[, pause]);
+    a command with fewer rounds than `runs` runs in the first ones only, one
+    with a pause waits that long before each run (see measure).
     """
-    for command, output, to_stdout, _ in commands.values():
+    for command, output, to_stdout, *_ in commands.values():
         measure(command, output, to_stdout)  # Warms the page cache and the program.
     samples = {name: [] for name in commands}
     for round_ in range(runs):
-        for name, (command, output, to_stdout, rounds) in commands.items():
+        for name, (command, output, to_stdout, rounds, *pause) in commands.items():
             if round_ < rounds:
-                samples[name].append(measure(command, output, to_stdout))
+                samples[name].append(measure(command, output, to_stdout, *pause))
     return {name: (statistics.median(s[0] for s in taken), max(s[1] for s in taken))
             for name, taken in samples.items()}
 
@@ -186,6 +199,53 @@ def prepare(build_dir, work, records):
         subprocess.run(["sqlite3", db, ".import --csv " + rows + " movies"], check=True)
         os.remove(rows)
     return cvt, db
+
+
+def damaged_copy(cvt):
+    """A copy of `cvt` with three clusters of 4 KiB overwritten, as a disk gives back lost ones."""
+    damaged = cvt[:-len(".cvt")] + "_damaged.cvt"
+    if not os.path.exists(damaged):
+        # Written in place, never read whole: this process's peak memory
+        # would be every later child's (see warm_memory).
+        shutil.copyfile(cvt, damaged)
+        size = os.path.getsize(cvt)
+        state = 12345
+        with open(damaged, "r+b") as out:
+            for fraction in (0.2, 0.5, 0.8):
+                cluster = bytearray(4096)
+                for i in range(4096):
+                    state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+                    cluster[i] = state >> 16 & 0xFF
+                out.seek(int(size * fraction) // 4096 * 4096)
+                out.write(cluster)
+    return damaged
+
+
+def memory_and_rescue(program, work, sizes, runs, processors, baseline=None):
+    """Peak memory against the catalog's size, by output, at each of `sizes`
+    records, and the rescue's time against a plain conversion, in the same
+    rounds; with a `baseline` program, its figures too, named "before"."""
+    pin = ["taskset", "-c", f"0-{processors - 1}"]
+    csv = os.path.join(work, "out.csv")
+    out = {}
+    for records, cvt in sizes:
+        damaged = damaged_copy(cvt)
+        db = os.path.join(work, "out.db")
+        xlsx = os.path.join(work, "out.xlsx")
+        commands = {}
+        for who, tool in [("", program)] + ([("before ", baseline)] if baseline else []):
+            commands.update({
+                who + "csv": (pin + [tool, cvt, csv], csv, False, runs),
+                who + "--sqlite": (pin + [tool, "--sqlite", cvt, db], db, False, runs),
+                who + "--recover": (pin + [tool, "--recover", cvt, csv], csv, False, runs),
+                who + "--recover damaged": (pin + [tool, "--quiet", "--recover", damaged, csv],
+                                            csv, False, runs),
+                who + "--xlsx": (pin + [tool, "--xlsx", cvt, xlsx], xlsx, False,
+                                 max(1, runs // 2)),
+            })
+        # A damaged catalog's conversion ends with code 3: it is measured all the same.
+        out[records] = (os.path.getsize(cvt), paired_medians(runs, commands))
+    return out
 
 
 def conversions(program, cvt, work, prefix=()):
@@ -214,6 +274,11 @@ def sheet_xml(build_dir, work, records):
     return xml
 
 
+def many_processors():
+    """Five processors, or all there are when fewer: the targets for many are set there."""
+    return min(5, len(os.sched_getaffinity(0)))
+
+
 def run_processors(build_dir, work, records, runs, processors, baseline=None):
     """Every conversion and yardstick on the first `processors` processors."""
     cvt, db = prepare(build_dir, work, records)
@@ -233,6 +298,9 @@ def run_processors(build_dir, work, records, runs, processors, baseline=None):
     commands["floor"] = (pin + [sys.executable, os.path.join(ROOT, "bench", "deflate_floor.py"),
                                 sheet_xml(build_dir, work, records), floor, str(processors)],
                          floor, False, max(1, runs // 2))
+    if baseline and processors == many_processors():
+        old = os.path.join(work, "baseline.csv")
+        commands["baseline plain"] = (pin + [baseline, cvt, old], old, False, runs)
     if baseline and processors == 1:
         old = os.path.join(work, "baseline.xlsx")
         commands["baseline"] = (pin + [baseline, "--xlsx", cvt, old], old, False,
@@ -253,7 +321,11 @@ def main():
     parser.add_argument("--windows", default=os.path.join(ROOT, "build-windows", "cvt2csv.exe"),
                         help="the Windows program, run under Wine when it exists")
     parser.add_argument("--baseline", help="another build of cvt2csv, whose workbook on one "
-                        "processor is measured beside this one's")
+                        "processor and plain conversion on five are measured beside this one's")
+    parser.add_argument("--pause", type=float, default=0, help="also time the plain conversion "
+                        "on five processors with a pause of this many seconds before each run")
+    parser.add_argument("--only", choices=["memory", "pause"], help="measure only the peak "
+                        "memory by output and the rescue's time, or only the pause's effect")
     args = parser.parse_args()
     available = len(os.sched_getaffinity(0))
     os.makedirs(args.work, exist_ok=True)
@@ -263,9 +335,17 @@ def main():
 
     # Five processors too: the targets for many processors and for the Windows
     # program are set there.
-    many = min(5, available)
+    many = many_processors()
     global WARM_BYTES
     WARM_BYTES = max(WARM_BYTES, 8 * os.path.getsize(prepare(args.build, args.work, args.records)[0]))
+    if args.only:
+        checks = []
+        if args.only == "memory":
+            memory_checks(program, args, many, checks)
+        else:
+            pause_checks(program, args, many, checks)
+        print_checks(args, checks)
+        return
     results = [run_processors(args.build, args.work, args.records, args.runs, p, args.baseline)
                for p in sorted({1, min(2, available), many, available})]
     print(f"{args.records} records, {results[0]['input'] / mb:.1f} MB; medians of {args.runs} "
@@ -296,6 +376,9 @@ def main():
         ]
         if p == many:
             checks.append((f"{p} cpu: --xlsx / floor", r["xlsx"][0] / r["floor"][0], "<=", 1.5))
+        if "baseline plain" in r:
+            checks.append((f"{p} cpu: plain / baseline's", plain / r["baseline plain"][0], "<=",
+                           1.0))
     by_processors = {r["processors"]: r for r in results}
     if 2 in by_processors:
         checks.append(("--xlsx: 1 cpu / 2 cpu", by_processors[1]["xlsx"][0] /
@@ -348,6 +431,10 @@ def main():
         ("empty values: RSS / input", empty_csv[1] / os.path.getsize(empty), "<=", 8.0),
     ]
 
+    memory_checks(program, args, many, checks)
+    if args.pause:
+        pause_checks(program, args, many, checks)
+
     if os.path.exists(args.windows) and shutil.which("wine"):
         os.environ["WINEDEBUG"] = "-all"
         # A 32-bit prefix of the benchmark's own unless one is given, made
@@ -391,10 +478,62 @@ def main():
                   f"peak {wine[1] / mb:.1f} MB")
             checks.append((f"Wine {name} / native", wine[0] / native, "<=", 2.0))
 
+    print_checks(args, checks)
+
+
+def memory_checks(program, args, many, checks):
+    """Peak memory by output at N/4 and N records, and the rescue's time, on `many` processors."""
+    mb = 1e6
+    sizes = [(n, prepare(args.build, args.work, n)[0]) for n in (args.records // 4, args.records)]
+    found = memory_and_rescue(program, args.work, sizes, args.runs, many, args.baseline)
+    print(f"\npeak memory against the catalog, {many} processors (seconds, MB, ratio):")
+    for records, (size, medians) in found.items():
+        print(f"  {records} records, {size / mb:.1f} MB:")
+        for name, (seconds, rss) in medians.items():
+            print(f"    {name:<18} {seconds:7.3f} s {rss / mb:8.1f} MB {rss / size:6.2f}x")
+            limit = 1.5 if name == "--xlsx" else None if name == "--recover damaged" else 1.35
+            if limit and not name.startswith("before"):
+                checks.append((f"{records}: {name} RSS / catalog", rss / size, "<=", limit))
+        plain = medians["csv"][0]
+        if "before csv" in medians:
+            checks.append((f"{records}: csv / before", plain / medians["before csv"][0], "<=", 1.0))
+        checks += [
+            (f"{records}: --recover / plain", medians["--recover"][0] / plain, "<=", 1.1),
+            (f"{records}: damaged --recover / plain", medians["--recover damaged"][0] / plain,
+             "<=", 2.0),
+        ]
+
+
+def pause_checks(program, args, many, checks):
+    """The plain conversion on `many` processors after a pause, against back to back."""
+    pause = args.pause or 3
+    cvt, _ = prepare(args.build, args.work, args.records)
+    pin = ["taskset", "-c", f"0-{many - 1}"]
+    out = os.path.join(args.work, "out.csv")
+    commands = {"back to back": (pin + [program, cvt, out], out, False, args.runs),
+                "after a pause": (pin + [program, cvt, out], out, False, args.runs, pause)}
+    if args.baseline:
+        old = os.path.join(args.work, "baseline.csv")
+        commands["baseline back to back"] = (pin + [args.baseline, cvt, old], old, False,
+                                             args.runs)
+        commands["baseline after a pause"] = (pin + [args.baseline, cvt, old], old, False,
+                                              args.runs, pause)
+    medians = paired_medians(args.runs, commands)
+    print(f"\nplain conversion on {many} processors, pauses of {pause} s (median s):")
+    for name, (seconds, _) in medians.items():
+        print(f"  {name:<24} {seconds:.3f}")
+    checks.append(("after a pause / back to back", medians["after a pause"][0] /
+                   medians["back to back"][0], "<=", 1.3))
+    if args.baseline:
+        checks.append(("back to back / baseline's", medians["back to back"][0] /
+                       medians["baseline back to back"][0], "<=", 1.0))
+
+
+def print_checks(args, checks):
     print(f"\ntargets, {args.records} records:")
     for name, value, op, limit in checks:
         ok = value <= limit if op == "<=" else value >= limit
-        print(f"  {name:<28} {value:6.2f}  (target {op} {limit})  {'ok' if ok else 'MISSED'}")
+        print(f"  {name:<36} {value:6.2f}  (target {op} {limit})  {'ok' if ok else 'MISSED'}")
 
 
 if __name__ == "__main__":

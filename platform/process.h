@@ -37,10 +37,17 @@ void IgnoreBrokenPipes();
 // The processors this process may run on, at least 1.
 unsigned UsableProcessors();
 
-// Memory for a large block that lives long, straight from the system's pages,
-// in huge pages where the system offers them. Throws std::bad_alloc.
+// Memory for a large block that lives long, straight from the system's
+// pages. Throws std::bad_alloc.
 void* AllocateBlock(size_t size);
 void ReleaseBlock(void* block, size_t size);
+// Has the system give the process the pages of the `size` bytes at `memory`
+// in one call, rather than a fault for each page, changing no byte, so that
+// another thread may write them meanwhile; nothing where the system offers
+// no such call.
+void FaultInPages(char* memory, size_t size);
+// Whether FaultInPages does anything on this system.
+bool FaultsInPages();
 
 }  // namespace platform
 

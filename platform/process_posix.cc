@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <new>
 #include <thread>
@@ -91,13 +92,35 @@ unsigned UsableProcessors() {
 
 void* AllocateBlock(size_t size) {
   void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // No huge-page advice: a virtual machine that hands freed memory back to
+  // its host faults each fresh huge page in slowly, and a table written
+  // once gains little from fewer faults.
   if (block == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  ::madvise(block, size, MADV_HUGEPAGE);  // Fewer page faults; a refusal changes nothing else.
-#endif
   return block;
 }
 
 void ReleaseBlock(void* block, size_t size) { ::munmap(block, size); }
+
+void FaultInPages(char* memory, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(memory);
+  const uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const uintptr_t end = (begin + size) & ~(page - 1);
+  // A refusal (a system before the call) leaves the pages to their faults.
+  if (first < end) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)size;
+#endif
+}
+
+bool FaultsInPages() {
+#ifdef MADV_POPULATE_WRITE
+  return true;
+#else
+  return false;
+#endif
+}
 
 }  // namespace platform

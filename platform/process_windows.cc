@@ -77,4 +77,8 @@ void* AllocateBlock(size_t size) {
 
 void ReleaseBlock(void* block, size_t /*size*/) { ::VirtualFree(block, 0, MEM_RELEASE); }
 
+void FaultInPages(char* /*memory*/, size_t /*size*/) {}
+
+bool FaultsInPages() { return false; }
+
 }  // namespace platform

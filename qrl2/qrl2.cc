@@ -1,5 +1,6 @@
 #include "qrl2/qrl2.h"
 
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -41,7 +42,8 @@ void TQrl2::ClearRecords() {
   // takes them back as a whole, without a walk through every record.
   Records_->Clear();
   ValueArena_->Reset();
-  FillArenas_.clear();
+  ValueArena_->SetHeld(nullptr);
+  Held_.reset();
   SetAside_.reset();
   CurrentRecord_ = -1;
   Current_ = nullptr;
@@ -77,28 +79,30 @@ void TQrl2::AddRecord() {
   Current_ = record;
 }
 
-TKListArena& TQrl2::TBatchFill::AddFillArena() {
-  Table_.FillArenas_.push_back(std::make_unique<TKListArena>());
-  return *Table_.FillArenas_.back();
+THeldBytes& TQrl2::TBatchFill::Hold(bool lowFirst, std::vector<uint32_t> skipped) {
+  Table_.Held_ = std::make_unique<THeldBytes>(lowFirst, std::move(skipped));
+  Table_.ValueArena_->SetHeld(Table_.Held_.get());
+  return *Table_.Held_;
 }
 
-void TQrl2::TBatchFill::AddRecordsIn(TKListArena& arena, int32_t count,
-                                     std::vector<TKStringList*>& records) {
-  if (count <= 0) return;
-  const size_t before = records.size();
-  records.resize(before + static_cast<size_t>(count));
-  TKStringList** const made = records.data() + before;
+void TQrl2::TBatchFill::AddHeldRecords(uint32_t piece, const uint32_t* firstValues, size_t count) {
+  if (count == 0) return;
+  if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
   TKListArena& values = *Table_.ValueArena_;
-  try {
-    Table_.Records_->AddEach(count, [&values, &arena, made](int32_t i) {
-      const TKItem ref = values.New<TKStringList>(&arena);
-      made[i] = values.At<TKStringList>(ref);
-      return ref;
-    });
-  } catch (...) {
-    records.resize(before);
-    throw;
-  }
+  const int32_t fields = Table_.FieldNames_->Count();
+  Table_.Records_->AddEach(static_cast<int32_t>(count),
+                           [&values, piece, firstValues, fields](int32_t i) {
+                             const TKItem ref = values.New<TKStringList>(&values);
+                             values.At<TKStringList>(ref)->Refer(piece, firstValues[i], fields);
+                             return ref;
+                           });
+}
+
+void TQrl2::TBatchFill::DropRecords() {
+  Table_.Records_->Clear();
+  Table_.ValueArena_->Reset();
+  Table_.CurrentRecord_ = -1;
+  Table_.Current_ = nullptr;
 }
 
 TKStringList* TQrl2::GetRecord(int32_t index) { return Records_->Get(index); }
@@ -123,7 +127,7 @@ void TQrl2::SwapContent(TQrl2& other) {
   std::swap(FieldTypes_, other.FieldTypes_);
   std::swap(Records_, other.Records_);
   std::swap(ValueArena_, other.ValueArena_);
-  std::swap(FillArenas_, other.FillArenas_);
+  std::swap(Held_, other.Held_);
   std::swap(SetAside_, other.SetAside_);
 }
 

@@ -16,6 +16,7 @@
 #include "qrl2/csv/csv_format.h"
 #include "qrl2/csv/escaper.h"
 #include "qrl2/error.h"
+#include "qrl2/lists/held_bytes.h"
 #include "qrl2/lists/list_arena.h"
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
@@ -75,18 +76,21 @@ class TQrl2 {
   // AddRecord followed by SetValue of each field in turn, in one pass.
   template <class TNext>
   void AddRecordOf(TNext&& next);
-  // How the batch loader (qrl2/load/batch_loader.h) adds records that other
-  // threads give their values; only the loader makes one, for the table it
+  // How the loader (qrl2/load/batch_loader.h) adds records whose values
+  // stay in the bytes it read; only the loader makes one, for the table it
   // loads into. Neither operation moves the current record.
   class TBatchFill {
    public:
-    // An arena for the values that one thread adds, which lives as long as
+    // The bytes that records added next read their values from, in place of
+    // any before (see THeldBytes for the arguments); they live as long as
     // the table's content.
-    TKListArena& AddFillArena();
-    // Appends `count` records of no values yet to the table and to
-    // `records`, their nodes and values to live in `arena`; the thread that
-    // owns `arena` then fills each record, in one pass, through its AddEach.
-    void AddRecordsIn(TKListArena& arena, int32_t count, std::vector<TKStringList*>& records);
+    THeldBytes& Hold(bool lowFirst, std::vector<uint32_t> skipped);
+    // Appends `count` records of a value for each field, the values of
+    // record i starting at offset firstValues[i] of piece `piece` of the
+    // held bytes, which hold them whole.
+    void AddHeldRecords(uint32_t piece, const uint32_t* firstValues, size_t count);
+    // Takes back every record added, keeping the held bytes.
+    void DropRecords();
     // A table of the same name and fields for the records that a rescue
     // sets beside the output, made empty at the first call.
     TQrl2& SetAside();
@@ -137,12 +141,12 @@ class TQrl2 {
   // Exchanges the whole content (not the separator or error state) with `other`.
   void SwapContent(TQrl2& other);
 
-  // Holds the records, their nodes and their values, so that they cost no
-  // allocation of their own. Made before the record list, which lives in it.
+  // The bytes that loaded records read their values from; none before a load.
+  std::unique_ptr<THeldBytes> Held_;
+  // Holds the records, their nodes and the values they own, so that they
+  // cost no allocation of their own. Made before the record list, which
+  // lives in it.
   std::unique_ptr<TKListArena> ValueArena_;
-  // The nodes and values of records loaded in batches: an arena for each
-  // thread that filled them.
-  std::vector<std::unique_ptr<TKListArena>> FillArenas_;
   std::string TableName_;
   int32_t CurrentRecord_ = -1;
   TKStringList* Current_ = nullptr;  // The record at CurrentRecord_; none at -1.

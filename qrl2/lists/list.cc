@@ -48,7 +48,71 @@ bool TKList::SeekFar(int32_t pos) const {
   return true;
 }
 
+bool TKList::SeekHeld(int32_t pos) const {
+  if (pos < 1 || pos > Count_) return false;
+  const THeldBytes& held = Held();
+  const char* piece = HeldPiece();
+  // Values are found from the one before, so a walk only goes forward.
+  int32_t from = 1;
+  uint32_t at = First_;
+  if (CursorPos_ > 0 && CursorPos_ <= pos) {
+    from = CursorPos_;
+    at = Cursor_;
+  }
+  for (; from < pos; ++from) at = held.NextValue(piece, at, from);
+  Cursor_ = at;
+  CursorPos_ = pos;
+  return true;
+}
+
+void TKList::Refer(uint32_t piece, uint32_t at, int32_t count) {
+  if (count <= 0) return;
+  First_ = at;
+  Last_ = kHeldMark | piece;
+  Count_ = count;
+  Cursor_ = kAnchor;
+  CursorPos_ = 0;
+}
+
+void TKList::OwnHeld() {
+  const THeldBytes& held = Held();
+  const char* piece = HeldPiece();
+  const uint32_t first = First_;
+  const uint32_t last = Last_;
+  const uint32_t cursor = Cursor_;
+  const int32_t cursorPos = CursorPos_;
+  const int32_t count = Count_;
+  First_ = 0;
+  Cursor_ = Last_ = kAnchor;
+  CursorPos_ = Count_ = 0;
+  try {
+    uint32_t at = first;
+    AddStrings(count, [&](int32_t i) {
+      if (i > 0) at = held.NextValue(piece, at, i);
+      return held.Text(piece, at);
+    });
+  } catch (...) {
+    // The nodes taken stay in the arena until it is reset, as a replaced cell does.
+    First_ = first;
+    Last_ = last;
+    Cursor_ = cursor;
+    CursorPos_ = cursorPos;
+    Count_ = count;
+    throw;
+  }
+  if (cursorPos > 0) {
+    Seek(cursorPos);
+  } else {
+    Cursor_ = kAnchor;
+    CursorPos_ = 0;
+  }
+}
+
 void TKList::CursorToLast() {
+  if (IsHeld()) {
+    Seek(Count_);
+    return;
+  }
   if (IsEmpty()) {
     Cursor_ = kAnchor;
     CursorPos_ = 0;
@@ -74,6 +138,7 @@ uint32_t TKList::NewNode(uint32_t data) {
 }
 
 void TKList::Append(TKItem item) {
+  Own();
   NewNode(item);
   if (CursorPos_ <= 0) CursorToLast();
 }
@@ -102,6 +167,8 @@ void TKList::Adopt(TKList& other) {
 TKItem TKList::GetItem(int32_t pos) const { return Seek(pos) ? Arena_->Node(Cursor_).Data : 0; }
 
 TKItem TKList::SetItem(int32_t pos, TKItem item) {
+  if (pos < 1 || pos > Count_) return 0;
+  Own();
   if (!Seek(pos)) return 0;
   uint32_t& data = Arena_->Node(Cursor_).Data;
   const TKItem old = data;
@@ -125,6 +192,13 @@ void TKList::AddString(std::string_view value) {
 
 std::string_view TKList::PeekString(int32_t pos) const {
   if (pos < 1 || pos > Count_) return {};
+  if (IsHeld()) {
+    const THeldBytes& held = Held();
+    const char* piece = HeldPiece();
+    uint32_t at = First_;
+    for (int32_t p = 1; p < pos; ++p) at = held.NextValue(piece, at, p);
+    return held.Text(piece, at);
+  }
   uint32_t node = First_;
   if (pos - 1 <= Count_ - pos) {
     for (int32_t p = 1; p < pos; ++p) node = Arena_->Node(node).Next;
@@ -136,6 +210,8 @@ std::string_view TKList::PeekString(int32_t pos) const {
 }
 
 bool TKList::SetString(int32_t pos, std::string_view value) {
+  if (pos < 1 || pos > Count_) return false;
+  Own();
   if (!Seek(pos)) return false;
   // A replaced cell stays in the arena until the list, or the arena's owner, clears.
   StoreCell(Arena_->Node(Cursor_).Data, value, *Arena_);

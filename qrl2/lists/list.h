@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "qrl2/lists/held_bytes.h"
 #include "qrl2/lists/list_arena.h"
 #include "qrl2/lists/string_cell.h"
 
@@ -24,6 +25,12 @@ using TKItem = uint32_t;
 // string cells belong to the list. Nodes and cells live in a list arena: the
 // list's own, or one lent by the list's owner, which then reclaims them.
 // Out-of-range positions are refusals (none, empty, false), never errors.
+//
+// A list of strings may instead refer to values held in place (Refer): it
+// then has no nodes, reads each value from the held bytes, and takes its
+// own copies, in nodes, before its first change. Its cursor then keeps the
+// place of the value at the cursor's position, and a walk goes forward only,
+// from the cursor or from the first value.
 //
 // Packed to 4-byte alignment: a table holds one list per record, and 28
 // bytes instead of 32 on a 64-bit host save 4 MB a million records.
@@ -46,6 +53,7 @@ class TKList {
   // Moves the cursor to `pos`; false, and no move, when it lies outside 1..Count.
   // The cursor is the list's memory of the last access, so reads move it too.
   bool Seek(int32_t pos) const {
+    if (IsHeld()) return SeekHeld(pos);
     // Ascending access: the position asked for again, or the next one. Walking
     // from the last node instead would reach the same node.
     if (pos == CursorPos_ && pos > 0) return true;
@@ -81,7 +89,9 @@ class TKList {
   std::string GetString(int32_t pos) const { return std::string(ViewString(pos)); }
   // Valid until the list changes; empty when out of range.
   std::string_view ViewString(int32_t pos) const {
-    return Seek(pos) ? CellText(Arena_->Node(Cursor_).Data, *Arena_) : std::string_view();
+    if (!Seek(pos)) return std::string_view();
+    return IsHeld() ? Held().Text(HeldPiece(), Cursor_)
+                    : CellText(Arena_->Node(Cursor_).Data, *Arena_);
   }
   // Like ViewString without moving the cursor, so that several threads may
   // read at once; walks from the nearer end, for a read now and then.
@@ -91,26 +101,52 @@ class TKList {
   // writer reads every value once, and several threads read at a time.
   // Always inlined, so that the caller's locals that `visit` uses stay in
   // registers rather than in memory that every byte written may alias.
+  // One call of `visit` for both kinds of list, so that it is inlined once.
   template <class TVisit>
   __attribute__((always_inline)) void ForEachString(TVisit&& visit) const {
+    const int32_t count = Count_;
+    if (count <= 0) return;
+    const bool held = IsHeld();
+    THeldBytes::TWalk values = held ? Held().Walk(HeldPiece(), First_) : THeldBytes::TWalk();
     const TKListArena::TView arena = Arena_->View();
-    if (First_ == 0) return;
-    const TKListNode* node = &arena.Node(First_);
-    for (uint32_t ref = First_;;) {
-      visit(CellText(node->Data, arena));
-      const uint32_t next = node->Next;
-      if (next == 0) return;
-      node = arena.Following(node, ref, next);
-      ref = next;
+    const TKListNode* node = held ? nullptr : &arena.Node(First_);
+    for (uint32_t ref = First_, i = 0;;) {
+      visit(held ? values.Next() : CellText(node->Data, arena));
+      if (++i == static_cast<uint32_t>(count)) return;
+      if (!held) {
+        const uint32_t next = node->Next;
+        node = arena.Following(node, ref, next);
+        ref = next;
+      }
     }
   }
   // Position of the first equal string, 0 when none is equal.
   int32_t IndexOfString(std::string_view value) const;
 
+  // Makes this list, empty, stand for the `count` values in its arena's
+  // held bytes whose first, a kept value, has its length at offset `at` of
+  // piece `piece`. The bytes must hold them whole.
+  void Refer(uint32_t piece, uint32_t at, int32_t count);
+  // Whether the list reads its values in place.
+  bool IsHeld() const { return (Last_ & kHeldMark) != 0; }
+
  private:
   // The anchor is node reference 0, which no node has: its only link, the
   // first node, is kept here, and every first node's Prev is 0.
   static constexpr uint32_t kAnchor = 0;
+  // Held, Last_ is this mark and the piece, First_ the offset of the first
+  // value and Cursor_ that of the value at CursorPos_.
+  static constexpr uint32_t kHeldMark = TKListArena::kNodeReferences;
+
+  const THeldBytes& Held() const { return *Arena_->Held(); }
+  const char* HeldPiece() const { return Held().Piece(Last_ & ~kHeldMark); }
+  bool SeekHeld(int32_t pos) const;
+  // Takes copies of the held values into nodes of its own, the cursor at
+  // the same position; nothing when it has them already.
+  void Own() {
+    if (IsHeld()) OwnHeld();
+  }
+  void OwnHeld();
 
   bool SeekFar(int32_t pos) const;
   uint32_t NewNode(uint32_t data);
@@ -133,6 +169,7 @@ static_assert(sizeof(TKList) <= 28, "a record's list stays small");
 template <class TNext>
 void TKList::AddStrings(int32_t count, TNext&& next) {
   if (count <= 0) return;
+  Own();
   if (count > std::numeric_limits<int32_t>::max() - Count_) throw std::bad_alloc();
   const uint32_t first = Arena_->NewNodeRun(static_cast<uint32_t>(count));
   if (first == 0) {
@@ -165,6 +202,7 @@ void TKList::AddStrings(int32_t count, TNext&& next) {
 template <class TNext>
 void TKList::AddItems(int32_t count, TNext&& next) {
   if (count <= 0) return;
+  Own();
   if (count > std::numeric_limits<int32_t>::max() - Count_) throw std::bad_alloc();
   const uint32_t cursor = Cursor_;
   const int32_t cursorPos = CursorPos_;

@@ -5,13 +5,12 @@
 
 namespace qrl2 {
 namespace {
-constexpr uint64_t kReferences = uint64_t{1} << 32;
 constexpr uint64_t kByteLimit = TKListArena::kByteReferences;
 }  // namespace
 
 void TKListArena::AddNodeChunk() {
   const size_t index = NodeChunks_.size();
-  if (index == kReferences / kNodeSlots) throw std::bad_alloc();
+  if (index == kNodeReferences / kNodeSlots) throw std::bad_alloc();
   NodeChunks_.reserve(index + 1);
   void* chunk = Memory_.Allocate(sizeof(TKListNode) * kNodeChunk, alignof(TKListNode));
   NodeChunks_.push_back(static_cast<TKListNode*>(chunk));

@@ -4,7 +4,8 @@
 //
 // Reference 0 is never handed out, so it can stand for "none". An arena
 // holds at most 4 GB of text and record objects less the references from
-// kByteReferences up, and 2.8 G nodes; beyond that, std::bad_alloc.
+// kByteReferences up, and 1.4 G nodes, whose references stay below 2^31;
+// beyond that, std::bad_alloc.
 #ifndef CVT2CSV_QRL2_LISTS_LIST_ARENA_H_
 #define CVT2CSV_QRL2_LISTS_LIST_ARENA_H_
 
@@ -17,6 +18,8 @@
 #include "util/arena.h"
 
 namespace qrl2 {
+
+class THeldBytes;
 
 struct TKListNode {
   uint32_t Data;  // An item reference, or a string cell word in a list of strings.
@@ -31,6 +34,10 @@ class TKListArena {
   enum class TOwner { Lender, OneList };
   explicit TKListArena(TOwner owner = TOwner::Lender) : OneListsOwn_(owner == TOwner::OneList) {}
   bool IsOneListsOwn() const { return OneListsOwn_; }
+  // The bytes that lists of this arena may read their values from in place
+  // (see TKList::Refer), which outlive them; none by default.
+  const THeldBytes* Held() const { return Held_; }
+  void SetHeld(const THeldBytes* held) { Held_ = held; }
   TKListArena(const TKListArena&) = delete;
   TKListArena& operator=(const TKListArena&) = delete;
 
@@ -142,6 +149,9 @@ class TKListArena {
   // Byte references stay below this, leaving the words above it to string
   // cells, which keep short texts there (see string_cell.h).
   static constexpr uint32_t kByteReferences = 0xFC000000;
+  // Node references stay below this, so that a list can tell its own nodes
+  // from held values by its top bit.
+  static constexpr uint32_t kNodeReferences = uint32_t{1} << 31;
 
  private:
   // The free part of the current chunk of one kind of piece, as references;
@@ -165,6 +175,7 @@ class TKListArena {
   uint32_t TakeElsewhere(TStream& stream, size_t size);
 
   const bool OneListsOwn_;
+  const THeldBytes* Held_ = nullptr;
   util::TArena Memory_;
   std::vector<TKListNode*> NodeChunks_;
   uint32_t NextNode_ = kNodeChunk;  // As if a chunk before the first were full.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "qrl2/lists/held_bytes.h"
 #include "qrl2/lists/record_list.h"
 #include "qrl2/lists/string_list.h"
 
@@ -249,6 +251,81 @@ TEST(TKList, EveryStringWalkGivesWhatThePositionsGive) {
   }
   TKList empty;
   empty.ForEachString([](std::string_view) { ADD_FAILURE() << "an empty list has no strings"; });
+}
+
+// A record's values as a file keeps them, each a length in `lowFirst` order
+// and its bytes: a kept value, then as many others as `skipped` says.
+std::string HeldRecord(const std::vector<std::string>& kept, const std::vector<uint32_t>& skipped,
+                       bool lowFirst) {
+  std::string bytes;
+  auto value = [&](const std::string& text) {
+    const auto n = static_cast<uint32_t>(text.size());
+    for (int b = 0; b < 4; ++b) {
+      bytes += static_cast<char>((n >> (8 * (lowFirst ? b : 3 - b))) & 0xFF);
+    }
+    bytes += text;
+  };
+  for (size_t k = 0; k < kept.size(); ++k) {
+    for (uint32_t i = 0; i < (skipped.empty() ? 0 : skipped[k]); ++i) value("skipped");
+    value(kept[k]);
+  }
+  value("after the last kept value");
+  return bytes;
+}
+
+// A list that reads its values in place gives what a list of copies gives,
+// by every way of reading, in either order of lengths and with values of
+// refused fields between them; its first change takes copies, and the
+// cursor stays where it was.
+TEST(TKList, HeldValuesReadAsCopiesAndAreCopiedBeforeAChange) {
+  const std::vector<std::string> values = {
+      "one", "", std::string("ze\0ro", 5), "4444", std::string(40, 'l'), "sixteen bytes!!!"};
+  const std::vector<std::string> texts = {
+      "one", "", "ze", "4444", std::string(40, 'l'), "sixteen bytes!!!"};
+  const auto count = static_cast<int32_t>(values.size());
+  for (const bool lowFirst : {true, false}) {
+    for (const std::vector<uint32_t>& skipped :
+         {std::vector<uint32_t>{}, std::vector<uint32_t>{2, 0, 1, 0, 3, 1}}) {
+      const std::string what = std::string(lowFirst ? "low first" : "high first") +
+                               (skipped.empty() ? "" : ", with skipped values");
+      const std::string bytes = "pre" + HeldRecord(values, skipped, lowFirst);
+      THeldBytes held(lowFirst, skipped);
+      char* block = held.AddBlock(bytes.size());
+      std::copy(bytes.begin(), bytes.end(), block);
+      const uint32_t piece = held.AddPiece(block);
+      TKListArena arena;
+      arena.SetHeld(&held);
+      TKStringList list(&arena);
+      list.Refer(piece, held.FirstValue(block, 3), count);
+      ASSERT_EQ(list.Count(), count) << what;
+      std::vector<std::string> seen;
+      list.ForEach([&](std::string_view value) { seen.emplace_back(value); });
+      EXPECT_EQ(seen, texts) << what;
+      for (int32_t i = count - 1; i >= 0; --i) {
+        EXPECT_EQ(list.Peek(i), texts[static_cast<size_t>(i)]) << what << " peek " << i;
+      }
+      for (int32_t i : {0, 1, 3, 2, 5, 4, 4, 0}) {
+        EXPECT_EQ(list.View(i), texts[static_cast<size_t>(i)]) << what << " view " << i;
+      }
+      for (int32_t i : {-1, count, 2147483647}) {
+        EXPECT_EQ(list.View(i), "") << what << " " << i;
+        list.Put(i, "refused");
+      }
+      EXPECT_EQ(list.IndexOf("4444"), 3) << what;
+      list.Put(1, "changed");
+      EXPECT_EQ(list.View(2), "ze") << what << " after the copy";
+      list.Add("added");
+      std::vector<std::string> after = texts;
+      after[1] = "changed";
+      after.push_back("added");
+      seen.clear();
+      list.ForEach([&](std::string_view value) { seen.emplace_back(value); });
+      EXPECT_EQ(seen, after) << what;
+      // The copies are the list's own: the bytes may go.
+      std::fill(block, block + bytes.size(), 'x');
+      EXPECT_EQ(list.Get(4), texts[4]) << what;
+    }
+  }
 }
 
 TEST(TKList, IndexOfStringIsExactAndFindsTheFirst) {

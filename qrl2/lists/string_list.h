@@ -43,6 +43,9 @@ class TKStringList {
   // Index of the first equal string, -1 when none is equal.
   int32_t IndexOf(std::string_view value) const { return List_.IndexOfString(value) - 1; }
   void Clear() { List_.Clear(); }
+  // Makes this list, empty, read its `count` values in place from its
+  // arena's held bytes (see TKList::Refer), until its first change.
+  void Refer(uint32_t piece, uint32_t at, int32_t count) { List_.Refer(piece, at, count); }
 
  private:
   // Position 0 stands for every index out of range.

@@ -10,12 +10,13 @@
 #include "qrl2/testing/file_builder.h"
 #include "qrl2/testing/fixtures.h"
 #include "util/memory_source.h"
+#include "util/worker_thread.h"
 
 namespace qrl2 {
 
 // Names a plan in a parameterised test's name.
 void PrintTo(const TLoadPlan& plan, std::ostream* os) {
-  *os << "batches of " << plan.BatchBytes << " bytes, " << plan.Helpers << " helpers";
+  *os << "pieces of " << plan.PieceBytes << " bytes";
 }
 
 namespace {
@@ -45,9 +46,8 @@ std::string Loaded(const std::string& bytes, const TLoadPlan& plan) {
   return out + "\ncurrent " + std::to_string(table.CurrentRecord());
 }
 
-// Batches of a byte (every record a batch of its own that must grow), of a
-// few records, and of many; filled here alone, with one helper, with three;
-// each against the whole file in one batch, filled here.
+// Pieces of a byte (every record a piece of its own that must grow), of a
+// few records, and of many, each against the whole file in one piece.
 class TBatchPlan : public ::testing::TestWithParam<TLoadPlan> {
  protected:
   void ExpectAsInOneBatch(const std::string& bytes, const std::string& what) {
@@ -56,8 +56,8 @@ class TBatchPlan : public ::testing::TestWithParam<TLoadPlan> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Plans, TBatchPlan,
-                         ::testing::Values(TLoadPlan{1, 0}, TLoadPlan{1, 1}, TLoadPlan{40, 1},
-                                           TLoadPlan{64, 3}, TLoadPlan{1 << 20, 2}));
+                         ::testing::Values(TLoadPlan{1}, TLoadPlan{40}, TLoadPlan{64},
+                                           TLoadPlan{1 << 20}));
 
 TTable ManyRecords() {
   TTable table{"Many", {{"Title", 0}, {"Year", 1}, {"Notes", 0}}, {}};
@@ -118,13 +118,13 @@ TEST_P(TBatchPlan, RefusesWhatOneBatchRefuses) {
   }
 }
 
-// The records' values live in the arenas of the threads that filled them,
-// which stay with the table's content until it is replaced.
+// The records' values stay in the bytes read, which stay with the table's
+// content until it is replaced; a record changed takes copies of its own.
 TEST(BatchLoad, TheTableCanBeChangedAndReplacedAfterwards) {
   TQrl2 table;
   const std::string many = BuildFile(ManyRecords());
   util::TMemorySource source(many);
-  ASSERT_TRUE(table.LoadFromSource(source, TLoadPlan{64, 3}));
+  ASSERT_TRUE(table.LoadFromSource(source, TLoadPlan{64}));
   ASSERT_TRUE(table.AddField("Added"));
   ASSERT_TRUE(table.SetValue(4, "last"));
   table.AddRecord();
@@ -135,15 +135,32 @@ TEST(BatchLoad, TheTableCanBeChangedAndReplacedAfterwards) {
   EXPECT_EQ(table.GetRecord(0)->Get(3), "");
   const std::string movies = BuildFile(Movies());
   util::TMemorySource again(movies);
-  ASSERT_TRUE(table.LoadFromSource(again, TLoadPlan{64, 3}));
+  ASSERT_TRUE(table.LoadFromSource(again, TLoadPlan{64}));
   EXPECT_EQ(table.Records().Count(), 2);
   EXPECT_EQ(table.GetRecord(1)->Get(0), "Beta");
 }
 
-TEST(LoadPlan, SharesOnlyALargeInput) {
-  EXPECT_EQ(TLoadPlan::For(1 << 20).Helpers, 0u);
-  EXPECT_EQ(TLoadPlan::For(-1).Helpers, 0u);
-  EXPECT_LE(TLoadPlan::For(int64_t{1} << 30).Helpers, 4u);
+// A large input is read on a helper while it is walked: it gives what small
+// pieces, read and walked on one thread, give, whole, cut short, or with a
+// length that cannot be deep inside.
+TEST(BatchLoad, AnInputReadWhileWalkedGivesWhatOneThreadGives) {
+  util::WantEveryHelper();
+  TTable large{"Large", {{"Title", 0}, {"Notes", 0}}, {}};
+  for (int i = 0; i < 150000; ++i) {
+    large.Records.push_back(
+        {"T" + std::to_string(i), std::string(static_cast<size_t>(i % 97), 'n')});
+  }
+  const std::string file = BuildFile(large);
+  ASSERT_GT(file.size(), size_t{8} << 20);
+  std::string badLength = file;
+  badLength[file.size() - 1000] = '\xFF';
+  badLength[file.size() - 999] = '\xFF';
+  badLength[file.size() - 998] = '\xFF';
+  badLength[file.size() - 997] = '\xFF';
+  for (const std::string& bytes :
+       {file, file.substr(0, file.size() / 2), file.substr(0, file.size() - 3), badLength}) {
+    ASSERT_EQ(Loaded(bytes, TLoadPlan{}), Loaded(bytes, TLoadPlan{4096})) << bytes.size();
+  }
 }
 
 }  // namespace

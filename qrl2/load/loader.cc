@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,6 @@
 #include "qrl2/load/records_run_on.h"
 #include "qrl2/load/zero_runs.h"
 #include "qrl2/qrl2.h"
-#include "util/memory_source.h"
 #include "util/progress.h"
 
 namespace qrl2 {
@@ -33,14 +33,54 @@ bool ZeroTailPossible(const TRecordsRead& read, size_t fieldCount) {
   return read.Zeros.Begin() + TRecordLayout::SmallestRecord(fieldCount) <= read.RecordsEnd;
 }
 
-// Reads the rest of the input, the records' bytes, into memory.
-std::string Rest(TQrl2Reader& in) {
+// Reads what the input still holds, after a plain load's records.
+std::string Unread(TQrl2Reader& in) {
   std::string rest;
-  const int64_t left = in.Remaining();
-  if (left > 0) rest.reserve(static_cast<size_t>(left));
   char piece[1 << 16];
   for (size_t n; (n = in.ReadRaw(piece, sizeof piece)) > 0;) rest.append(piece, n);
   return rest;
+}
+
+// Reads the rest of the input, the records' bytes, into one block of
+// `held`, which a rescue searches as a whole.
+std::string_view Rest(TQrl2Reader& in, THeldBytes& held) {
+  const int64_t left = in.Remaining();
+  if (left >= 0) {
+    if (static_cast<uint64_t>(left) > SIZE_MAX - THeldBytes::kSlack) throw std::bad_alloc();
+    char* block = held.AddBlock(static_cast<size_t>(left));
+    FaultInPages(block, static_cast<size_t>(left));
+    size_t size = 0;
+    for (size_t n; size < static_cast<size_t>(left) &&
+                   (n = in.ReadRaw(block + size, static_cast<size_t>(left) - size)) > 0;) {
+      size += n;
+    }
+    // A file cut while it is read holds what was read; its slack follows.
+    std::memset(block + size, 0, THeldBytes::kSlack);
+    return {block, size};
+  }
+  // A source of unknown size: read whole, then held.
+  std::string rest;
+  char piece[1 << 16];
+  for (size_t n; (n = in.ReadRaw(piece, sizeof piece)) > 0;) rest.append(piece, n);
+  char* block = held.AddBlock(rest.size());
+  std::memcpy(block, rest.data(), rest.size());
+  return {block, rest.size()};
+}
+
+// Whether `bytes` begin with `recordCount` whole records of `fieldCount`
+// values; gives `found(begin, end)` for each as it goes.
+template <class TFound>
+bool WholeRecords(std::string_view bytes, int32_t recordCount, size_t fieldCount, bool lowFirst,
+                  TFound&& found) {
+  const TRecordLayout layout(fieldCount, lowFirst);
+  size_t at = 0;
+  for (int32_t r = 0; r < recordCount; ++r) {
+    const TWalked walked = layout.Walk(bytes.data(), bytes.size(), at);
+    if (walked.Shape != TRecordShape::Whole) return false;
+    found(at, static_cast<size_t>(walked.At));
+    at = static_cast<size_t>(walked.At);
+  }
+  return true;
 }
 
 // How many of the table's last records are empty records of zero bytes in
@@ -53,10 +93,19 @@ int32_t ZeroTail(std::string_view unread, TRecordsRead& read, size_t fieldCount,
   return ZeroTailRecords(read.RecordsEnd, read.Zeros, fieldCount, records);
 }
 
-// Fills `table` with the records that `spans` of `bytes` hold whole, the
-// values of the file fields that `kept` keeps.
-void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans,
-                   const TKeptFields& kept, bool lowFirst, TQrl2& table) {
+// Fills the table with the records that `spans` of `bytes`, a block of
+// `held`, hold whole: the records refer to them, as a plain load's do.
+void FillRecovered(std::string_view bytes, const std::vector<TRecordSpan>& spans, THeldBytes& held,
+                   TQrl2::TBatchFill& builder) {
+  THeldRecordMaker maker(held, bytes.data(), builder);
+  for (const TRecordSpan& span : spans) maker.Add(span.Begin, span.End);
+  maker.Finish();
+}
+
+// Appends to `table` copies of the records that `spans` of `bytes` hold
+// whole, the values of the file fields that `kept` keeps.
+void CopyRecords(std::string_view bytes, const std::vector<TRecordSpan>& spans,
+                 const TKeptFields& kept, bool lowFirst, TQrl2& table) {
   const char* const end = bytes.data() + bytes.size();
   for (const TRecordSpan& span : spans) {
     const char* p = bytes.data() + span.Begin;
@@ -128,37 +177,46 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
     if (cause != TErrorCause::None) return cause;
     // The rest is read only where it may matter.
     const std::string unread =
-        tables == 1 || ZeroTailPossible(read, kept.FileFields()) ? Rest(in) : std::string();
+        tables == 1 || ZeroTailPossible(read, kept.FileFields()) ? Unread(in) : std::string();
     recovery.ZeroTail = ZeroTail(unread, read, kept.FileFields(), recordCount);
     if (recovery.ZeroTail == 0) tellUncounted(read.Past + unread);
     return TErrorCause::None;
   }
 
   const int64_t base = fileSize >= 0 && in.Remaining() >= 0 ? fileSize - in.Remaining() : 0;
-  const std::string bytes = Rest(in);
-  // A whole table loads as it does without a rescue, on every processor,
-  // unless it holds runs of zeros (a zeroed tail among them), which a
-  // rescue takes for damage.
-  util::TMemorySource held(bytes);
-  TQrl2Reader again(held, TQrl2Reader::BufferSizeFor(held));
-  again.SetLengthsLowFirst(in.LengthsLowFirst());
-  if (CanHoldRecords(again, recordCount, fields) &&
-      LoadRecords(again, recordCount, kept, table, builder, plan, read) == TErrorCause::None &&
-      FindZeroRuns(bytes, ShortestZeroRun(kept.FileFields())).empty()) {
-    tellUncounted(std::string_view(bytes).substr(static_cast<size_t>(read.RecordsEnd)));
-    if (recovery.Uncounted == 0 || recovery.UncountedFields != kept.FileFields()) {
-      return TErrorCause::None;
+  THeldBytes& held = builder.Hold(lowFirst, SkippedBefore(kept));
+  const std::string_view bytes = Rest(in, held);
+  // A whole table loads as it does without a rescue, unless it holds runs
+  // of zeros (a zeroed tail among them), which a rescue takes for damage,
+  // or whole records run on after it, which mean its count is damaged.
+  const size_t fileFields = kept.FileFields();
+  if (FindZeroRuns(bytes, ShortestZeroRun(fileFields)).empty()) {
+    THeldRecordMaker maker(held, bytes.data(), builder);
+    size_t recordsEnd = 0;
+    if (WholeRecords(bytes, recordCount, fileFields, lowFirst,
+                     [&maker, &recordsEnd](size_t begin, size_t end) {
+                       maker.Add(begin, end);
+                       recordsEnd = end;
+                     })) {
+      maker.Finish();
+      tellUncounted(bytes.substr(recordsEnd));
+      if (recovery.Uncounted == 0 || recovery.UncountedFields != fileFields) {
+        table.GoLast();
+        return TErrorCause::None;
+      }
+      // The rescue reads them: more rows than the head counts tell it.
+      recovery.Uncounted = 0;
     }
-    // The rescue reads them: more rows than the head counts tell it.
-    recovery.Uncounted = 0;
+    builder.DropRecords();
   }
-  table.ClearRecords();
   const TRecovered found =
-      RecoverRecords(bytes, recordCount, kept.FileFields(), in.LengthsLowFirst(),
+      RecoverRecords(bytes, recordCount, fileFields, lowFirst,
                      fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max(), tables > 1);
-  FillRecovered(bytes, found.Records, kept, in.LengthsLowFirst(), table);
+  FillRecovered(bytes, found.Records, held, builder);
+  table.GoLast();
+  // Copies, in a table of their own, which holds no bytes of the catalog's.
   if (!found.SetAside.empty()) {
-    FillRecovered(bytes, found.SetAside, kept, in.LengthsLowFirst(), builder.SetAside());
+    CopyRecords(bytes, found.SetAside, kept, lowFirst, builder.SetAside());
   }
   recovery.Damage = found.Stretches;
   for (TDamagedStretch& stretch : recovery.Damage) {

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Batches of a size the input picks give the same table, or the same refusal.
   qrl2::TQrl2 batched;
-  if (Load(batched, bytes, qrl2::TLoadPlan{1 + size % 61, 0}) != loaded ||
+  if (Load(batched, bytes, qrl2::TLoadPlan{1 + size % 61}) != loaded ||
       !SameContent(table, batched)) {
     std::abort();
   }

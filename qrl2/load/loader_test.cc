@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/testing/temp_dir.h"
@@ -252,6 +253,77 @@ TEST(Load, ChangedBytesAreLoadedOrRefused) {
         damaged[at] = changed;
         ExpectLoadedOrRefused(damaged, "flag " + std::to_string(flag) + ", byte " +
                                            std::to_string(at) + " = " + std::to_string(changed));
+      }
+    }
+  }
+}
+
+// A file that another program cuts or extends while it is read: the size
+// told at the start is `told`, the reads give `bytes`.
+class TChangingFile : public platform::TByteSource {
+ public:
+  TChangingFile(std::string_view bytes, size_t told) : Bytes_(bytes), Told_(told) {}
+  size_t Read(char* dst, size_t size) override { return Bytes_.Read(dst, size); }
+  int64_t Remaining() const override {
+    return static_cast<int64_t>(Told_ > Given() ? Told_ - Given() : 0);
+  }
+
+ private:
+  size_t Given() const { return Start_ - static_cast<size_t>(Bytes_.Remaining()); }
+
+  util::TMemorySource Bytes_;
+  const size_t Start_ = static_cast<size_t>(Bytes_.Remaining());
+  const size_t Told_;
+};
+
+// Everything a load leaves in a table, as text.
+std::string Content(const TQrl2& table) {
+  std::string out = table.TableName() + "\n";
+  for (int32_t f = 0; f < table.FieldNames().Count(); ++f) out += table.FieldNames().Get(f) + "|";
+  for (int32_t r = 0; r < table.Records().Count(); ++r) {
+    out += "\n";
+    for (const std::string& value : Values(*table.Records().Get(r))) out += value + "|";
+  }
+  return out;
+}
+
+// The records are read into memory once, so a file cut or extended while it
+// is read gives a clear refusal, or the table of the bytes as read: a plain
+// load refuses a file cut inside its records, a rescue rescues what was read.
+TEST(Load, AFileCutOrExtendedWhileReadGivesTheBytesAsReadOrARefusal) {
+  TTable many{"Many", {{"Title", 0}, {"Notes", 0}}, {}};
+  for (int i = 0; i < 40; ++i) {
+    many.Records.push_back({"T" + std::to_string(i), std::string(static_cast<size_t>(i), 'n')});
+  }
+  for (const std::string& file : {BuildFile(Movies()), BuildFile(many)}) {
+    TQrl2 wholeTable;
+    ASSERT_TRUE(Load(wholeTable, file));
+    const std::string whole = Content(wholeTable);
+    for (bool rescue : {false, true}) {
+      for (size_t at = 0; at <= file.size(); ++at) {
+        const std::string what = std::string(rescue ? "rescue" : "load") + ", at " +
+                                 std::to_string(at) + " of " + std::to_string(file.size());
+        // Cut: the size was told whole, the reads end at `at`.
+        TQrl2 cut, asRead;
+        TChangingFile cutFile(std::string_view(file).substr(0, at), file.size());
+        const bool loaded = cut.LoadFromSource(cutFile, rescue);
+        util::TMemorySource readBytes(std::string_view(file).substr(0, at));
+        ASSERT_EQ(loaded, asRead.LoadFromSource(readBytes, rescue)) << what;
+        if (loaded) {
+          ASSERT_EQ(Content(cut), Content(asRead)) << what;
+        } else {
+          ASSERT_EQ(cut.ErrorCode(), kInvalidDatabase) << what;
+        }
+        // Extended: the size told was `at`, the reads give the whole file.
+        // What loads is the whole table, or its first records.
+        TQrl2 grown;
+        TChangingFile grownFile(file, at);
+        if (grown.LoadFromSource(grownFile, rescue)) {
+          const std::string content = Content(grown);
+          ASSERT_EQ(whole.compare(0, content.size(), content), 0) << what;
+        } else {
+          ASSERT_EQ(grown.ErrorCode(), kInvalidDatabase) << what;
+        }
       }
     }
   }

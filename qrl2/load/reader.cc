@@ -153,7 +153,7 @@ std::string_view TQrl2Reader::ReadText(int64_t length) {
     }
     text = Long_;
   }
-  return UpToZero(text.data(), text.size());
+  return util::TextUpToZero(text.data(), text.size(), text.size());
 }
 
 }  // namespace qrl2

@@ -16,6 +16,7 @@
 
 #include "qrl2/load/reader.h"
 #include "qrl2/load/record_layout.h"
+#include "util/up_to_zero.h"
 
 namespace qrl2 {
 
@@ -70,8 +71,12 @@ class TRecordLayout {
   // holds none, and the lengths of short values hold several.
   TWalked WalkText(const char* bytes, size_t size, size_t at, bool& text) const {
     text = true;
-    return WalkValues(bytes, size, at, [bytes, &text](size_t from, size_t end) {
-      text = end - from < 2 || std::memchr(bytes + from, 0, end - from - 1) == nullptr;
+    return WalkValues(bytes, size, at, [bytes, size, &text](size_t from, size_t end) {
+      // Sixteen bytes at a time, without a call: a rescue asks this of
+      // values at every place that its first length lets through.
+      const size_t before = end - from - 1;
+      text =
+          end - from < 2 || util::TextUpToZero(bytes + from, before, size - from).size() == before;
       return !text;
     });
   }

@@ -1,16 +1,25 @@
 #include "qrl2/load/recovery.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "qrl2/load/record_layout.h"
 #include "qrl2/load/record_walk.h"
 #include "qrl2/load/zero_runs.h"
+#include "util/worker_thread.h"
 
 namespace qrl2 {
 namespace {
 
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max() / 4;
+// The places one thread looks at in a row, and how many helpers at most:
+// the search is half of a rescue's time on five processors, and each place
+// is looked at alone.
+constexpr size_t kScanStretch = size_t{1} << 20;
+constexpr unsigned kMostScanHelpers = 7;
 
 // The bytes as the rule reads them: where a whole record starts, and ends.
 class TWholeRecords {
@@ -38,32 +47,36 @@ class TWholeRecords {
     return run != nullptr && run->Begin < end ? 0 : end;
   }
 
-  // Gives `found(at, end)` for each whole record, as EndOf would, in the
-  // order of `at`.
-  template <class TFound>
-  void ForEachRecord(TFound&& found) const {
-    const char* const data = Bytes_.data();
-    const size_t size = Bytes_.size();
+  // The start and end of each whole record, as EndOf would give them, in
+  // the order of their starts: the places are shared out among this
+  // thread and helpers, in stretches of about a megabyte, since every
+  // place must be looked at.
+  void Records(std::vector<size_t>& starts, std::vector<size_t>& ends) const {
     const size_t smallest = SmallestRecord();
-    size_t run = 0;  // The first blank run that ends after the place looked at.
-    for (size_t p = 0; p + smallest <= size; ++p) {
-      while (run < Blank_.size() && Blank_[run].End <= p) ++run;
-      const size_t blank = run < Blank_.size() ? Blank_[run].Begin : size;
-      if (blank <= p) {
-        p = Blank_[run].End - 1;
-        continue;
+    const size_t places = Bytes_.size() >= smallest ? Bytes_.size() - smallest + 1 : 0;
+    const size_t stretches = (places + kScanStretch - 1) / kScanStretch;
+    // Made before the helpers, so that they outlive them when a start fails.
+    std::vector<std::vector<size_t>> found(2 * stretches);
+    std::atomic<size_t> next{0};
+    auto scan = [&] {
+      for (size_t i; (i = next.fetch_add(1)) < stretches;) {
+        ForEachRecordIn(i * kScanStretch, std::min(places, (i + 1) * kScanStretch),
+                        [&found, i](size_t p, size_t end) {
+                          found[2 * i].push_back(p);
+                          found[2 * i + 1].push_back(end);
+                        });
       }
-      // Most places are told apart by their first length, and most others
-      // by its value's text, near: a misaligned length points far.
-      if (Layout_.FieldCount() > 0) {
-        const uint64_t first = Layout_.Length(data + p + kRecordPrefixSize);
-        if (first > Layout_.Longest() || first > size - p - smallest) continue;
-      }
-      bool text = false;
-      const TWalked walked = Layout_.WalkText(data, size, p, text);
-      if (walked.Shape == TRecordShape::Whole && text && walked.At <= blank) {
-        found(p, static_cast<size_t>(walked.At));
-      }
+    };
+    std::vector<std::unique_ptr<util::TWorkerThread>> helpers =
+        util::StartHelpers(stretches > 1 ? util::HelpersWanted(kMostScanHelpers) : 0);
+    for (auto& helper : helpers) helper->Start(scan);
+    scan();
+    for (auto& helper : helpers) helper->Wait();
+    for (size_t i = 0; i < stretches; ++i) {
+      starts.insert(starts.end(), found[2 * i].begin(), found[2 * i].end());
+      ends.insert(ends.end(), found[2 * i + 1].begin(), found[2 * i + 1].end());
+      found[2 * i] = {};
+      found[2 * i + 1] = {};
     }
   }
 
@@ -95,6 +108,39 @@ class TWholeRecords {
     return run == Blank_.end() ? nullptr : &*run;
   }
 
+  // Gives `found(at, end)` for each whole record that starts at a place
+  // from `from` to before `to`, as EndOf would, in the order of `at`.
+  template <class TFound>
+  void ForEachRecordIn(size_t from, size_t to, TFound&& found) const {
+    const char* const data = Bytes_.data();
+    const size_t size = Bytes_.size();
+    const size_t smallest = SmallestRecord();
+    // The first blank run that ends after the place looked at.
+    auto run = static_cast<size_t>(
+        std::upper_bound(Blank_.begin(), Blank_.end(), from,
+                         [](size_t offset, const TZeroRun& blank) { return offset < blank.End; }) -
+        Blank_.begin());
+    for (size_t p = from; p < to; ++p) {
+      while (run < Blank_.size() && Blank_[run].End <= p) ++run;
+      const size_t blank = run < Blank_.size() ? Blank_[run].Begin : size;
+      if (blank <= p) {
+        p = Blank_[run].End - 1;
+        continue;
+      }
+      // Most places are told apart by their first length, and most others
+      // by its value's text, near: a misaligned length points far.
+      if (Layout_.FieldCount() > 0) {
+        const uint64_t first = Layout_.Length(data + p + kRecordPrefixSize);
+        if (first > Layout_.Longest() || first > size - p - smallest) continue;
+      }
+      bool text = false;
+      const TWalked walked = Layout_.WalkText(data, size, p, text);
+      if (walked.Shape == TRecordShape::Whole && text && walked.At <= blank) {
+        found(p, static_cast<size_t>(walked.At));
+      }
+    }
+  }
+
   std::string_view Bytes_;
   TRecordLayout Layout_;
   std::vector<TZeroRun> Blank_;  // Blank runs, in order.
@@ -117,10 +163,7 @@ std::vector<TRecordSpan> SharedByEveryBestReading(const TWholeRecords& whole, in
   std::vector<size_t> at;
   std::vector<size_t> recordStarts;
   std::vector<size_t> recordEnds;
-  whole.ForEachRecord([&](size_t p, size_t end) {
-    recordStarts.push_back(p);
-    recordEnds.push_back(end);
-  });
+  whole.Records(recordStarts, recordEnds);
   // The starts come in order, and the ends nearly so.
   std::vector<size_t> ends = recordEnds;
   ends.push_back(0);

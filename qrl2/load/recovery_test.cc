@@ -56,7 +56,7 @@ TBothRescues BothRescues(const TRescueCase& c, int64_t stretchCost) {
 
 TEST(RecoverRecords, EveryKindOfDamageKeepsThePromise) {
   for (const TRescueCase& c : RescueCases()) {
-    for (const TLoadPlan& plan : {TLoadPlan{}, TLoadPlan{64, 2}}) {
+    for (const TLoadPlan& plan : {TLoadPlan{}, TLoadPlan{64}}) {
       TQrl2 table;
       const TRecords rows = Rescued(c.Bytes, plan, table);
       if (c.Promised) ExpectTheRescueKeepsItsPromise(c.What, c.Records, c.Count, table);
