@@ -186,11 +186,13 @@ TErrorCause LoadTable(platform::TByteSource& source, const TLoadPlan& plan, TQrl
   const int64_t base = fileSize >= 0 && in.Remaining() >= 0 ? fileSize - in.Remaining() : 0;
   THeldBytes& held = builder.Hold(lowFirst, SkippedBefore(kept));
   const std::string_view bytes = Rest(in, held);
-  // A whole table loads as it does without a rescue, unless it holds runs
-  // of zeros (a zeroed tail among them), which a rescue takes for damage,
-  // or whole records run on after it, which mean its count is damaged.
+  // A whole table loads as it does without a rescue, unless it holds blank
+  // runs of zeros (a zeroed tail among them) or of 0xFF, which a rescue
+  // takes for damage, or whole records run on after it, which mean its
+  // count is damaged.
   const size_t fileFields = kept.FileFields();
-  if (FindZeroRuns(bytes, ShortestZeroRun(fileFields)).empty()) {
+  if (FindZeroRuns(bytes, ShortestZeroRun(fileFields)).empty() &&
+      FindRuns(bytes, '\xFF', kShortestFFRun).empty()) {
     THeldRecordMaker maker(held, bytes.data(), builder);
     size_t recordsEnd = 0;
     if (WholeRecords(bytes, recordCount, fileFields, lowFirst,

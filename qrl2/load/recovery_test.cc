@@ -232,6 +232,25 @@ TEST(RecoverRecords, TwoStretchesAreEachCountedAboutAndTheirRecordsSetAside) {
   EXPECT_EQ(table.SetAside()->Records().Get(1)->Get(0), "Film 149");
 }
 
+// An erased sector inside a long note keeps every length whole, but the
+// note's bytes are gone: the record is damage, not a row of 0xFF.
+TEST(RecoverRecords, ABlankRunInsideALongValueIsDamage) {
+  testing::TTable table{"Notes", {{"Title"}, {"Note"}}, {}};
+  for (int r = 0; r < 20; ++r) {
+    table.Records.push_back({"Film " + std::to_string(r), std::string(600, static_cast<char>('a' + r))});
+  }
+  std::string bytes = testing::BuildFile(table);
+  const size_t at = bytes.find(std::string(600, 'k'));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at + 100, 64, std::string(64, '\xFF'));
+  TQrl2 rescued;
+  const TRecords rows = Rescued(bytes, TLoadPlan{}, rescued);
+  for (const auto& row : rows) EXPECT_EQ(row[1].find('\xFF'), std::string::npos) << row[0];
+  EXPECT_LT(rows.size(), 20u);
+  ASSERT_EQ(rescued.Recovery().Damage.size(), 1u);
+  ExpectTheRescueKeepsItsPromise("a blank run inside a value", table.Records, 20, rescued);
+}
+
 // A dropped cluster is told where it was, once: the records it took are
 // counted there, not at the file's intact end.
 TEST(RecoverRecords, ADroppedClusterIsToldWhereItWas) {
