@@ -21,7 +21,8 @@ and every row written is checked against the original records:
   untold: a damaged place that cost a record and that no stretch line reaches;
 - exit: 0 is right where the damaged bytes still chain into as many whole
   records as the head counts, 3 elsewhere (a rescue also takes a run of 512
-  zeros or more for damage); anything else, or a timeout, is a failed run.
+  zeros or 16 bytes of 0xFF for damage); anything else, or a timeout, is a
+  failed run.
 
 Placements never touch the head and field descriptions, which a rescue needs
 whole, but for the flips in the head's record count. Then --recover is timed
@@ -647,8 +648,9 @@ def check(damage, rc, console, found, altered):
     lost_runs(damage, written, result)
     whole = damage.whole()
     judge_stretches(damage, console, found, written, altered, whole, result)
-    zeros = any(bytes(SECTOR) in damage.data[max(0, lo - SECTOR):hi + SECTOR]
-                for lo, hi in damage.placed)
+    # Blank runs are damage to a rescue, even where every length still reads.
+    zeros = any(blank in damage.data[max(0, lo - SECTOR):hi + SECTOR]
+                for lo, hi in damage.placed for blank in (bytes(SECTOR), b"\xff" * 16))
     if rc != (0 if whole else 3) and not (whole and zeros and rc == 3):
         result.wrong_exit += 1
         result.faults.append(f"exit {rc}, the copy {'is' if whole else 'is not'} whole")

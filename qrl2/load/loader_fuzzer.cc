@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "qrl2/load/batch_loader.h"
+#include "qrl2/load/recovery.h"
 #include "qrl2/load/zero_runs.h"
 #include "qrl2/qrl2.h"
 #include "util/memory_source.h"
@@ -57,17 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   // A rescue never crashes; of a whole input it gives the same table, and no
-  // damage, unless the input holds a run of zeros, which is damage to it.
+  // damage, unless the input holds a blank run (zeros or 0xFF), which is
+  // damage to it, or records after those its head counts, which it reads.
   qrl2::TQrl2 rescued;
   {
     util::TMemorySource source(bytes);
     const bool read = rescued.LoadFromSource(source, qrl2::TLoadPlan{}, true);
-    const bool zeros = !qrl2::FindZeroRuns(bytes, qrl2::ShortestZeroRun(0)).empty();
-    if (loaded && !zeros &&
+    const bool blank = !qrl2::FindZeroRuns(bytes, qrl2::ShortestZeroRun(0)).empty() ||
+                       !qrl2::FindRuns(bytes, '\xFF', qrl2::kShortestFFRun).empty();
+    if (loaded && !blank && table.Recovery().Uncounted == 0 &&
         (!read || !SameContent(table, rescued) || !rescued.Recovery().Damage.empty())) {
       std::abort();
     }
-    if (read && rescued.Records().Count() > rescued.Recovery().Expected) std::abort();
+    // More rows than the head counts only where they run on after its count.
+    if (loaded && !blank && read && rescued.Records().Count() > rescued.Recovery().Expected &&
+        table.Recovery().Uncounted == 0) {
+      std::abort();
+    }
   }
   if (!loaded) return 0;
   const int32_t fields = table.FieldNames().Count();
