@@ -32,7 +32,8 @@ std::string StretchLine(const qrl2::TQrl2& table, const qrl2::TDamagedStretch& s
            " of the output, at byte " + util::Thousands(static_cast<uint64_t>(stretch.To)) +
            ", where its head counts " +
            util::Thousands(static_cast<uint64_t>(std::max(stretch.Lost, 0))) +
-           " more records: it was cut short, or its count is damaged.";
+           (stretch.Lost == 1 ? " more record" : " more records") +
+           ": it was cut short, or its count is damaged.";
   }
   std::string line = "Damaged ";
   if (stretch.LastBefore < 0 && stretch.FirstAfter < 0) {
@@ -56,8 +57,14 @@ std::string StretchLine(const qrl2::TQrl2& table, const qrl2::TDamagedStretch& s
   }
   if (stretch.SetAside > 0) {
     const std::string aside = util::Thousands(static_cast<uint64_t>(stretch.SetAside));
-    line += lost > 0 ? ", " + aside + (stretch.SetAside == 1 ? " of it" : " of them")
-                     : ", " + aside + (stretch.SetAside == 1 ? " record" : " records");
+    if (lost == 1) {
+      line += ", it";  // The one record lost is the one set aside.
+    } else {
+      line += ", " + aside +
+              (lost > 1                ? " of them"
+               : stretch.SetAside == 1 ? " record"
+                                       : " records");
+    }
     line += setAsideIn.empty()
                 ? " unsure and not written"
                 : " set aside in " + util::ShownText(setAsideIn, nullptr, util::kWhole);
