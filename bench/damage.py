@@ -477,7 +477,7 @@ KINDS = [
 STRETCH = re.compile(r"Damaged (?:(throughout)|before row ([\d,]+)|after row ([\d,]+)"
                      r"|between rows ([\d,]+)(?: \(\".*\"\))? and ([\d,]+))"
                      r".*: bytes ([\d,]+) to ([\d,]+)")
-ENDS_EARLY = re.compile(r"The catalog ends after row ")
+ENDS_EARLY = re.compile(r"The catalog ends after row .* at byte ([\d,]+),")
 SERIAL = re.compile(r"(\d+)$")
 
 
@@ -590,12 +590,16 @@ def judge_stretches(damage, console, found, written, altered, whole, result):
     told = [False] * len(damage.edits)
     in_head = [e.lo < damage.catalog.starts[0] for e in damage.edits]
     for line in console.splitlines():
-        if ENDS_EARLY.match(line):
-            # No byte is damaged: right where the head's count is.
-            if not any(in_head):
+        early = ENDS_EARLY.match(line)
+        if early:
+            # The file ends after a whole record where its head counts more:
+            # right for damage in the head's count, or for a cut there.
+            at = number(early.group(1))
+            here = [h or wlo <= at <= whi + 1 for h, (wlo, whi) in zip(in_head, windows)]
+            if not any(here):
                 result.wrong_stretches += 1
                 result.faults.append(f"stretch at the wrong place: {line}")
-            told = [t or h for t, h in zip(told, in_head)]
+            told = [t or h for t, h in zip(told, here)]
             continue
         m = STRETCH.match(line)
         if not m:
