@@ -15,7 +15,7 @@ std::string UnsureName(const std::string& output) {
   const size_t folder = platform::FolderOf(output).size();
   const size_t dot = output.rfind('.');
   const size_t stem = dot == std::string::npos || dot <= folder ? output.size() : dot;
-  return output.substr(0, stem) + " (unsure)" + output.substr(stem);
+  return output.substr(0, stem) + std::string(qrl2::kSetAsideSuffix) + output.substr(stem);
 }
 
 TSaved Save(const qrl2::TQrl2& table, const TSave& save) {

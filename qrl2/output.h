@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/charset.h"
@@ -54,6 +55,10 @@ struct TOutputPlace {
   std::unique_ptr<platform::TStagedFile> Staged;
   std::unique_ptr<platform::TOutputFile> Stream;
 };
+
+// What names the place of a rescue's records set aside, after the name of
+// the output's file, worksheet or table.
+constexpr std::string_view kSetAsideSuffix = " (unsure)";
 
 // How many parts (a workbook's worksheets) an output made of the table, and
 // where it put the records.

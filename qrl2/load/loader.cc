@@ -33,7 +33,7 @@ bool ZeroTailPossible(const TRecordsRead& read, size_t fieldCount) {
   return read.Zeros.Begin() + TRecordLayout::SmallestRecord(fieldCount) <= read.RecordsEnd;
 }
 
-// Reads what the input still holds, after a plain load's records.
+// Reads what the input still holds.
 std::string Unread(TQrl2Reader& in) {
   std::string rest;
   char piece[1 << 16];
@@ -59,9 +59,7 @@ std::string_view Rest(TQrl2Reader& in, THeldBytes& held) {
     return {block, size};
   }
   // A source of unknown size: read whole, then held.
-  std::string rest;
-  char piece[1 << 16];
-  for (size_t n; (n = in.ReadRaw(piece, sizeof piece)) > 0;) rest.append(piece, n);
+  const std::string rest = Unread(in);
   char* block = held.AddBlock(rest.size());
   std::memcpy(block, rest.data(), rest.size());
   return {block, rest.size()};

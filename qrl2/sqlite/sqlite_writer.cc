@@ -200,7 +200,7 @@ TStatus TSqliteOutput::Write(const TQrl2& table) {
     TStatus status = WriteTable(table, {}, Table_);
     // In the same transaction, refused or replaced alike.
     if (status.Ok() && table.SetAside() != nullptr) {
-      status = WriteTable(*table.SetAside(), " (unsure)", SetAside_);
+      status = WriteTable(*table.SetAside(), kSetAsideSuffix, SetAside_);
     }
     return status;
   });

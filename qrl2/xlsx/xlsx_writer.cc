@@ -370,9 +370,6 @@ struct TSheetGroup {
   std::unique_ptr<TRowWriters> Writers;
 };
 
-// What a rescue's records set aside add to their sheets' names.
-constexpr std::string_view kSetAsidePart = " (unsure)";
-
 // The library's workbook, with the header rows and every setting, written
 // beside the output; its bytes, and in `styles` the indexes of the rows'
 // formats.
@@ -616,7 +613,7 @@ TStatus TXlsxOutput::Begin(TOutputPlace& place, const TQrl2& table) {
     Work_->Groups.push_back(std::move(group));
   };
   plan(table, {});
-  if (table.SetAside() != nullptr) plan(*table.SetAside(), kSetAsidePart);
+  if (table.SetAside() != nullptr) plan(*table.SetAside(), kSetAsideSuffix);
   return {};
 }
 
@@ -683,7 +680,7 @@ TParts TXlsxOutput::Parts() const {
   parts.CutOnPaper = Work_->Longer;
   if (Work_->Groups.size() > 1 && !Work_->Maps.empty()) {
     parts.SetAside = "worksheet \"" +
-                     util::ShownText(xlsx::SheetName(Work_->Title, 1, kSetAsidePart), nullptr) +
+                     util::ShownText(xlsx::SheetName(Work_->Title, 1, kSetAsideSuffix), nullptr) +
                      "\"";
   }
   return parts;
